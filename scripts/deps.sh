@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package Orvane needs to build, test, benchmark and run.
+# Idempotent: asks apt only for what is missing, and does nothing when all is present.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git clang-format
+  # engine
+  libvips-dev libexiv2-dev libheif-dev
+  librsvg2-dev libcairo2-dev libicu-dev libpcre2-dev nlohmann-json3-dev
+  libturbojpeg0-dev liblcms2-dev
+  # application
+  qt6-base-dev qt6-svg-dev libgl-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl
+  libjpeg-turbo-progs libvips-tools librsvg2-bin imagemagick
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,52 @@
+#include "engine/Exporter.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace Exporter = orvane::Exporter;
+using Exporter::ImageFormat;
+using orvane::test::TempDir;
+
+TEST(ExporterNaming, ChoosesOutputTypeByExtension) {
+    const struct {
+        const char* source;
+        ImageFormat format;
+        const char* extension;
+    } cases[] = {
+        {"/p/photo.JPG", ImageFormat::jpeg, "JPG"}, {"/p/a.jpeg", ImageFormat::jpeg, "jpeg"},
+        {"/p/a.JpEg", ImageFormat::jpeg, "JpEg"},   {"/p/scan.tiff", ImageFormat::jpeg, "jpg"},
+        {"/p/shot.png", ImageFormat::jpeg, "jpg"},  {"/p/pic.HEIF", ImageFormat::heic, "HEIF"},
+        {"/p/pic.heic", ImageFormat::heic, "heic"}, {"/p/noext", ImageFormat::jpeg, "jpg"},
+        {"/p/a.b.heic", ImageFormat::heic, "heic"},
+    };
+    for (const auto& c : cases) {
+        const auto type = Exporter::outputType(c.source);
+        EXPECT_EQ(type.format, c.format) << c.source;
+        EXPECT_EQ(type.extension, c.extension) << c.source;
+    }
+}
+
+TEST(ExporterNaming, UniquedNumbersPastEverythingTaken) {
+    TempDir dir;
+    dir.write("IMG_0042.jpg");
+    dir.write("IMG_0042 2.jpg");
+    std::filesystem::create_directory(dir / "folder.jpg");
+    dir.write("README");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "link.jpg");
+
+    const struct {
+        const char* proposed;
+        const char* expected;
+    } cases[] = {
+        {"free.jpg", "free.jpg"},       {"IMG_0042.jpg", "IMG_0042 3.jpg"},
+        {"folder.jpg", "folder 2.jpg"}, // a folder counts as taken
+        {"README", "README 2"},         // no extension, no dot
+        {"link.jpg", "link 2.jpg"},     // so does a link, even a dangling one
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Exporter::uniqued(dir / c.proposed), dir / c.expected) << c.proposed;
+    }
+    // Only asks: nothing was created.
+    EXPECT_FALSE(std::filesystem::exists(dir / "IMG_0042 3.jpg"));
+}
