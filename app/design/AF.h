@@ -86,6 +86,8 @@ inline constexpr qreal chipPaddingY = 3;
 inline constexpr qreal iconButtonSide = 26;
 inline constexpr qreal iconGlyphSide = 14;
 
+inline constexpr qreal headerButtonSpacing = 4;
+
 inline constexpr qreal brandMarkSide = 26;
 inline constexpr qreal brandSpacing = 8;
 } // namespace size
@@ -109,6 +111,20 @@ inline constexpr FontSpec readout{12.5, 600, true};
 inline constexpr FontSpec keyLabel{12.5, 600};
 inline constexpr FontSpec brand{15, 700};
 } // namespace font
+
+// The help card.
+namespace help {
+inline constexpr qreal width = 560;
+inline constexpr qreal padding = 32;
+inline constexpr qreal blockSpacing = 22;
+inline constexpr qreal stepSpacing = 14;
+inline constexpr qreal stepColumnGap = 14;
+inline constexpr qreal stepNumberTop = 3;
+inline constexpr qreal stepTextSpacing = 4;
+inline constexpr qreal keyLineSpacing = 6;
+inline constexpr qreal keyColumnGap = 12;
+inline constexpr qreal keyColumnWidth = 118;
+} // namespace help
 
 inline constexpr qreal disabledOpacity = 0.4;
 inline constexpr int hoverDurationMs = 150;
