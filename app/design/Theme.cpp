@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QToolTip>
 #include <QWidget>
 
 namespace orvane {
@@ -28,6 +29,7 @@ void Theme::installPalette() {
         return;
     }
     QApplication::setPalette(palette(scheme_));
+    QToolTip::setPalette(palette(scheme_));
     for (QWidget* widget : QApplication::allWidgets()) {
         widget->update();
     }
