@@ -39,6 +39,10 @@ MainWindow::MainWindow(Environment& environment, Updater& updater, QWidget* pare
 
 MainWindow::~MainWindow() = default;
 
+HelpSheet* MainWindow::helpSheet() const {
+    return help_.data();
+}
+
 void MainWindow::buildMenus(Updater& updater) {
     Session& session = environment_.session;
     QMenuBar* bar = menuBar();

@@ -26,7 +26,8 @@ public:
     ~MainWindow() override;
 
     ContentView* content() const { return content_; }
-    HelpSheet* helpSheet() const { return help_; }
+    // The help card while it is shown.
+    HelpSheet* helpSheet() const;
 
     QAction* undoAction() const { return undo_; }
     QAction* redoAction() const { return redo_; }

@@ -18,7 +18,7 @@
 namespace orvane {
 namespace {
 
-using namespace AF::help;
+namespace help = AF::help;
 
 int points(qreal value) {
     return static_cast<int>(value);
@@ -41,8 +41,9 @@ HelpSheet::HelpSheet(Session& session, QWidget* parent)
 #ifdef Q_OS_MACOS
     setWindowFlag(Qt::Sheet);
 #endif
-    auto* layout = column(this, blockSpacing);
-    layout->setContentsMargins(points(padding), points(padding), points(padding), points(padding));
+    auto* layout = column(this, help::blockSpacing);
+    layout->setContentsMargins(points(help::padding), points(help::padding), points(help::padding),
+                               points(help::padding));
     layout->addWidget(header());
     layout->addWidget(stepsBlock());
     layout->addWidget(new Hairline);
@@ -50,7 +51,7 @@ HelpSheet::HelpSheet(Session& session, QWidget* parent)
     layout->addWidget(footer());
 
     // A fixed width; the height is whatever the wrapped texts need, so none is cut.
-    const int w = points(width);
+    const int w = points(help::width);
     setFixedSize(w, layout->totalHeightForWidth(w));
 
     connect(gotIt_, &QAbstractButton::clicked, this, [this] {
@@ -116,18 +117,18 @@ QWidget* HelpSheet::header() {
 
 QWidget* HelpSheet::stepsBlock() {
     auto* block = new QWidget;
-    auto* layout = column(block, stepSpacing);
+    auto* layout = column(block, help::stepSpacing);
     for (const Step& step : steps()) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(points(stepColumnGap));
+        row->setSpacing(points(help::stepColumnGap));
         auto* number = new AFNumber(step.number, Font::afLabel(), AF::accent);
         auto* numberBox = new QVBoxLayout;
-        numberBox->setContentsMargins(0, points(stepNumberTop), 0, 0);
+        numberBox->setContentsMargins(0, points(help::stepNumberTop), 0, 0);
         numberBox->addWidget(number);
         numberBox->addStretch(1);
         row->addLayout(numberBox);
         auto* words = new QVBoxLayout;
-        words->setSpacing(points(stepTextSpacing));
+        words->setSpacing(points(help::stepTextSpacing));
         words->addWidget(new AFText(step.title, Font::afUI(), AF::ink));
         auto* text = new AFText(step.text, Font::afMeta(), AF::muted);
         text->setWordWrap(true);
@@ -140,13 +141,13 @@ QWidget* HelpSheet::stepsBlock() {
 
 QWidget* HelpSheet::keysBlock() {
     auto* block = new QWidget;
-    auto* layout = column(block, keyLineSpacing);
+    auto* layout = column(block, help::keyLineSpacing);
     layout->addWidget(new Label_(QStringLiteral("Keys"), AF::muted));
     for (const auto& [key, description] : keys()) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(points(keyColumnGap));
+        row->setSpacing(points(help::keyColumnGap));
         auto* keyLabel = new AFText(key, Font::afKeyLabel(), AF::ink);
-        keyLabel->setFixedWidth(points(keyColumnWidth));
+        keyLabel->setFixedWidth(points(help::keyColumnWidth));
         auto* text = new AFText(description, Font::afMeta(), AF::muted);
         row->addWidget(keyLabel, 0, Qt::AlignBaseline);
         row->addWidget(text, 1, Qt::AlignBaseline);

@@ -23,6 +23,9 @@ struct Shot {
 // Every control in each of its states, the brand, and the sheets that show them together.
 std::vector<Shot> designShots();
 
+// The window and the screens, on a session of their own with sample data.
+std::vector<Shot> screenShots();
+
 // Renders a widget in one appearance at one device pixel ratio, on the paper colour.
 QImage render(QWidget& widget, ColorScheme scheme, qreal devicePixelRatio, QSize size = {});
 QImage render(const Shot& shot, ColorScheme scheme, qreal devicePixelRatio);

@@ -1,3 +1,6 @@
+// libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
+#include "support/PhotoFixtures.h"
+
 #include "app/Appearance.h"
 #include "app/ContentView.h"
 #include "app/Environment.h"
@@ -17,6 +20,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -32,6 +36,16 @@ struct Shell {
         if (prepare) {
             prepare(*settings);
         }
+        // A folder of one photo and a mark, chosen, so that a run can start.
+        std::filesystem::create_directory(dir / "photos");
+        test::writePhoto(test::solid(64, 48, {120, 120, 120}), dir / "photos" / "a.jpg");
+        settings->setValue("folderPath", QString::fromStdString((dir / "photos").string()));
+        settings->setValue(
+            "svgPath",
+            QString::fromStdString(dir.write("mark.svg",
+                                             "<svg xmlns='http://www.w3.org/2000/svg' width='20' "
+                                             "height='10'><rect width='20' height='10'/></svg>")
+                                       .string()));
         store = settings.get();
         Session::Services services;
         services.defaults = std::move(settings);
@@ -107,12 +121,26 @@ TEST(MainWindow, EnablesUndoAndRedoWithTheSession) {
         EXPECT_EQ(redo->isEnabled(), canRedo) << when;
     };
     expect(false, false, "fresh");
+    session.start();
+    ASSERT_EQ(session.phase(), Session::Phase::review) << session.setupMessage().toStdString();
     session.pushUndo();
     expect(true, false, "after a snapshot");
     undo->trigger();
     expect(false, true, "after Undo from the menu");
     redo->trigger();
     expect(true, false, "after Redo from the menu");
+}
+
+TEST(MainWindow, SwitchesToTheScreenOfThePhase) {
+    Shell shell(seen);
+    ContentView* content = shell.window->content();
+    QWidget* setup = content->currentScreen();
+    ASSERT_NE(setup, nullptr);
+    shell.session->start();
+    ASSERT_EQ(shell.session->phase(), Session::Phase::review);
+    EXPECT_NE(content->currentScreen(), nullptr);
+    EXPECT_NE(content->currentScreen(), setup);
+    EXPECT_TRUE(content->currentScreen()->isVisibleTo(content));
 }
 
 TEST(MainWindow, ListsTheCommandsInTheirPlaces) {
