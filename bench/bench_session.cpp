@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     print("Session load to preview installed", loaded);
     print("Session stampAndAdvance (auto colour), main", stamping);
     std::printf("%-46s %d copies written, %d failed, last ones took %.0f ms after done\n",
-                "Write worker", session.writtenCount(),
-                photoCount - session.writtenCount(), writes);
+                "Write worker", session.writtenCount(), photoCount - session.writtenCount(),
+                writes);
     return 0;
 }

@@ -10,9 +10,9 @@ namespace orvane {
 struct ChooserRequest {
     enum class Kind { folder, file };
     Kind kind = Kind::folder;
-    QString prompt{};    // the confirm button's title
-    QString message{};   // shown in the panel
-    QString startFolder{}; // where the panel opens; empty: wherever it opens by default
+    QString prompt{};              // the confirm button's title
+    QString message{};             // shown in the panel
+    QString startFolder{};         // where the panel opens; empty: wherever it opens by default
     bool canCreateFolders = false; // true offers "new folder"; false keeps the panel's default
     QStringList fileTypes{};       // file extensions without dot; empty: any
 };

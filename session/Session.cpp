@@ -79,7 +79,8 @@ bool somethingAt(const fs::path& path) {
 
 // The first of "stem 2.ext", "stem 3.ext", ... that `taken` does not claim; the numbering
 // Exporter::uniqued uses, for names that are taken without a file existing yet.
-fs::path numberedFreeName(const fs::path& proposed, const std::function<bool(const fs::path&)>& taken) {
+fs::path numberedFreeName(const fs::path& proposed,
+                          const std::function<bool(const fs::path&)>& taken) {
     const std::string ext = proposed.extension().string();
     const std::string name = proposed.filename().string();
     const std::string stem = ext.size() > 1 ? name.substr(0, name.size() - ext.size()) : name;
@@ -155,14 +156,13 @@ Session::Session(Services services, QObject* parent)
     , defaults_(std::move(services.defaults))
     , chooser_(std::move(services.chooser))
     , clock_(std::move(services.clock))
-    , writeQueue_(std::make_unique<SerialQueue>(QStringLiteral("Orvane.write"),
-                                                QThread::NormalPriority))
-    , previewQueue_(std::make_unique<SerialQueue>(QStringLiteral("Orvane.preview"),
-                                                  QThread::HighPriority)) {
+    , writeQueue_(
+          std::make_unique<SerialQueue>(QStringLiteral("Orvane.write"), QThread::NormalPriority))
+    , previewQueue_(
+          std::make_unique<SerialQueue>(QStringLiteral("Orvane.preview"), QThread::HighPriority)) {
     if (!defaults_) {
         defaults_ = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                                QStringLiteral("Orvane"),
-                                                QStringLiteral("Orvane"));
+                                                QStringLiteral("Orvane"), QStringLiteral("Orvane"));
     }
     if (!clock_) {
         clock_ = [] { return std::chrono::steady_clock::now(); };
@@ -220,28 +220,28 @@ void Session::restore() {
 void Session::setPhase(Phase phase) {
     if (phase_ != phase) {
         phase_ = phase;
-        emit phaseChanged();
+        Q_EMIT phaseChanged();
     }
 }
 
 void Session::setFolderURL(const QString& path) {
     if (folderURL_ != path) {
         folderURL_ = path;
-        emit folderURLChanged();
+        Q_EMIT folderURLChanged();
     }
 }
 
 void Session::setSvgURL(const QString& path) {
     if (svgURL_ != path) {
         svgURL_ = path;
-        emit svgURLChanged();
+        Q_EMIT svgURLChanged();
     }
 }
 
 void Session::setCustomOutputURL(const QString& path) {
     if (customOutputURL_ != path) {
         customOutputURL_ = path;
-        emit customOutputURLChanged();
+        Q_EMIT customOutputURLChanged();
     }
 }
 
@@ -249,7 +249,7 @@ void Session::setNamePattern(const QString& pattern) {
     defaults_->setValue(key::namePattern, pattern);
     if (namePattern_ != pattern) {
         namePattern_ = pattern;
-        emit namePatternChanged();
+        Q_EMIT namePatternChanged();
     }
 }
 
@@ -257,7 +257,7 @@ void Session::setClashPolicy(ClashPolicy policy) {
     defaults_->setValue(key::clashPolicy, rawValue(policy));
     if (clashPolicy_ != policy) {
         clashPolicy_ = policy;
-        emit clashPolicyChanged();
+        Q_EMIT clashPolicyChanged();
     }
 }
 
@@ -265,7 +265,7 @@ void Session::setSnapMode(SnapMode mode) {
     defaults_->setValue(key::snapMode, rawValue(mode));
     if (snapMode_ != mode) {
         snapMode_ = mode;
-        emit snapModeChanged();
+        Q_EMIT snapModeChanged();
     }
 }
 
@@ -273,14 +273,14 @@ void Session::setGridStepValue(double step) {
     defaults_->setValue(key::gridStep, step);
     if (gridStep_ != step) {
         gridStep_ = step;
-        emit gridStepChanged();
+        Q_EMIT gridStepChanged();
     }
 }
 
 void Session::setShowHelp(bool show) {
     if (showHelp_ != show) {
         showHelp_ = show;
-        emit showHelpChanged();
+        Q_EMIT showHelpChanged();
     }
 }
 
@@ -292,21 +292,21 @@ void Session::confirmHelpSeen() {
 void Session::setPhotos(const QStringList& photos) {
     if (photos_ != photos) {
         photos_ = photos;
-        emit photosChanged();
+        Q_EMIT photosChanged();
     }
 }
 
 void Session::setIndex(int index) {
     if (index_ != index) {
         index_ = index;
-        emit indexChanged();
+        Q_EMIT indexChanged();
     }
 }
 
 void Session::setPlacement(const Placement& placement) {
     if (!(placement_ == placement)) {
         placement_ = placement;
-        emit placementChanged();
+        Q_EMIT placementChanged();
     }
 }
 
@@ -315,53 +315,53 @@ void Session::setPreview(const Bitmap& preview) {
         return;
     }
     preview_ = preview;
-    emit previewChanged();
+    Q_EMIT previewChanged();
 }
 
 void Session::setPhotoSize(Size size) {
     if (!(photoSize_ == size)) {
         photoSize_ = size;
-        emit photoSizeChanged();
+        Q_EMIT photoSizeChanged();
     }
 }
 
 void Session::setPhotoInfo(const OptionalPhotoInfo& info) {
     photoInfo_ = info;
-    emit photoInfoChanged();
+    Q_EMIT photoInfoChanged();
 }
 
 void Session::setStatuses(const Statuses& statuses) {
     if (statuses_ != statuses) {
         statuses_ = statuses;
-        emit statusesChanged();
+        Q_EMIT statusesChanged();
     }
 }
 
 void Session::setWrittenCount(int count) {
     if (writtenCount_ != count) {
         writtenCount_ = count;
-        emit writtenCountChanged();
+        Q_EMIT writtenCountChanged();
     }
 }
 
 void Session::setPendingWrites(int count) {
     if (pendingWrites_ != count) {
         pendingWrites_ = count;
-        emit pendingWritesChanged();
+        Q_EMIT pendingWritesChanged();
     }
 }
 
 void Session::setErrorMessage(const QString& message) {
     if (errorMessage_ != message) {
         errorMessage_ = message;
-        emit errorMessageChanged();
+        Q_EMIT errorMessageChanged();
     }
 }
 
 void Session::setSetupMessage(const QString& message) {
     if (setupMessage_ != message) {
         setupMessage_ = message;
-        emit setupMessageChanged();
+        Q_EMIT setupMessageChanged();
     }
 }
 
@@ -475,13 +475,14 @@ QString Session::namingExample() {
         first.empty() ? std::string("jpg") : Exporter::outputType(first).extension;
     const std::string folderName =
         folderURL_.isEmpty() ? std::string("Folder") : utf8(paths::folderName(folderURL_));
-    const std::string name = FileNaming::render(utf8(namePattern_), {
-                                                                        .stem = stem,
-                                                                        .index = 0,
-                                                                        .count = std::max(listing.count, 1),
-                                                                        .date = listing.firstTaken,
-                                                                        .folder = folderName,
-                                                                    });
+    const std::string name =
+        FileNaming::render(utf8(namePattern_), {
+                                                   .stem = stem,
+                                                   .index = 0,
+                                                   .count = std::max(listing.count, 1),
+                                                   .date = listing.firstTaken,
+                                                   .folder = folderName,
+                                               });
     return QString::fromStdString(name + "." + extension);
 }
 
@@ -604,14 +605,14 @@ QString Session::outputURL(const QString& photo) {
     } else if (const auto info = Exporter::info(source)) {
         taken = info->taken;
     }
-    const std::string name = FileNaming::render(utf8(namePattern_),
-                                                {
-                                                    .stem = utf8(source.stem()),
-                                                    .index = position,
-                                                    .count = photos_.size(),
-                                                    .date = taken,
-                                                    .folder = utf8(paths::folderName(folderURL_)),
-                                                });
+    const std::string name =
+        FileNaming::render(utf8(namePattern_), {
+                                                   .stem = utf8(source.stem()),
+                                                   .index = position,
+                                                   .count = photos_.size(),
+                                                   .date = taken,
+                                                   .folder = utf8(paths::folderName(folderURL_)),
+                                               });
     const fs::path candidate =
         toPath(outputFolder_) /
         toPath(QString::fromStdString(name + "." + Exporter::outputType(source).extension));
@@ -662,10 +663,9 @@ void Session::stampAndAdvance() {
             description = QStringLiteral("Could not write ") + toQString(target.filename()) +
                           QStringLiteral(".");
         }
-        const QString message = description.isEmpty()
-                                     ? QString()
-                                     : toQString(source.filename()) + QStringLiteral(": ") +
-                                           description;
+        const QString message = description.isEmpty() ? QString()
+                                                      : toQString(source.filename()) +
+                                                            QStringLiteral(": ") + description;
         postToMainThread([session, input, message] {
             if (session) {
                 session->writeFinished(input, message);
@@ -760,11 +760,11 @@ void Session::updateUndoFlags() {
     const bool canRedo = !redoStack_.empty();
     if (canUndo_ != canUndo) {
         canUndo_ = canUndo;
-        emit canUndoChanged();
+        Q_EMIT canUndoChanged();
     }
     if (canRedo_ != canRedo) {
         canRedo_ = canRedo;
-        emit canRedoChanged();
+        Q_EMIT canRedoChanged();
     }
 }
 
@@ -877,8 +877,8 @@ void Session::cycleColor() {
     snapshot();
     Placement next = placement_;
     const auto at = std::find(allMarkColors.begin(), allMarkColors.end(), next.color);
-    next.color = (at == allMarkColors.end() || at + 1 == allMarkColors.end()) ? allMarkColors[0]
-                                                                              : *(at + 1);
+    next.color =
+        (at == allMarkColors.end() || at + 1 == allMarkColors.end()) ? allMarkColors[0] : *(at + 1);
     apply(next, true);
 }
 

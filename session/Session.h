@@ -26,6 +26,15 @@ namespace orvane {
 class Mark;
 class SerialQueue;
 
+// What a session is built on. Every part may be left out: the settings store defaults to the
+// user's (organisation and application "Orvane", native format), the clock to the steady
+// clock; without a chooser the three choosers do nothing.
+struct SessionServices {
+    std::unique_ptr<QSettings> defaults{};
+    std::shared_ptr<Chooser> chooser{};
+    std::function<std::chrono::steady_clock::time_point()> clock{};
+};
+
 // The one controller of a run: which screen shows, the chosen folders and settings, the photos
 // and the position in them, the placement with its undo history, per-photo outcomes, the
 // current preview, and the two background workers that decode previews and write copies.
@@ -37,8 +46,7 @@ class Session : public QObject {
     Q_PROPERTY(QString folderURL READ folderURL NOTIFY folderURLChanged)
     Q_PROPERTY(QString svgURL READ svgURL NOTIFY svgURLChanged)
     Q_PROPERTY(QString customOutputURL READ customOutputURL NOTIFY customOutputURLChanged)
-    Q_PROPERTY(
-        QString namePattern READ namePattern WRITE setNamePattern NOTIFY namePatternChanged)
+    Q_PROPERTY(QString namePattern READ namePattern WRITE setNamePattern NOTIFY namePatternChanged)
     Q_PROPERTY(
         ClashPolicy clashPolicy READ clashPolicy WRITE setClashPolicy NOTIFY clashPolicyChanged)
     Q_PROPERTY(SnapMode snapMode READ snapMode NOTIFY snapModeChanged)
@@ -79,16 +87,8 @@ public:
 
     using Statuses = QHash<QString, PhotoStatus>;
     using OptionalPhotoInfo = std::optional<Exporter::PhotoInfo>;
+    using Services = SessionServices;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
-    // What a session is built on. Every part may be left out: the settings store defaults to
-    // the user's (organisation and application "Orvane"), the clock to the steady clock; without
-    // a chooser the three choosers do nothing.
-    struct Services {
-        std::unique_ptr<QSettings> defaults{};
-        std::shared_ptr<Chooser> chooser{};
-        Clock clock{};
-    };
 
     // Restores the saved settings.
     explicit Session(Services services = {}, QObject* parent = nullptr);
@@ -184,7 +184,7 @@ public:
     // and for the application at quit so that queued copies are written.
     void waitUntilIdle();
 
-signals:
+Q_SIGNALS:
     void phaseChanged();
     void folderURLChanged();
     void svgURLChanged();

@@ -57,7 +57,9 @@ QChar characterOf(const KeyPress& press) {
 // at the shortcut-override stage, so that a menu shortcut such as Ctrl+Z does not fire first.
 class KeyMonitor : public QObject {
 public:
-    explicit KeyMonitor(Session* session) : QObject(session), session_(session) {}
+    explicit KeyMonitor(Session* session)
+        : QObject(session)
+        , session_(session) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
         const auto type = event->type();
@@ -108,8 +110,7 @@ std::optional<Session::KeyCommand> Session::command(const KeyPress& press) const
     case Qt::Key_Down:
         return review && !command ? std::optional(KeyCommand{Kind::nudge, 0, step}) : std::nullopt;
     case Qt::Key_Up:
-        return review && !command ? std::optional(KeyCommand{Kind::nudge, 0, -step})
-                                  : std::nullopt;
+        return review && !command ? std::optional(KeyCommand{Kind::nudge, 0, -step}) : std::nullopt;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // The keypad flag is not a modifier the user holds.

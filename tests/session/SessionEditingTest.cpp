@@ -87,10 +87,10 @@ TEST_F(EditingTest, UndoAndRedoWalkTheHistoryAndResnap) {
     session->undo();
     session->undo();
     const Placement onGrid = session->mark()->clamped(
-        session->mark()->snapped(
-            Placement{0.33, 0.41, session->placement().opacity, session->placement().sizePercent,
-                      session->placement().color},
-            {1200, 800}, 0.05),
+        session->mark()->snapped(Placement{0.33, 0.41, session->placement().opacity,
+                                           session->placement().sizePercent,
+                                           session->placement().color},
+                                 {1200, 800}, 0.05),
         {1200, 800});
     EXPECT_EQ(session->placement(), onGrid);
 
@@ -193,7 +193,8 @@ TEST_F(EditingTest, NudgesByMode) {
     cell.centerX = 0.55;
     cell.centerY = 0.5;
     const double oneCell =
-        session->mark()->clamped(session->mark()->snapped(cell, {1200, 800}, 0.05), {1200, 800})
+        session->mark()
+            ->clamped(session->mark()->snapped(cell, {1200, 800}, 0.05), {1200, 800})
             .centerX;
     EXPECT_EQ(moved(SnapMode::grid, 10), oneCell); // one cell, however large the step
     EXPECT_EQ(moved(SnapMode::grid, 1), oneCell);

@@ -9,9 +9,9 @@ namespace orvane::test {
 
 void writePhoto(const std::filesystem::path& path, int width, int height, int grey) {
     ensureVipsStarted();
-    auto image = (vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) +
-                  grey)
-                     .cast(VIPS_FORMAT_UCHAR);
+    auto image =
+        (vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + grey)
+            .cast(VIPS_FORMAT_UCHAR);
     image.write_to_file(path.c_str());
 }
 

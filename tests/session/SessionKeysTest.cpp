@@ -192,9 +192,9 @@ TEST_F(KeysTest, DoneScreenKeys) {
 }
 
 TEST_F(KeysTest, SetupAndTheHelpCardGetEveryKey) {
-    const KeyPress keys[] = {returnKey(), key(Qt::Key_Left), key(Qt::Key_Left, command),
-                             key(Qt::Key_Down), key(Qt::Key_C, none, "c"),
-                             key(Qt::Key_Z, command, "\x1a")};
+    const KeyPress keys[] = {
+        returnKey(),       key(Qt::Key_Left),         key(Qt::Key_Left, command),
+        key(Qt::Key_Down), key(Qt::Key_C, none, "c"), key(Qt::Key_Z, command, "\x1a")};
     session->setShowHelp(true);
     for (const KeyPress& press : keys) {
         EXPECT_FALSE(session->handle(press)) << press.key;

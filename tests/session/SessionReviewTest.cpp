@@ -3,6 +3,7 @@
 #include "engine/Vips.h"
 #include "session/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <vips/vips8>
 
 namespace orvane::test {
@@ -153,7 +154,8 @@ TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
     session->waitUntilIdle();
 
     EXPECT_EQ(session->pendingWrites(), 0);
-    EXPECT_TRUE(session->errorMessage().startsWith("a.jpg: ")) << session->errorMessage().toStdString();
+    EXPECT_TRUE(session->errorMessage().startsWith("a.jpg: "))
+        << session->errorMessage().toStdString();
     EXPECT_GT(session->errorMessage().size(), 8);
     EXPECT_FALSE(session->statuses().contains(a));
     EXPECT_EQ(session->statuses().value(b), PhotoStatus::skipped);
@@ -167,7 +169,7 @@ TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
 
 TEST_F(SessionTest, OnlyTheNewestPreviewIsInstalled) {
     const auto trip = makeTrip({"a.jpg"});
-    writePhoto(trip / "b.jpg", 300, 200);
+    writePhoto(trip / "b.jpg", 200, 300); // portrait, unlike a
     std::ofstream(trip / "c.jpg") << "not a photo";
     const auto session = makeSession();
     session->start();
@@ -176,8 +178,7 @@ TEST_F(SessionTest, OnlyTheNewestPreviewIsInstalled) {
     EXPECT_EQ(session->previewGeneration(), generation + 1);
     EXPECT_TRUE(session->preview().empty());
     session->waitUntilIdle();
-    EXPECT_EQ(session->preview().width, 300);
-    EXPECT_EQ(session->preview().height, 200);
+    EXPECT_GT(session->preview().height, session->preview().width);
 
     // The newest decode fails: nothing is shown, although an older one succeeded.
     session->load(0);

@@ -67,8 +67,9 @@ TEST_F(SessionTest, RestoresValidSettingsAndIgnoresInvalidOnes) {
          [](const Session& s) { EXPECT_EQ(s.placement(), Placement{}); }},
         {"placement without opacity",
          [](QSettings& s) {
-             s.setValue("placement",
-                        QByteArray(R"({"centerX":0.1,"centerY":0.1,"sizePercent":5,"color":"auto"})"));
+             s.setValue(
+                 "placement",
+                 QByteArray(R"({"centerX":0.1,"centerY":0.1,"sizePercent":5,"color":"auto"})"));
          },
          [](const Session& s) { EXPECT_EQ(s.placement(), Placement{}); }},
         {"folders that no longer exist",

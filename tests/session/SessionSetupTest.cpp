@@ -138,9 +138,17 @@ TEST_F(SessionTest, StartChecksInOrderAndStopsAtTheFirstFailure) {
         QString output; // empty: the default
         QString message;
     } cases[] = {
-        {"a broken mark comes first", dir / "Empty", dir / "bad.svg", "{date}", {},
+        {"a broken mark comes first",
+         dir / "Empty",
+         dir / "bad.svg",
+         "{date}",
+         {},
          "Could not read bad.svg as an SVG."},
-        {"then the photos", dir / "Empty", dir / "mark.svg", "{date}", {},
+        {"then the photos",
+         dir / "Empty",
+         dir / "mark.svg",
+         "{date}",
+         {},
          "No JPEG, TIFF, PNG, or HEIC files in Empty."},
         {"then the pattern", trip, dir / "mark.svg", "Trip {date}", qpath(trip), patternMessage},
         {"the token is case-sensitive", trip, dir / "mark.svg", "{N}", {}, patternMessage},
@@ -176,7 +184,8 @@ TEST_F(SessionTest, StartReportsAMissingMarkInTheFileSystemsWords) {
     store()->setValue("svgPath", qpath(dir / "gone.svg"));
     const auto session = makeSession();
     session->start();
-    EXPECT_TRUE(session->setupMessage().contains("No such file")) << session->setupMessage().toStdString();
+    EXPECT_TRUE(session->setupMessage().contains("No such file"))
+        << session->setupMessage().toStdString();
     EXPECT_EQ(session->phase(), Phase::setup);
 }
 

@@ -49,7 +49,8 @@ inline std::optional<PhotoInfo> info(const std::filesystem::path& path) {
 inline std::optional<Bitmap> preview(const std::filesystem::path& path, int maxPixels) {
     ensureVipsStarted();
     try {
-        auto image = vips::VImage::thumbnail(path.c_str(), maxPixels).colourspace(VIPS_INTERPRETATION_sRGB);
+        auto image =
+            vips::VImage::thumbnail(path.c_str(), maxPixels).colourspace(VIPS_INTERPRETATION_sRGB);
         if (image.bands() > 3) {
             image = image.extract_band(0, vips::VImage::option()->set("n", 3));
         }
