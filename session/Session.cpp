@@ -2,10 +2,11 @@
 
 #include "engine/Exporter.h"
 #include "engine/FileNaming.h"
+#include "engine/Luminance.h"
 #include "engine/Mark.h"
 #include "engine/PhotoReader.h"
 #include "engine/PlacementGeometry.h"
-#include "engine/Stamp.h"
+#include "engine/Stamper.h"
 #include "engine/Text.h"
 #include "session/Paths.h"
 #include "session/SerialQueue.h"

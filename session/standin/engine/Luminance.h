@@ -1,33 +1,13 @@
 #pragma once
-// TEMPORARY STAND-IN until the real stamping header lands; not engine code.
+// TEMPORARY STAND-IN until the real engine/Luminance.h lands; not engine code.
 
 #include "engine/Bitmap.h"
 #include "engine/Geometry.h"
-#include "engine/Mark.h"
-#include "engine/Placement.h"
-#include "engine/Vips.h"
 
-#include <filesystem>
-#include <stdexcept>
-#include <vips/vips8>
+#include <algorithm>
+#include <cmath>
 
 namespace orvane::Exporter {
-
-class ExportError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-inline void stamp(const std::filesystem::path& input, const std::filesystem::path& output, Mark&,
-                  const Placement&) {
-    ensureVipsStarted();
-    std::filesystem::create_directories(output.parent_path());
-    try {
-        vips::VImage::new_from_file(input.c_str()).jpegsave(output.c_str());
-    } catch (const vips::VError&) {
-        throw ExportError("Could not read " + input.filename().string() + ".");
-    }
-}
 
 inline double averageLuminance(const Bitmap& bitmap, Rect r) {
     const int x0 = std::max(0, int(r.x * bitmap.width));
