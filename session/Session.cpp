@@ -476,14 +476,14 @@ QString Session::namingExample() {
         first.empty() ? std::string("jpg") : Exporter::outputType(first).extension;
     const std::string folderName =
         folderURL_.isEmpty() ? std::string("Folder") : utf8(paths::folderName(folderURL_));
-    const std::string name =
-        FileNaming::render(utf8(namePattern_), {
-                                                   .stem = stem,
-                                                   .index = 0,
-                                                   .count = std::max(listing.count, 1),
-                                                   .date = listing.firstTaken,
-                                                   .folder = folderName,
-                                               });
+    const FileNaming::NameFields fields{
+        .stem = stem,
+        .index = 0,
+        .count = std::max(listing.count, 1),
+        .date = listing.firstTaken,
+        .folder = folderName,
+    };
+    const std::string name = FileNaming::render(utf8(namePattern_), fields);
     return QString::fromStdString(name + "." + extension);
 }
 
@@ -606,14 +606,14 @@ QString Session::outputURL(const QString& photo) {
     } else if (const auto info = Exporter::info(source)) {
         taken = info->taken;
     }
-    const std::string name =
-        FileNaming::render(utf8(namePattern_), {
-                                                   .stem = utf8(source.stem()),
-                                                   .index = position,
-                                                   .count = photos_.size(),
-                                                   .date = taken,
-                                                   .folder = utf8(paths::folderName(folderURL_)),
-                                               });
+    const FileNaming::NameFields fields{
+        .stem = utf8(source.stem()),
+        .index = position,
+        .count = photos_.size(),
+        .date = taken,
+        .folder = utf8(paths::folderName(folderURL_)),
+    };
+    const std::string name = FileNaming::render(utf8(namePattern_), fields);
     const fs::path candidate =
         toPath(outputFolder_) /
         toPath(QString::fromStdString(name + "." + Exporter::outputType(source).extension));
