@@ -1,0 +1,502 @@
+#include "engine/PhotoReader.h"
+
+#include "engine/Text.h"
+#include "engine/Vips.h"
+
+#include <exiv2/exiv2.hpp>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <vips/vips8>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <system_error>
+
+namespace orvane::Exporter {
+
+namespace fs = std::filesystem;
+using vips::VError;
+using vips::VImage;
+
+namespace {
+
+// The decoders a photo may be read with; chosen by the file's contents, not its name, so a
+// PNG called .jpg still reads. Anything else libvips could open is refused.
+enum class Decoder { jpeg, png, tiff, heif };
+
+// What the header says, before any pixel is decoded.
+struct Header {
+    Decoder decoder;
+    VImage image;
+    int orientation; // 1..8
+};
+
+// Exiv2 parses XMP on the way and sets its parser up on first use, which is not thread-safe;
+// doing it once here makes every later read reentrant. Exiv2 warnings are not wanted either.
+void ensureExiv2Started() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
+}
+
+// Every failure of a reading operation becomes an absent result.
+template <class Read>
+auto absentOnFailure(Read read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const VError&) {
+        vips_error_clear();
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+// A FIFO or device named like a photo would block or never end; only regular files are read.
+bool isRegularFile(const fs::path& file) {
+    std::error_code error;
+    return fs::is_regular_file(file, error);
+}
+
+std::optional<Decoder> decoderFor(const fs::path& file) {
+    const char* loader = vips_foreign_find_load(file.c_str());
+    if (loader == nullptr) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    const std::string_view name = loader;
+    if (name.starts_with("VipsForeignLoadJpeg")) {
+        return Decoder::jpeg;
+    }
+    if (name.starts_with("VipsForeignLoadPng")) {
+        return Decoder::png;
+    }
+    if (name.starts_with("VipsForeignLoadTiff")) {
+        return Decoder::tiff;
+    }
+    if (name.starts_with("VipsForeignLoadHeif")) {
+        return Decoder::heif;
+    }
+    return std::nullopt;
+}
+
+// Opens the first image lazily: libvips reads the header now and pixels only when asked.
+// Decoding stops with an error at damaged or missing data instead of filling in grey.
+VImage open(const fs::path& file, Decoder decoder, int jpegShrink = 1) {
+    const auto options = [] {
+        return VImage::option()
+            ->set("fail_on", VIPS_FAIL_ON_ERROR)
+            ->set("access", VIPS_ACCESS_SEQUENTIAL);
+    };
+    switch (decoder) {
+    case Decoder::jpeg:
+        return VImage::jpegload(file.c_str(), options()->set("shrink", jpegShrink));
+    case Decoder::png:
+        return VImage::pngload(file.c_str(), options());
+    case Decoder::tiff:
+        return VImage::tiffload(file.c_str(), options());
+    case Decoder::heif:
+        break;
+    }
+    return VImage::heifload(file.c_str(), options());
+}
+
+int orientationOf(const VImage& image, Decoder decoder) {
+    // libheif turns HEIF pixels upright itself (its rotation and mirror boxes); an EXIF
+    // orientation in such a file is informative only and must not turn them again.
+    if (decoder == Decoder::heif || image.get_typeof(VIPS_META_ORIENTATION) != G_TYPE_INT) {
+        return 1;
+    }
+    const int orientation = image.get_int(VIPS_META_ORIENTATION);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+std::optional<Header> readHeader(const fs::path& file) {
+    if (!isRegularFile(file)) {
+        return std::nullopt;
+    }
+    ensureVipsStarted();
+    const auto decoder = decoderFor(file);
+    if (!decoder) {
+        return std::nullopt;
+    }
+    VImage image = open(file, *decoder);
+    if (image.width() <= 0 || image.height() <= 0) {
+        return std::nullopt;
+    }
+    return Header{*decoder, image, orientationOf(image, *decoder)};
+}
+
+bool swapsSides(int orientation) {
+    return orientation >= 5 && orientation <= 8;
+}
+
+Size uprightSizeOf(const Header& header) {
+    const double w = header.image.width();
+    const double h = header.image.height();
+    return swapsSides(header.orientation) ? Size{h, w} : Size{w, h};
+}
+
+// EXIF as libvips found it (JPEG, PNG, HEIF carry it as a blob), else as exiv2 reads the file
+// (TIFF keeps these fields in its own directory).
+Exiv2::ExifData exifOf(const Header& header, const fs::path& file) {
+    ensureExiv2Started();
+    Exiv2::ExifData exif;
+    if (header.image.get_typeof(VIPS_META_EXIF_NAME) == VIPS_TYPE_BLOB) {
+        std::size_t size = 0;
+        const auto* data =
+            static_cast<const Exiv2::byte*>(header.image.get_blob(VIPS_META_EXIF_NAME, &size));
+        // The blob may start with the "Exif\0\0" marker of the JPEG segment.
+        static constexpr char marker[] = {'E', 'x', 'i', 'f', '\0', '\0'};
+        if (size >= sizeof marker && std::memcmp(data, marker, sizeof marker) == 0) {
+            data += sizeof marker;
+            size -= sizeof marker;
+        }
+        if (size > 0) {
+            Exiv2::ExifParser::decode(exif, data, static_cast<std::uint32_t>(size));
+        }
+    }
+    if (exif.empty()) {
+        auto image = Exiv2::ImageFactory::open(file.string());
+        if (image.get() != nullptr) {
+            image->readMetadata();
+            exif = image->exifData();
+        }
+    }
+    return exif;
+}
+
+// A text field's value up to its terminating NUL; nothing when absent or not text.
+std::optional<std::string> textField(const Exiv2::ExifData& exif, const char* key) {
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found == exif.end() || found->typeId() != Exiv2::asciiString) {
+        return std::nullopt;
+    }
+    std::string value = found->toString();
+    value.resize(std::strlen(value.c_str()));
+    return value;
+}
+
+icu::UnicodeString unicode(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+// Sort keys of the file browser's order: root collation, digits by value, case ignored.
+// Nothing when the collator cannot be made.
+std::optional<std::vector<std::string>> sortKeys(const std::vector<fs::path>& files) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !collator) {
+        return std::nullopt;
+    }
+    collator->setStrength(icu::Collator::SECONDARY);
+    collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    std::vector<std::string> keys;
+    keys.reserve(files.size());
+    std::string key(64, '\0');
+    for (const auto& file : files) {
+        const icu::UnicodeString name = unicode(file.filename().native());
+        for (;;) {
+            const int32_t length = collator->getSortKey(
+                name, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+            if (length <= static_cast<int32_t>(key.size())) {
+                keys.emplace_back(key.data(), length > 0 ? length - 1 : 0);
+                break;
+            }
+            key.resize(static_cast<std::size_t>(length));
+        }
+    }
+    return keys;
+}
+
+// The decoded pixels as 8-bit sRGB, alpha kept: through the embedded profile when there is
+// one that fits, the generic CMYK profile for CMYK without one, else libvips' own conversion.
+VImage toSrgb(VImage image) {
+    if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+        try {
+            return image.icc_transform("srgb", VImage::option()
+                                                   ->set("embedded", true)
+                                                   ->set("intent", VIPS_INTENT_RELATIVE)
+                                                   ->set("depth", 8));
+        } catch (const VError&) {
+            vips_error_clear(); // a profile that does not fit the pixels: ignore it
+        }
+    }
+    if (image.interpretation() == VIPS_INTERPRETATION_CMYK) {
+        return image.icc_transform("srgb", VImage::option()
+                                               ->set("input_profile", "cmyk")
+                                               ->set("intent", VIPS_INTENT_RELATIVE)
+                                               ->set("depth", 8));
+    }
+    image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    return image.format() == VIPS_FORMAT_UCHAR ? image : image.cast(VIPS_FORMAT_UCHAR);
+}
+
+VImage threeBands(VImage image) {
+    if (image.bands() == 1) {
+        return image.bandjoin({image, image});
+    }
+    return image.bands() > 3 ? image.extract_band(0, VImage::option()->set("n", 3)) : image;
+}
+
+// Applies the orientation tag, so the pixels are as the photo is meant to be seen.
+VImage upright(VImage image, int orientation) {
+    if (orientation == 1) {
+        return image;
+    }
+    image = image.copy_memory(); // turning needs random access to the small result
+    switch (orientation) {
+    case 2:
+        return image.flip(VIPS_DIRECTION_HORIZONTAL);
+    case 3:
+        return image.rot180();
+    case 4:
+        return image.flip(VIPS_DIRECTION_VERTICAL);
+    case 5:
+        return image.rot90().flip(VIPS_DIRECTION_HORIZONTAL);
+    case 6:
+        return image.rot90();
+    case 7:
+        return image.rot90().flip(VIPS_DIRECTION_VERTICAL);
+    case 8:
+        return image.rot270();
+    default:
+        return image;
+    }
+}
+
+// The largest JPEG decode-time reduction that still leaves the long side at least `target`.
+int jpegShrinkFor(int longSide, int target) {
+    for (const int shrink : {8, 4, 2}) {
+        if (static_cast<double>(longSide) / shrink >= target) {
+            return shrink;
+        }
+    }
+    return 1;
+}
+
+Bitmap toBitmap(const VImage& image) {
+    const int width = image.width();
+    const int height = image.height();
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    const std::size_t bytes = stride * static_cast<std::size_t>(height);
+    Bitmap bitmap{width, height, 3, stride, std::make_shared_for_overwrite<std::uint8_t[]>(bytes)};
+    // libvips writes straight into the bitmap's buffer: no second copy of the pixels.
+    VImage target =
+        VImage::new_from_memory(bitmap.pixels.get(), bytes, width, height, 3, VIPS_FORMAT_UCHAR);
+    image.write(target);
+    return bitmap;
+}
+
+} // namespace
+
+bool hasPhotoExtension(const fs::path& file) {
+    const std::string ext = file.extension().string();
+    if (ext.size() < 2) {
+        return false;
+    }
+    const std::string lowered = text::asciiLowered(std::string_view(ext).substr(1));
+    return std::find(photoExtensions.begin(), photoExtensions.end(), lowered) !=
+           photoExtensions.end();
+}
+
+std::vector<fs::path> photos(const fs::path& folder) {
+    return absentOnFailure([&]() -> std::vector<fs::path> {
+        std::error_code error;
+        std::vector<fs::path> found;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end;
+             it.increment(error)) {
+            const fs::path& path = it->path();
+            const std::string name = path.filename().string();
+            if (name.empty() || name.front() == '.' || !hasPhotoExtension(path)) {
+                continue;
+            }
+            // Follows links: a link to a photo is listed, a dangling one or one to a folder not.
+            std::error_code statError;
+            if (it->is_regular_file(statError) && !statError) {
+                found.push_back(path);
+            }
+        }
+        if (error) {
+            return {};
+        }
+        const auto keys = sortKeys(found);
+        std::vector<std::size_t> order(found.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        if (keys) {
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t l, std::size_t r) { return (*keys)[l] < (*keys)[r]; });
+        }
+        std::vector<fs::path> sorted;
+        sorted.reserve(found.size());
+        for (const std::size_t i : order) {
+            sorted.push_back(std::move(found[i]));
+        }
+        return sorted;
+    });
+}
+
+std::optional<Size> uprightSize(const fs::path& photo) {
+    return absentOnFailure([&]() -> std::optional<Size> {
+        const auto header = readHeader(photo);
+        return header ? std::optional(uprightSizeOf(*header)) : std::nullopt;
+    });
+}
+
+std::optional<PhotoInfo> info(const fs::path& photo) {
+    return absentOnFailure([&]() -> std::optional<PhotoInfo> {
+        const auto header = readHeader(photo);
+        if (!header) {
+            return std::nullopt;
+        }
+        PhotoInfo facts{uprightSizeOf(*header), kindLabel(photo), std::nullopt, std::nullopt};
+        // Unreadable metadata leaves camera and day out; the size stands.
+        absentOnFailure([&]() -> std::optional<int> {
+            const Exiv2::ExifData exif = exifOf(*header, photo);
+            facts.camera =
+                cameraName(textField(exif, "Exif.Image.Make"), textField(exif, "Exif.Image.Model"));
+            if (const auto dateTime = textField(exif, "Exif.Photo.DateTimeOriginal")) {
+                facts.taken = takenDay(*dateTime);
+            }
+            return 0;
+        });
+        return facts;
+    });
+}
+
+AffineTransform uprightTransform(std::uint32_t orientation, Size uprightSize) {
+    const double W = uprightSize.width;
+    const double H = uprightSize.height;
+    switch (orientation) {
+    case 2: // mirrored left to right
+        return {-1, 0, 0, 1, W, 0};
+    case 3: // half a turn
+        return {-1, 0, 0, -1, W, H};
+    case 4: // mirrored top to bottom
+        return {1, 0, 0, -1, 0, H};
+    case 5: // mirrored along the main diagonal
+        return {0, 1, 1, 0, 0, 0};
+    case 6: // a quarter turn clockwise
+        return {0, 1, -1, 0, W, 0};
+    case 7: // mirrored along the other diagonal
+        return {0, -1, -1, 0, W, H};
+    case 8: // a quarter turn anticlockwise
+        return {0, -1, 1, 0, 0, H};
+    default:
+        return {};
+    }
+}
+
+std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
+    if (maxPixels <= 0) {
+        return std::nullopt;
+    }
+    return absentOnFailure([&]() -> std::optional<Bitmap> {
+        const auto header = readHeader(photo);
+        if (!header) {
+            return std::nullopt;
+        }
+        // Target size in stored orientation: the long side at most maxPixels, the short side
+        // from the photo's own proportions (not from a decode-time reduction's rounding).
+        const int w = header->image.width();
+        const int h = header->image.height();
+        const int longSide = std::max(w, h);
+        const int targetLong = std::min(longSide, maxPixels);
+        const auto shortFor = [&](int side) {
+            return std::max(1, static_cast<int>(
+                                   std::lround(static_cast<double>(side) * targetLong / longSide)));
+        };
+        const int targetW = w >= h ? targetLong : shortFor(w);
+        const int targetH = w >= h ? shortFor(h) : targetLong;
+
+        const int shrink =
+            header->decoder == Decoder::jpeg ? jpegShrinkFor(longSide, targetLong) : 1;
+        VImage image = open(photo, header->decoder, shrink);
+
+        // Transparency is flattened onto white as in a stamped copy; that needs sRGB first.
+        const bool alpha = image.has_alpha();
+        if (alpha) {
+            image = toSrgb(image).flatten(
+                VImage::option()->set("background", std::vector<double>{255, 255, 255}));
+        }
+        if (image.width() != targetW || image.height() != targetH) {
+            image = image.resize(static_cast<double>(targetW) / image.width(),
+                                 VImage::option()
+                                     ->set("vscale", static_cast<double>(targetH) / image.height())
+                                     ->set("kernel", VIPS_KERNEL_LANCZOS3));
+        }
+        if (!alpha) {
+            image = toSrgb(image); // on the reduced image: far fewer pixels to convert
+        }
+        image = upright(threeBands(image), header->orientation);
+        return toBitmap(image);
+    });
+}
+
+std::string kindLabel(const fs::path& photo) {
+    const std::string ext = photo.extension().string();
+    const std::string bare = ext.size() > 1 ? ext.substr(1) : std::string();
+    if (text::asciiLowered(bare) == "jpg") {
+        return "JPEG";
+    }
+    std::string upper = bare;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    return upper;
+}
+
+std::optional<std::string> cameraName(std::optional<std::string_view> make,
+                                      std::optional<std::string_view> model) {
+    const std::string_view trimmedModel = model ? text::trimmedSpaces(*model) : "";
+    const std::string_view trimmedMake = make ? text::trimmedSpaces(*make) : "";
+    if (trimmedModel.empty()) {
+        return std::nullopt;
+    }
+    if (trimmedMake.empty()) {
+        return std::string(trimmedModel);
+    }
+    const icu::Locale& root = icu::Locale::getRoot();
+    icu::UnicodeString loweredModel = unicode(trimmedModel);
+    icu::UnicodeString loweredMake = unicode(trimmedMake);
+    if (loweredModel.toLower(root).startsWith(loweredMake.toLower(root))) {
+        return std::string(trimmedModel);
+    }
+    icu::UnicodeString titled = unicode(trimmedMake);
+    titled.toTitle(nullptr, root);
+    return utf8(titled) + " " + std::string(trimmedModel);
+}
+
+std::optional<std::string> takenDay(std::string_view dateTime) {
+    // Ten characters, counted as code points so a stray multi-byte one is never cut.
+    std::size_t end = 0;
+    int characters = 0;
+    while (end < dateTime.size() && characters < 10) {
+        ++end;
+        while (end < dateTime.size() &&
+               (static_cast<unsigned char>(dateTime[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        ++characters;
+    }
+    if (characters < 10) {
+        return std::nullopt;
+    }
+    return text::replacingAll(dateTime.substr(0, end), ":", "-");
+}
+
+} // namespace orvane::Exporter
