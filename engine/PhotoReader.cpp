@@ -247,38 +247,94 @@ VImage toSrgb(VImage image) {
     return image.format() == VIPS_FORMAT_UCHAR ? image : image.cast(VIPS_FORMAT_UCHAR);
 }
 
+// Exactly three 8-bit bands, as the bitmap holds them.
 VImage threeBands(VImage image) {
+    if (image.format() != VIPS_FORMAT_UCHAR) {
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    }
     if (image.bands() == 1) {
-        return image.bandjoin({image, image});
+        return VImage::bandjoin({image, image, image});
     }
     return image.bands() > 3 ? image.extract_band(0, VImage::option()->set("n", 3)) : image;
 }
 
-// Applies the orientation tag, so the pixels are as the photo is meant to be seen.
-VImage upright(VImage image, int orientation) {
-    if (orientation == 1) {
-        return image;
-    }
-    image = image.copy_memory(); // turning needs random access to the small result
-    switch (orientation) {
-    case 2:
-        return image.flip(VIPS_DIRECTION_HORIZONTAL);
-    case 3:
-        return image.rot180();
-    case 4:
-        return image.flip(VIPS_DIRECTION_VERTICAL);
-    case 5:
-        return image.rot90().flip(VIPS_DIRECTION_HORIZONTAL);
-    case 6:
-        return image.rot90();
-    case 7:
-        return image.rot90().flip(VIPS_DIRECTION_VERTICAL);
-    case 8:
-        return image.rot270();
-    default:
-        return image;
-    }
+// An uninitialised bitmap; every byte is written by the caller.
+Bitmap blankBitmap(int width, int height) {
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    return {
+        width, height, 3, stride,
+        std::make_shared_for_overwrite<std::uint8_t[]>(stride * static_cast<std::size_t>(height))};
 }
+
+// Where the pixels of an image stored w by h go in its upright bitmap: column
+// X = ax * x + bx * y + cx and row Y = ay * x + by * y + cy, for the orientation tag.
+struct PixelMap {
+    int ax, bx, cx, ay, by, cy;
+
+    static PixelMap forOrientation(int orientation, int w, int h) {
+        switch (orientation) {
+        case 2:
+            return {-1, 0, w - 1, 0, 1, 0};
+        case 3:
+            return {-1, 0, w - 1, 0, -1, h - 1};
+        case 4:
+            return {1, 0, 0, 0, -1, h - 1};
+        case 5:
+            return {0, 1, 0, 1, 0, 0};
+        case 6:
+            return {0, -1, h - 1, 1, 0, 0};
+        case 7:
+            return {0, -1, h - 1, -1, 0, w - 1};
+        case 8:
+            return {0, 1, 0, -1, 0, w - 1};
+        default:
+            return {1, 0, 0, 0, 1, 0};
+        }
+    }
+};
+
+// Receives the finished pipeline's pixels strip by strip, in order, on libvips' write thread,
+// and puts each pixel where the orientation says. Turning thus overlaps decoding, and no
+// second full-size buffer is needed.
+struct UprightWriter {
+    Bitmap bitmap;
+    std::ptrdiff_t stepX = 0; // destination bytes per source column
+    std::ptrdiff_t stepY = 0; // destination bytes per source row
+    std::uint8_t* origin = nullptr;
+
+    UprightWriter(int w, int h, int orientation) {
+        const bool turned = orientation >= 5 && orientation <= 8;
+        bitmap = blankBitmap(turned ? h : w, turned ? w : h);
+        const PixelMap map = PixelMap::forOrientation(orientation, w, h);
+        const std::ptrdiff_t W = bitmap.width;
+        stepX = (map.ay * W + map.ax) * 3;
+        stepY = (map.by * W + map.bx) * 3;
+        origin = bitmap.pixels.get() + (map.cy * W + map.cx) * 3;
+    }
+
+    static int write(VipsRegion* region, VipsRect* area, void* self) {
+        static_cast<UprightWriter*>(self)->put(region, *area);
+        return 0;
+    }
+
+    void put(VipsRegion* region, const VipsRect& area) {
+        // Column blocks keep the scattered destination rows of a turned strip in cache.
+        constexpr int block = 64;
+        for (int bx = area.left; bx < area.left + area.width; bx += block) {
+            const int endX = std::min(bx + block, area.left + area.width);
+            for (int y = area.top; y < area.top + area.height; ++y) {
+                const auto* s =
+                    reinterpret_cast<const std::uint8_t*>(VIPS_REGION_ADDR(region, bx, y));
+                std::uint8_t* d = origin + y * stepY + bx * stepX;
+                for (int x = bx; x < endX; ++x, s += 3, d += stepX) {
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                }
+            }
+        }
+    }
+};
 
 // The largest JPEG decode-time reduction that still leaves the long side at least `target`.
 int jpegShrinkFor(int longSide, int target) {
@@ -290,17 +346,13 @@ int jpegShrinkFor(int longSide, int target) {
     return 1;
 }
 
-Bitmap toBitmap(const VImage& image) {
-    const int width = image.width();
-    const int height = image.height();
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    const std::size_t bytes = stride * static_cast<std::size_t>(height);
-    Bitmap bitmap{width, height, 3, stride, std::make_shared_for_overwrite<std::uint8_t[]>(bytes)};
-    // libvips writes straight into the bitmap's buffer: no second copy of the pixels.
-    VImage target =
-        VImage::new_from_memory(bitmap.pixels.get(), bytes, width, height, 3, VIPS_FORMAT_UCHAR);
-    image.write(target);
-    return bitmap;
+// Runs the pipeline and returns its pixels upright.
+Bitmap uprightBitmap(const VImage& image, int orientation) {
+    UprightWriter writer(image.width(), image.height(), orientation);
+    if (vips_sink_disc(image.get_image(), &UprightWriter::write, &writer) != 0) {
+        throw VError();
+    }
+    return std::move(writer.bitmap);
 }
 
 } // namespace
@@ -443,8 +495,7 @@ std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
         if (!alpha) {
             image = toSrgb(image); // on the reduced image: far fewer pixels to convert
         }
-        image = upright(threeBands(image), header->orientation);
-        return toBitmap(image);
+        return uprightBitmap(threeBands(image), header->orientation);
     });
 }
 

@@ -224,7 +224,7 @@ VImage photoLike(int width, int height, unsigned seed) {
     const VImage r = sky + wave + tiles + texture + noise(1) + 40;
     const VImage g = sky * 0.8 + wave * 0.6 + band + texture + noise(2) + 50;
     const VImage b = (sky * -0.5) + tiles * 0.5 + band * 0.7 + noise(3) + 150;
-    return r.bandjoin({g, b})
+    return VImage::bandjoin({r, g, b})
         .cast(VIPS_FORMAT_UCHAR)
         .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
