@@ -224,9 +224,9 @@ std::optional<std::vector<std::string>> sortKeys(const std::vector<fs::path>& fi
     return keys;
 }
 
-// The decoded pixels as 8-bit sRGB, alpha kept: through the embedded profile when there is
-// one that fits, the generic CMYK profile for CMYK without one, else libvips' own conversion.
-VImage toSrgb(VImage image) {
+// Colour bands as 8-bit sRGB: through the embedded profile when there is one that fits, the
+// generic CMYK profile for CMYK without one, else libvips' own conversion.
+VImage colourToSrgb(VImage image) {
     if (image.get_typeof(VIPS_META_ICC_NAME) != 0) {
         try {
             return image.icc_transform("srgb", VImage::option()
@@ -245,6 +245,23 @@ VImage toSrgb(VImage image) {
     }
     image = image.colourspace(VIPS_INTERPRETATION_sRGB);
     return image.format() == VIPS_FORMAT_UCHAR ? image : image.cast(VIPS_FORMAT_UCHAR);
+}
+
+// The decoded pixels as 8-bit sRGB with their alpha, if any, scaled to 8 bits alongside. The
+// alpha is split off first: a profile transform to 8 bits would leave a 16-bit alpha unscaled.
+VImage toSrgb(const VImage& image) {
+    if (!image.has_alpha()) {
+        return colourToSrgb(image);
+    }
+    const int colourBands = image.bands() - 1;
+    const VImage colour =
+        image.extract_band(0, VImage::option()->set("n", colourBands))
+            .copy(VImage::option()->set("interpretation", image.interpretation()));
+    const bool sixteenBit = image.format() == VIPS_FORMAT_USHORT ||
+                            image.interpretation() == VIPS_INTERPRETATION_RGB16 ||
+                            image.interpretation() == VIPS_INTERPRETATION_GREY16;
+    const VImage alpha = image.extract_band(colourBands) * (sixteenBit ? 255.0 / 65535.0 : 1.0);
+    return VImage::bandjoin({colourToSrgb(colour), (alpha + 0.5).cast(VIPS_FORMAT_UCHAR)});
 }
 
 // Exactly three 8-bit bands, as the bitmap holds them.

@@ -240,6 +240,7 @@ TEST(PhotoPreview, ConvertsColourToSrgb) {
 TEST(PhotoPreview, FlattensTransparencyOntoWhite) {
     orvane::ensureVipsStarted();
     TempDir dir;
+    const std::string adobe = orvane::test::adobeRgbProfile();
     // Three stripes: transparent black, opaque blue, red at half opacity.
     const auto stripes = [](double scale, bool grey) {
         const double max = 255 * scale;
@@ -267,15 +268,23 @@ TEST(PhotoPreview, FlattensTransparencyOntoWhite) {
         VImage pixels;
         PhotoFormat format;
         Rgb opaque, half;
+        std::string profile = {};
     } cases[] = {
         {"rgba.png", stripes(1, false), PhotoFormat::png, {30, 60, 220}, {255, 127, 127}},
         {"rgba16.png", stripes(257, false), PhotoFormat::png, {30, 60, 220}, {255, 127, 127}},
         {"rgba.tif", stripes(1, false), PhotoFormat::tiff, {30, 60, 220}, {255, 127, 127}},
+        // Colour through the profile, alpha scaled on its own.
+        {"rgba16-adobe.tif",
+         stripes(257, false),
+         PhotoFormat::tiff,
+         {0, 57, 225},
+         {255, 127, 127},
+         adobe},
         {"grey-alpha.png", stripes(1, true), PhotoFormat::png, {60, 60, 60}, {127, 127, 127}},
     };
     for (const auto& c : cases) {
         const auto file = dir / c.name;
-        orvane::test::writePhoto(c.pixels, file, {.format = c.format});
+        orvane::test::writePhoto(c.pixels, file, {.format = c.format, .iccProfile = c.profile});
         for (const int maxPixels : {90, 45}) { // as stored, and reduced after flattening
             const auto image = Exporter::preview(file, maxPixels);
             ASSERT_TRUE(image) << c.name;
