@@ -495,7 +495,8 @@ std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
 
         const int shrink =
             header->decoder == Decoder::jpeg ? jpegShrinkFor(longSide, targetLong) : 1;
-        VImage image = open(photo, header->decoder, shrink);
+        // The header's image decodes as it is; only a reduced JPEG decode needs a new one.
+        VImage image = shrink > 1 ? open(photo, header->decoder, shrink) : header->image;
 
         // Transparency is flattened onto white as in a stamped copy; that needs sRGB first.
         const bool alpha = image.has_alpha();
@@ -508,6 +509,12 @@ std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
                                  VImage::option()
                                      ->set("vscale", static_cast<double>(targetH) / image.height())
                                      ->set("kernel", VIPS_KERNEL_LANCZOS3));
+            // A large reduction goes through whole-number shrinking first, whose rounding can
+            // leave a pixel more or less; the edge pixel is repeated or dropped.
+            if (image.width() != targetW || image.height() != targetH) {
+                image = image.embed(0, 0, targetW, targetH,
+                                    VImage::option()->set("extend", VIPS_EXTEND_COPY));
+            }
         }
         if (!alpha) {
             image = toSrgb(image); // on the reduced image: far fewer pixels to convert

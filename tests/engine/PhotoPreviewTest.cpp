@@ -137,6 +137,7 @@ TEST(PhotoPreview, FitsTheLongSideKeepingProportions) {
         {60, 40, PhotoFormat::jpeg, 1, 3000, 60, 40}, // never enlarged
         {400, 600, PhotoFormat::png, 1, 300, 200, 300},
         {900, 300, PhotoFormat::tiff, 1, 100, 100, 33},
+        {2001, 1333, PhotoFormat::png, 1, 97, 97, 65}, // a large reduction of a full decode
         {300, 200, PhotoFormat::heic, 1, 100, 100, 67},
         {6000, 4000, PhotoFormat::jpeg, 6, 3000, 2000, 3000}, // a camera-sized portrait
     };
