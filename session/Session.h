@@ -86,7 +86,7 @@ public:
     static std::optional<ClashPolicy> clashPolicyFromRaw(const QString& raw);
 
     using Statuses = QHash<QString, PhotoStatus>;
-    using OptionalPhotoInfo = std::optional<Exporter::PhotoInfo>;
+    using OptionalPhotoInfo = std::optional<PhotoInfo>;
     using Services = SessionServices;
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 

@@ -227,8 +227,8 @@ TEST_F(SessionTest, AMarkThatCannotBeRecolouredKeepsItsColours) {
 
 TEST_F(SessionTest, AutoColourContrastsWithThePreviewUnderTheMark) {
     const auto trip = makeTrip({});
-    writePhoto(trip / "a.png", 1200, 800, 127); // luminance just under a half
-    writePhoto(trip / "b.png", 1200, 800, 131); // just over
+    writeGreyPhoto(trip / "a.png", 1200, 800, 127); // luminance just under a half
+    writeGreyPhoto(trip / "b.png", 1200, 800, 131); // just over
     const auto session = makeSession();
     session->start();
     EXPECT_EQ(session->resolvedColor(), MarkColor::white); // no preview yet

@@ -1,18 +1,17 @@
 
 #include "SessionFixture.h"
 
-#include "engine/Vips.h"
-
-#include <vips/vips8>
+#include "support/PhotoFixtures.h"
 
 namespace orvane::test {
 
-void writePhoto(const std::filesystem::path& path, int width, int height, int grey) {
-    ensureVipsStarted();
-    auto image =
-        (vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)) + grey)
-            .cast(VIPS_FORMAT_UCHAR);
-    image.write_to_file(path.c_str());
+void writeGreyPhoto(const std::filesystem::path& path, int width, int height, int grey) {
+    const std::string ext = path.extension().string();
+    const PhotoFormat format = ext == ".png"                     ? PhotoFormat::png
+                               : ext == ".tif" || ext == ".tiff" ? PhotoFormat::tiff
+                                                                 : PhotoFormat::jpeg;
+    writePhoto(solid(width, height, {double(grey), double(grey), double(grey)}), path,
+               {.format = format});
 }
 
 std::filesystem::path writeMark(const std::filesystem::path& path, bool recolorable) {
@@ -27,7 +26,7 @@ std::filesystem::path SessionTest::makeTrip(const std::vector<std::string>& name
     const auto folder = dir / "Trip";
     std::filesystem::create_directories(folder);
     for (const auto& name : names) {
-        writePhoto(folder / name, 1200, 800, grey);
+        writeGreyPhoto(folder / name, 1200, 800, grey);
         originals[folder / name] = readFile(folder / name);
     }
     writeMark(dir / "mark.svg");

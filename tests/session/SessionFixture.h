@@ -57,7 +57,7 @@ inline std::string readFile(const std::filesystem::path& p) {
 }
 
 // A uniformly grey RGB photo of the given size, as JPEG, PNG or TIFF by the name's extension.
-void writePhoto(const std::filesystem::path& path, int width, int height, int grey = 128);
+void writeGreyPhoto(const std::filesystem::path& path, int width, int height, int grey = 128);
 
 // A mark 200 by 100 units: white, so it can be recoloured, or red, so it cannot.
 std::filesystem::path writeMark(const std::filesystem::path& path, bool recolorable = true);

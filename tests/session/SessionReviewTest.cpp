@@ -1,10 +1,9 @@
 #include "SessionFixture.h"
 
-#include "engine/Vips.h"
+#include "engine/PhotoReader.h"
 #include "session/SerialQueue.h"
 
 #include <QCoreApplication>
-#include <vips/vips8>
 
 namespace orvane::test {
 namespace {
@@ -13,12 +12,6 @@ namespace fs = std::filesystem;
 using Phase = Session::Phase;
 using PhotoStatus = Session::PhotoStatus;
 using ClashPolicy = Session::ClashPolicy;
-
-Size imageSize(const fs::path& path) {
-    ensureVipsStarted();
-    const auto image = vips::VImage::new_from_file(path.c_str());
-    return {double(image.width()), double(image.height())};
-}
 
 bool isJpeg(const fs::path& path) {
     return readFile(path).starts_with("\xFF\xD8\xFF");
@@ -56,7 +49,7 @@ TEST_F(SessionTest, AWholeRunFromTheKeyboard) {
         EXPECT_EQ(session->outputs().value(input), qpath(copy));
         ASSERT_TRUE(fs::exists(copy));
         EXPECT_TRUE(isJpeg(copy));
-        EXPECT_EQ(imageSize(copy), (Size{1200, 800}));
+        EXPECT_EQ(Exporter::uprightSize(copy), (Size{1200, 800}));
     }
 }
 
@@ -169,7 +162,7 @@ TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
 
 TEST_F(SessionTest, OnlyTheNewestPreviewIsInstalled) {
     const auto trip = makeTrip({"a.jpg"});
-    writePhoto(trip / "b.jpg", 200, 300); // portrait, unlike a
+    writeGreyPhoto(trip / "b.jpg", 200, 300); // portrait, unlike a
     std::ofstream(trip / "c.jpg") << "not a photo";
     const auto session = makeSession();
     session->start();

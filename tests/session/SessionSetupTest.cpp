@@ -104,7 +104,7 @@ TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotoAndTheFolder) {
     EXPECT_EQ(session->namingExample(), "b Trip 01 undated.JPG");
 
     // The listing is reused while the folder is unchanged, and read again once it changes.
-    writePhoto(folder / "a.png", 60, 40);
+    writeGreyPhoto(folder / "a.png", 60, 40);
     EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
     session->setNamePattern("   ");
     EXPECT_EQ(session->namingExample(), "a.jpg");

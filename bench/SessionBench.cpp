@@ -2,8 +2,8 @@
 // moving on) and the time from loading a 24 MP JPEG to its preview being on screen, beside the
 // engine's bare preview decode.
 #include "engine/PhotoReader.h"
-#include "engine/Vips.h"
 #include "session/Session.h"
+#include "support/PhotoFixtures.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
@@ -12,9 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <vector>
-#include <vips/vips8>
 
 namespace {
 
@@ -23,18 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A 6000 by 4000 photo with gradients and grain, so it decodes like a real one.
-void write24MegapixelJpeg(const fs::path& path) {
-    orvane::ensureVipsStarted();
-    const int w = 6000;
-    const int h = 4000;
-    const auto xyz = vips::VImage::xyz(w, h);
-    const auto red = xyz.extract_band(0) * (255.0 / w);
-    const auto green = xyz.extract_band(1) * (255.0 / h);
-    const auto blue = vips::VImage::gaussnoise(w, h, vips::VImage::option()->set("sigma", 20.0));
-    red.bandjoin({green, blue}).cast(VIPS_FORMAT_UCHAR).jpegsave(path.c_str());
 }
 
 void print(const char* what, std::vector<double> ms) {
@@ -59,7 +47,7 @@ int main(int argc, char** argv) {
     orvane::test::TempDir dir;
     const fs::path folder = dir / "Trip";
     fs::create_directories(folder);
-    write24MegapixelJpeg(folder / "photo-1.jpg");
+    orvane::test::writePhoto(orvane::test::photoLike(6000, 4000), folder / "photo-1.jpg");
     for (int i = 2; i <= photoCount; ++i) {
         fs::copy_file(folder / "photo-1.jpg", folder / ("photo-" + std::to_string(i) + ".jpg"));
     }
