@@ -1,35 +1,71 @@
-// The session's main-thread costs: stamping (colour sampling, naming, queueing the write and
-// moving on) and the time from loading a 24 MP JPEG to its preview being on screen, beside the
-// engine's bare preview decode.
+// The session's main-thread costs on 24 MP JPEGs: stamping with auto colour (sampling the
+// preview, naming the copy, queueing the write and moving to the next photo), and the time from
+// loading a photo to its preview being installed, beside the engine's bare preview decode.
+// Wall time and the main thread's own CPU time: on a small machine the wall time of a call also
+// holds the moments the scheduler gives its core to the preview and write workers.
+// Usage: bench_session [photos]
 #include "engine/PhotoReader.h"
 #include "session/Session.h"
 #include "support/PhotoFixtures.h"
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
-#include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+namespace Exporter = orvane::Exporter;
 
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-void print(const char* what, std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / ms.size();
-    std::printf("%-46s n=%2zu  median %8.2f ms  mean %8.2f ms  max %8.2f ms\n", what, ms.size(),
-                ms[ms.size() / 2], mean, ms.back());
+double wallMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    // Times `work` on the calling thread.
+    void time(const std::function<void()>& work) {
+        const double cpu0 = threadCpuMs();
+        const double wall0 = wallMs();
+        work();
+        wall.push_back(wallMs() - wall0);
+        cpu.push_back(threadCpuMs() - cpu0);
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double maximum(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
+
+void print(const char* what, const Samples& s, bool withCpu = true) {
+    std::printf("%-44s n=%2zu  wall median %7.2f max %7.2f ms", what, s.wall.size(), median(s.wall),
+                maximum(s.wall));
+    if (withCpu) {
+        std::printf("  | main-thread CPU median %6.2f max %6.2f ms", median(s.cpu), maximum(s.cpu));
+    }
+    std::printf("\n");
 }
 
 void processEventsUntil(const std::function<bool()>& done) {
@@ -42,30 +78,26 @@ void processEventsUntil(const std::function<bool()>& done) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    constexpr int photoCount = 8;
+    const int photoCount = argc > 1 ? std::max(2, std::stoi(argv[1])) : 8;
 
     orvane::test::TempDir dir;
     const fs::path folder = dir / "Trip";
     fs::create_directories(folder);
-    orvane::test::writePhoto(orvane::test::photoLike(6000, 4000), folder / "photo-1.jpg");
-    for (int i = 2; i <= photoCount; ++i) {
-        fs::copy_file(folder / "photo-1.jpg", folder / ("photo-" + std::to_string(i) + ".jpg"));
+    const auto photo = [&](int i) { return folder / ("photo-" + std::to_string(i) + ".jpg"); };
+    orvane::test::writePhoto(orvane::test::photoLike(6000, 4000), photo(0));
+    for (int i = 1; i < photoCount; ++i) {
+        fs::copy_file(photo(0), photo(i));
     }
     std::ofstream(dir / "mark.svg")
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
            "<rect width=\"200\" height=\"100\" fill=\"white\"/></svg>";
 
-    // The engine alone.
-    std::vector<double> bare;
-    for (int i = 1; i <= photoCount; ++i) {
-        const auto start = Clock::now();
-        const auto preview =
-            orvane::Exporter::preview(folder / ("photo-" + std::to_string(i) + ".jpg"), 3000);
-        bare.push_back(millisecondsSince(start));
-        if (!preview) {
-            std::fprintf(stderr, "preview failed\n");
-            return 1;
-        }
+    // The engine alone, on this thread.
+    Samples bare;
+    Samples facts;
+    for (int i = 0; i < photoCount; ++i) {
+        bare.time([&] { (void)Exporter::preview(photo(i), 3000); });
+        facts.time([&] { (void)Exporter::info(photo(i)); });
     }
 
     auto settings = std::make_unique<QSettings>(
@@ -74,36 +106,48 @@ int main(int argc, char** argv) {
     settings->setValue("svgPath", QString::fromStdString((dir / "mark.svg").string()));
     orvane::Session session({.defaults = std::move(settings)});
     session.setShowHelp(false);
-
-    // From load to preview on screen, through the preview worker and the main thread.
-    std::vector<double> loaded;
     session.start();
     session.waitUntilIdle();
+
+    // From load to the preview installed, through the preview worker and back.
+    Samples loaded;
     for (int i = 0; i < photoCount; ++i) {
-        const auto start = Clock::now();
-        session.load(i);
-        processEventsUntil([&] { return !session.preview().empty(); });
-        loaded.push_back(millisecondsSince(start));
+        loaded.time([&] {
+            session.load(i);
+            processEventsUntil([&] { return !session.preview().empty(); });
+        });
     }
 
-    // Stamping with auto colour, each time with the photo's preview on screen.
-    std::vector<double> stamping;
+    // Stamping with the preview on screen: first with both workers idle, then back to back
+    // while the copies before are still being written.
+    Samples colour;
+    Samples naming;
+    Samples stampingIdle;
     session.load(0);
     for (int i = 0; i < photoCount; ++i) {
-        processEventsUntil([&] { return !session.preview().empty(); });
-        const auto start = Clock::now();
-        session.stampAndAdvance();
-        stamping.push_back(millisecondsSince(start));
+        session.waitUntilIdle();
+        colour.time([&] { (void)session.resolvedColor(); });
+        naming.time([&] { (void)session.outputURL(session.currentPhoto()); });
+        stampingIdle.time([&] { session.stampAndAdvance(); });
     }
-    const auto writeStart = Clock::now();
     session.waitUntilIdle();
-    const double writes = millisecondsSince(writeStart);
+    session.jump(0);
+    Samples stampingBusy;
+    for (int i = 0; i < photoCount; ++i) {
+        processEventsUntil([&] { return !session.preview().empty(); });
+        stampingBusy.time([&] { session.stampAndAdvance(); });
+    }
+    Samples drain;
+    drain.time([&] { session.waitUntilIdle(); });
 
-    print("Exporter::preview, 24 MP JPEG to 3000 px", bare);
-    print("Session load to preview installed", loaded);
-    print("Session stampAndAdvance (auto colour), main", stamping);
-    std::printf("%-46s %d copies written, %d failed, last ones took %.0f ms after done\n",
-                "Write worker", session.writtenCount(), photoCount - session.writtenCount(),
-                writes);
-    return 0;
+    print("Exporter::preview, 24 MP JPEG to 3000 px", bare, false);
+    print("Exporter::info, 24 MP JPEG", facts, false);
+    print("load to preview installed", loaded, false);
+    print("resolvedColor, auto, preview on screen", colour);
+    print("outputURL", naming);
+    print("stampAndAdvance, workers idle", stampingIdle);
+    print("stampAndAdvance, while copies are written", stampingBusy);
+    std::printf("%-44s %d of %d photos written; the last ones took %.0f ms after done\n",
+                "write worker", session.writtenCount(), photoCount, drain.wall.front());
+    return session.writtenCount() == photoCount ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace orvane {
 
@@ -580,15 +581,22 @@ void Session::load(int index) {
     }
     clearHistory();
     const int generation = ++previewGeneration_;
-    setPreview({});
-    previewQueue_->post([session = QPointer(this), photo, generation] {
-        auto decoded = Exporter::preview(photo, previewMaxPixels);
-        postToMainThread([session, generation, decoded = std::move(decoded)] {
-            if (session && session->previewGeneration_ == generation) {
-                session->setPreview(decoded ? *decoded : Bitmap{});
-            }
+    // The old preview's pixels (up to 18 MB) are handed to the worker to be freed there:
+    // returning that much memory costs the main thread milliseconds.
+    Bitmap shown = std::exchange(preview_, Bitmap{});
+    if (!shown.empty()) {
+        Q_EMIT previewChanged();
+    }
+    previewQueue_->post(
+        [session = QPointer(this), photo, generation, shown = std::move(shown)]() mutable {
+            shown = Bitmap{};
+            auto decoded = Exporter::preview(photo, previewMaxPixels);
+            postToMainThread([session, generation, decoded = std::move(decoded)] {
+                if (session && session->previewGeneration_ == generation) {
+                    session->setPreview(decoded ? *decoded : Bitmap{});
+                }
+            });
         });
-    });
 }
 
 QString Session::outputURL(const QString& photo) {
