@@ -120,8 +120,8 @@ public:
     Statuses statuses() const { return statuses_; }
     int writtenCount() const { return writtenCount_; }
     int pendingWrites() const { return pendingWrites_; }
-    QString errorMessage() const { return errorMessage_; }
-    QString setupMessage() const { return setupMessage_; }
+    QString errorMessage() const { return errorMessage_; } // empty: none
+    QString setupMessage() const { return setupMessage_; } // empty: none
 
     // Plain state.
     const std::shared_ptr<Mark>& mark() const { return mark_; }
@@ -135,47 +135,48 @@ public:
     void setGestureActive(bool active) { gestureActive_ = active; }
     Rect displayedPhotoRect() const { return displayedPhotoRect_; }
     void setDisplayedPhotoRect(Rect rect) { displayedPhotoRect_ = rect; }
+    // The settings store, also for the keys the screens keep there ("appearance").
     QSettings& defaults() { return *defaults_; }
 
     // Closes the help card for good: hides it and stores "helpSeen".
-    void confirmHelpSeen();
+    Q_INVOKABLE void confirmHelpSeen();
 
     // Setup.
-    void chooseFolder();
-    void chooseSVG();
-    void chooseOutputFolder();
-    void useDefaultOutputFolder();
-    QString defaultOutputURL() const;
-    QString namingExample();
-    bool canStart() const;
-    void start();
-    void reset();
+    Q_INVOKABLE void chooseFolder();
+    Q_INVOKABLE void chooseSVG();
+    Q_INVOKABLE void chooseOutputFolder();
+    Q_INVOKABLE void useDefaultOutputFolder();
+    Q_INVOKABLE QString defaultOutputURL() const;
+    Q_INVOKABLE QString namingExample();
+    Q_INVOKABLE bool canStart() const;
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void reset();
 
     // Review.
-    QString currentPhoto() const;
-    void load(int index);
-    void stampAndAdvance();
-    QString outputURL(const QString& photo);
-    void back();
-    void skip();
-    void jump(int index);
+    Q_INVOKABLE QString currentPhoto() const;
+    Q_INVOKABLE void load(int index);
+    Q_INVOKABLE void stampAndAdvance();
+    Q_INVOKABLE QString outputURL(const QString& photo);
+    Q_INVOKABLE void back();
+    Q_INVOKABLE void skip();
+    Q_INVOKABLE void jump(int index);
 
     // Placement editing.
-    void apply(Placement placement, bool snapping);
-    void pushUndo();
-    void undo();
-    void redo();
-    void setSnap(SnapMode mode);
-    void setGridStep(double step);
-    void nudge(double dx, double dy);
-    void cycleColor();
-    MarkColor resolvedColor() const;
+    Q_INVOKABLE void apply(orvane::Placement placement, bool snapping);
+    Q_INVOKABLE void pushUndo();
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+    Q_INVOKABLE void setSnap(SnapMode mode);
+    Q_INVOKABLE void setGridStep(double step);
+    Q_INVOKABLE void nudge(double dx, double dy);
+    Q_INVOKABLE void cycleColor();
+    Q_INVOKABLE orvane::MarkColor resolvedColor() const;
     // A drag or slider gesture: one undo step for all of it.
-    void beginGesture();
-    void endGesture();
+    Q_INVOKABLE void beginGesture();
+    Q_INVOKABLE void endGesture();
 
     // Keyboard.
-    void installKeyMonitor();
+    Q_INVOKABLE void installKeyMonitor();
     bool handle(const KeyPress& key);
     // Whether `handle` would carry out the key now, without doing it.
     bool wouldHandle(const KeyPress& key) const;
