@@ -39,6 +39,7 @@ constexpr auto helpSeen = "helpSeen";
 constexpr int previewMaxPixels = 3000;
 constexpr std::size_t undoLimit = 200;
 constexpr auto nudgeMergeWindow = std::chrono::seconds(1);
+constexpr auto listingSettleTime = std::chrono::seconds(2);
 
 std::string utf8(const QString& s) {
     return s.toStdString();
@@ -468,7 +469,11 @@ QString Session::namingExample() {
                     listing.firstTaken = info->taken;
                 }
             }
-            listingCache_ = error ? nullptr : std::make_unique<ListingCache>(listing);
+            // File times are coarse: a folder changed within the last moments may change
+            // again without its time moving, so only a settled folder's listing is kept.
+            const bool settled =
+                !error && fs::file_time_type::clock::now() - modified > listingSettleTime;
+            listingCache_ = settled ? std::make_unique<ListingCache>(listing) : nullptr;
         }
     }
     const fs::path& first = listing.first;

@@ -103,11 +103,22 @@ TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotoAndTheFolder) {
     session->setNamePattern("{name} {folder} {n} {date}");
     EXPECT_EQ(session->namingExample(), "b Trip 01 undated.JPG");
 
-    // The listing is reused while the folder is unchanged, and read again once it changes.
+    // A folder changed moments ago is listed afresh every time.
     writeGreyPhoto(folder / "a.png", 60, 40);
     EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
+
+    // A settled folder's listing is reused while its time stays the same...
+    const auto settled = fs::last_write_time(folder) - std::chrono::minutes(1);
+    fs::last_write_time(folder, settled);
+    EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
+    writeGreyPhoto(folder / "0.png", 60, 40);
+    fs::last_write_time(folder, settled);
+    EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
+    // ...and read again once it changes.
+    fs::last_write_time(folder, settled + std::chrono::seconds(1));
+    EXPECT_EQ(session->namingExample(), "0 Trip 01 undated.jpg");
     session->setNamePattern("   ");
-    EXPECT_EQ(session->namingExample(), "a.jpg");
+    EXPECT_EQ(session->namingExample(), "0.jpg");
 }
 
 TEST_F(SessionTest, CanStartNeedsBothAFolderAndAMark) {
