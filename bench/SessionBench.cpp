@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
         });
     }
 
-    // Stamping with the preview on screen: first with both workers idle, then back to back
-    // while the copies before are still being written.
+    // Stamping with the preview on screen: first with both workers idle and the auto colour
+    // already sampled, as the stage does when it draws the mark; then back to back, sampling
+    // anew, while the copies before are still being written.
     Samples colour;
     Samples naming;
     Samples stampingIdle;
@@ -145,8 +146,8 @@ int main(int argc, char** argv) {
     print("load to preview installed", loaded, false);
     print("resolvedColor, auto, preview on screen", colour);
     print("outputURL", naming);
-    print("stampAndAdvance, workers idle", stampingIdle);
-    print("stampAndAdvance, while copies are written", stampingBusy);
+    print("stampAndAdvance, idle, colour already shown", stampingIdle);
+    print("stampAndAdvance, while writing, colour anew", stampingBusy);
     std::printf("%-44s %d of %d photos written; the last ones took %.0f ms after done\n",
                 "write worker", session.writtenCount(), photoCount, drain.wall.front());
     return session.writtenCount() == photoCount ? 0 : 1;

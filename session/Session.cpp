@@ -318,6 +318,7 @@ void Session::setPreview(const Bitmap& preview) {
         return;
     }
     preview_ = preview;
+    ++previewSerial_;
     Q_EMIT previewChanged();
 }
 
@@ -589,6 +590,7 @@ void Session::load(int index) {
     // The old preview's pixels (up to 18 MB) are handed to the worker to be freed there:
     // returning that much memory costs the main thread milliseconds.
     Bitmap shown = std::exchange(preview_, Bitmap{});
+    ++previewSerial_;
     if (!shown.empty()) {
         Q_EMIT previewChanged();
     }
@@ -920,11 +922,20 @@ MarkColor Session::resolvedColor() const {
     if (preview_.empty() || !(photoSize_.width > 0) || !(photoSize_.height > 0)) {
         return MarkColor::white;
     }
+    // The stage asks on every redraw and stamping asks again: sampling is done once for each
+    // preview, placement and mark shape, and the answer is the same as sampling anew.
+    const ColorSample key{previewSerial_, placement_, photoSize_, mark_->aspect()};
+    if (colorSample_ && colorSample_->first == key) {
+        return colorSample_->second;
+    }
     const Rect mark = geometry::markRect(placement_, photoSize_, mark_->aspect());
     const Rect normalised{mark.x / photoSize_.width, mark.y / photoSize_.height,
                           mark.width / photoSize_.width, mark.height / photoSize_.height};
-    return Exporter::averageLuminance(preview_, normalised) > 0.5 ? MarkColor::black
-                                                                  : MarkColor::white;
+    const MarkColor color = Exporter::averageLuminance(preview_, normalised) > 0.5
+                                ? MarkColor::black
+                                : MarkColor::white;
+    colorSample_ = {key, color};
+    return color;
 }
 
 void Session::waitUntilIdle() {

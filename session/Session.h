@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -212,6 +213,15 @@ Q_SIGNALS:
 private:
     struct KeyCommand;
     struct ListingCache;
+    // What the auto colour was sampled from: the preview (by serial), placement, photo size and
+    // mark aspect.
+    struct ColorSample {
+        quint64 preview = 0;
+        Placement placement;
+        Size photo;
+        double aspect = 0;
+        friend bool operator==(const ColorSample&, const ColorSample&) = default;
+    };
 
     void restore();
     void setPhase(Phase phase);
@@ -273,6 +283,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> lastNudge_; // none: long ago
     QString outputFolder_;
     int previewGeneration_ = 0;
+    quint64 previewSerial_ = 0; // counts every change of preview_
+    mutable std::optional<std::pair<ColorSample, MarkColor>> colorSample_;
     QObject* keyMonitor_ = nullptr;
     Rect displayedPhotoRect_;
 

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "engine/PlacementGeometry.h"
+#include "support/PhotoFixtures.h"
 
 namespace orvane::test {
 namespace {
@@ -237,6 +238,22 @@ TEST_F(SessionTest, AutoColourContrastsWithThePreviewUnderTheMark) {
     session->load(1);
     session->waitUntilIdle();
     EXPECT_EQ(session->resolvedColor(), MarkColor::black);
+
+    // The same preview sampled under another part of the photo.
+    writePhoto(solid(600, 800, {0, 0, 0})
+                   .join(solid(600, 800, {255, 255, 255}), VIPS_DIRECTION_HORIZONTAL),
+               trip / "c.png", {.format = PhotoFormat::png});
+    session->reset();
+    session->start();
+    session->jump(2);
+    session->waitUntilIdle();
+    Placement moved = session->placement();
+    for (const auto& [x, expected] :
+         {std::pair{0.2, MarkColor::white}, {0.8, MarkColor::black}, {0.2, MarkColor::white}}) {
+        moved.centerX = x;
+        session->apply(moved, true);
+        EXPECT_EQ(session->resolvedColor(), expected) << x;
+    }
 
     Placement chosen = session->placement();
     chosen.color = MarkColor::invert;
