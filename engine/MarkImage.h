@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/Bitmap.h"
+#include "engine/Geometry.h"
+
+#include <memory>
+#include <string_view>
+
+namespace orvane {
+
+enum class BlendMode {
+    normal,     // source over
+    difference, // |mark - backdrop|, faded by the mark's alpha and opacity
+};
+
+// A rendered piece of the mark: premultiplied RGBA pixels whose top-left pixel sits at (x, y)
+// in the target's pixel coordinates.
+struct MarkRaster {
+    int x = 0;
+    int y = 0;
+    Bitmap pixels;
+};
+
+// A parsed SVG that can be drawn sharply at any size. Empty when built from nothing or from
+// bytes that are not an SVG image of positive size; an empty image draws nothing.
+//
+// The SVG is parsed from memory with no base location, so it cannot pull in other files from
+// disk or the network; embedded data: images still work.
+//
+// Not safe for concurrent use: one thread at a time, like the Mark that made it.
+class MarkImage {
+public:
+    MarkImage();
+    explicit MarkImage(std::string_view svg);
+    ~MarkImage();
+    MarkImage(MarkImage&&) noexcept;
+    MarkImage& operator=(MarkImage&&) noexcept;
+    MarkImage(const MarkImage&) = delete;
+    MarkImage& operator=(const MarkImage&) = delete;
+
+    bool empty() const;
+
+    // The SVG's own size in pixels at 96 dpi: its absolute width and height, or else its
+    // viewBox. Zero for an empty image.
+    Size intrinsicSize() const;
+
+    // The mark scaled into `rect` (target pixels, sub-pixel position and size, the mark's
+    // aspect), antialiased, covering every whole pixel the rect touches. Empty pixels for an
+    // empty image, a rect without area or one too large to hold in memory.
+    MarkRaster rasterize(Rect rect) const;
+
+    // Composes the mark scaled into `rect` onto an 8-bit RGB or premultiplied RGBA target,
+    // clipped to the target and touching only the pixels the rect covers. With P the
+    // premultiplied mark colour, a its alpha, o the opacity and B the backdrop (opaque):
+    //   normal:     P·o + B·(1 − a·o)
+    //   difference: B·(1 − a·o) + |P·o − a·o·B|
+    // rounded to nearest. A translucent RGBA backdrop is composed by the same rules with its
+    // own alpha. The stage and the stamped copy both draw with this, so they agree.
+    void draw(Bitmap& target, Rect rect, double opacity, BlendMode mode) const;
+
+private:
+    struct Document;
+    std::unique_ptr<Document> document_;
+    Size size_;
+};
+
+} // namespace orvane
