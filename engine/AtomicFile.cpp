@@ -29,7 +29,8 @@ std::string randomSuffix() {
 
 // A hidden name next to the target that no other file has yet.
 fs::path siblingName(const fs::path& target) {
-    return target.parent_path() / ("." + target.filename().string() + "." + randomSuffix() + ".part");
+    return target.parent_path() /
+           ("." + target.filename().string() + "." + randomSuffix() + ".part");
 }
 
 // The file being written: an open descriptor and, once it has one, a name in the target's folder.

@@ -20,6 +20,8 @@ std::string describe(ExportError::Kind kind, const std::filesystem::path& url) {
 } // namespace
 
 ExportError::ExportError(Kind kind, std::filesystem::path url)
-    : kind_(kind), url_(std::move(url)), description_(describe(kind_, url_)) {}
+    : kind_(kind)
+    , url_(std::move(url))
+    , description_(describe(kind_, url_)) {}
 
 } // namespace orvane

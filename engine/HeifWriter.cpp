@@ -10,15 +10,18 @@ namespace orvane {
 
 namespace {
 
-template <auto Free> struct Deleter {
-    template <typename T> void operator()(T* p) const { Free(p); }
+template <auto Free>
+struct Deleter {
+    template <typename T>
+    void operator()(T* p) const {
+        Free(p);
+    }
 };
 using Context = std::unique_ptr<heif_context, Deleter<heif_context_free>>;
 using Encoder = std::unique_ptr<heif_encoder, Deleter<heif_encoder_release>>;
 using Image = std::unique_ptr<heif_image, Deleter<heif_image_release>>;
 using Handle = std::unique_ptr<heif_image_handle, Deleter<heif_image_handle_release>>;
-using EncodingOptions =
-    std::unique_ptr<heif_encoding_options, Deleter<heif_encoding_options_free>>;
+using EncodingOptions = std::unique_ptr<heif_encoding_options, Deleter<heif_encoding_options_free>>;
 
 void check(heif_error error) {
     if (error.code != heif_error_Ok) {

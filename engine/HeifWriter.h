@@ -18,10 +18,10 @@ struct RgbPixels {
 };
 
 struct HeicOptions {
-    double quality = 0.95;   // 0..1, as the app's JPEG quality
-    std::string icc;         // the pixels' ICC profile; none when empty
+    double quality = 0.95;          // 0..1, as the app's JPEG quality
+    std::string icc;                // the pixels' ICC profile; none when empty
     std::vector<std::uint8_t> exif; // TIFF-structured EXIF block; none when empty
-    std::string xmp;         // XMP packet; none when empty
+    std::string xmp;                // XMP packet; none when empty
 };
 
 struct HeicFailure : std::runtime_error {

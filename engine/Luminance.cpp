@@ -58,7 +58,8 @@ double averageLuminance(const Bitmap& image, Rect area) {
     const auto [left, top, width, height] = *bounds;
     std::vector<std::uint8_t> crop(static_cast<std::size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* from = image.row(top + y) + static_cast<std::size_t>(left) * image.channels;
+        const std::uint8_t* from =
+            image.row(top + y) + static_cast<std::size_t>(left) * image.channels;
         std::uint8_t* to = crop.data() + static_cast<std::size_t>(y) * width * 3;
         for (int x = 0; x < width; ++x, from += image.channels, to += 3) {
             std::memcpy(to, from, 3);
@@ -66,9 +67,8 @@ double averageLuminance(const Bitmap& image, Rect area) {
     }
     try {
         ensureVipsStarted();
-        const vips::VImage pixels =
-            vips::VImage::new_from_memory(crop.data(), crop.size(), width, height, 3,
-                                          VIPS_FORMAT_UCHAR);
+        const vips::VImage pixels = vips::VImage::new_from_memory(crop.data(), crop.size(), width,
+                                                                  height, 3, VIPS_FORMAT_UCHAR);
         const vips::VImage sample =
             pixels.resize(static_cast<double>(sampleSide) / width,
                           vips::VImage::option()

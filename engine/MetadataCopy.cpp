@@ -24,11 +24,11 @@ void lockXmpToolkit(void* mutex, bool lock) {
 // TIFF tags that describe how a TIFF file stores its pixels. They are true of the source
 // file only; a copy carrying them would describe a layout it does not have.
 constexpr std::array<std::uint16_t, 53> imageStructureTags{
-    0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109, 0x010a,
-    0x0111, 0x0115, 0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0120, 0x0121, 0x0122, 0x0123,
-    0x0124, 0x0125, 0x013d, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014a, 0x014c, 0x0152,
-    0x0153, 0x0154, 0x0155, 0x015b, 0x0200, 0x0201, 0x0202, 0x0203, 0x0205, 0x0206, 0x0207,
-    0x0208, 0x0209, 0x0211, 0x0212, 0x0213, 0x0214,
+    0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109,
+    0x010a, 0x0111, 0x0115, 0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0120, 0x0121,
+    0x0122, 0x0123, 0x0124, 0x0125, 0x013d, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145,
+    0x014a, 0x014c, 0x0152, 0x0153, 0x0154, 0x0155, 0x015b, 0x0200, 0x0201, 0x0202,
+    0x0203, 0x0205, 0x0206, 0x0207, 0x0208, 0x0209, 0x0211, 0x0212, 0x0213, 0x0214,
     0x02bc, // XMP packet: carried as XMP instead
     0x83bb, // IPTC block: carried as IPTC instead
     0x8773, // ICC profile: carried as the copy's own profile
@@ -45,7 +45,8 @@ bool isOtherImageGroup(const std::string& group) {
            (group.rfind("Image", 0) == 0 && group != "Image");
 }
 
-template <typename Predicate> void eraseIf(Exiv2::ExifData& exif, Predicate predicate) {
+template <typename Predicate>
+void eraseIf(Exiv2::ExifData& exif, Predicate predicate) {
     for (auto it = exif.begin(); it != exif.end();) {
         it = predicate(*it) ? exif.erase(it) : std::next(it);
     }
@@ -83,7 +84,7 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         copy.xmp_ = image->xmpData();
         copy.xmpPacket_ = image->xmpPacket();
         copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
-                                                                         : image->byteOrder();
+                                                                        : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";
     } catch (const Exiv2::AnyError&) {
         return MetadataCopy{};
@@ -136,16 +137,16 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     }
 }
 
-std::vector<std::uint8_t> MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t> jpeg,
-                                                       const std::string& icc,
-                                                       std::span<const std::uint8_t> thumbnail) const {
+std::vector<std::uint8_t>
+MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t> jpeg, const std::string& icc,
+                             std::span<const std::uint8_t> thumbnail) const {
     ensureExiv2Started();
-    const auto image =
-        Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(jpeg.size()));
+    const auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(jpeg.size()));
     Exiv2::ExifData exif = exif_;
     if (hadThumbnail_ && !thumbnail.empty()) {
-        Exiv2::ExifThumb(exif).setJpegThumbnail(thumbnail.data(), static_cast<long>(thumbnail.size()),
-                                                Exiv2::URational(72, 1), Exiv2::URational(72, 1), 2);
+        Exiv2::ExifThumb(exif).setJpegThumbnail(
+            thumbnail.data(), static_cast<long>(thumbnail.size()), Exiv2::URational(72, 1),
+            Exiv2::URational(72, 1), 2);
     }
     image->setByteOrder(byteOrder_);
     image->setExifData(exif);
