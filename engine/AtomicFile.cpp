@@ -81,6 +81,9 @@ public:
             }
             bytes = bytes.subspan(static_cast<std::size_t>(written));
         }
+    }
+
+    void flush() {
         if (::fsync(fd_) != 0) {
             fail("cannot flush");
         }
@@ -121,8 +124,16 @@ private:
 } // namespace
 
 void writeFileAtomically(const fs::path& target, std::span<const std::uint8_t> bytes) {
+    writeFileAtomically(target, {bytes});
+}
+
+void writeFileAtomically(const fs::path& target,
+                         std::initializer_list<std::span<const std::uint8_t>> pieces) {
     PendingFile file(target);
-    file.write(bytes);
+    for (const auto piece : pieces) {
+        file.write(piece);
+    }
+    file.flush();
     file.replace(target);
 }
 

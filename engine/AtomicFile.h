@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 
 namespace orvane {
@@ -12,5 +13,9 @@ namespace orvane {
 // therefore never leaves a partial file and never destroys an earlier file at `target`.
 // Throws std::system_error; the folder must exist.
 void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// The same with the file's bytes given in pieces, written one after the other.
+void writeFileAtomically(const std::filesystem::path& target,
+                         std::initializer_list<std::span<const std::uint8_t>> pieces);
 
 } // namespace orvane

@@ -29,18 +29,19 @@ void check(heif_error error) {
     }
 }
 
-// x265's rate factor for a quality from 0 to 1. At 0.95 it gives CRF 12: on photographs that
-// is visually lossless, where libheif's own scale (CRF = (100 - q) / 2) would spend three
-// times the bytes at q 95 for no visible gain.
+// x265's rate factor for a quality from 0 to 1: 0.95 gives CRF 15, which on photographs is
+// visually lossless. libheif's own scale (CRF = (100 - q) / 2) would give CRF 2.5 at q 95 and
+// spend several times the bytes and the time for no visible gain.
 int encoderQuality(double quality) {
     const double q = std::clamp(quality, 0.0, 1.0);
-    const double crf = (1 - q) * 240; // 0.95 -> 12, 0.8 -> 48 (capped to 51 below)
-    return static_cast<int>(std::lround(100 - 2 * std::min(crf, 51.0)));
+    const double crf = std::min((1 - q) * 300, 51.0);
+    return static_cast<int>(std::lround(100 - 2 * crf));
 }
 
-// The speed preset: the default one spends over 30 s of CPU time on 12 megapixels; this one
-// stays within a few seconds at a quality that does not show the difference.
-constexpr const char* speedPreset = "faster";
+// The speed preset. The default one spends over 30 s of CPU time on 12 megapixels, and even the
+// "fast" family 10 s or more, as libheif turns on costly analysis for stills; this one encodes
+// 12 megapixels in about 3 s at a rate factor that keeps the picture visually intact.
+constexpr const char* speedPreset = "ultrafast";
 
 heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(userdata);

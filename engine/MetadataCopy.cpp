@@ -60,6 +60,31 @@ void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value
     }
 }
 
+// Where the compressed data of a JPEG begins: just after the header of its first scan.
+// Everything before it is the file's header, which is all metadata writing has to touch.
+std::size_t endOfHeader(std::span<const std::uint8_t> jpeg) {
+    std::size_t at = 2; // after the start-of-image marker
+    while (at + 4 <= jpeg.size()) {
+        if (jpeg[at] != 0xff) {
+            break;
+        }
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xff) {
+            ++at; // fill byte
+            continue;
+        }
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        at += 2 + length;
+        if (marker == 0xda) {
+            if (at <= jpeg.size()) {
+                return at;
+            }
+            break;
+        }
+    }
+    throw Exiv2::Error(Exiv2::kerNotAJpeg);
+}
+
 } // namespace
 
 void ensureExiv2Started() {
@@ -88,6 +113,11 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         copy.fromTiff_ = image->mimeType() == "image/tiff";
     } catch (const Exiv2::AnyError&) {
         return MetadataCopy{};
+    }
+    const auto tagged = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (tagged != copy.exif_.end() && tagged->count() > 0) {
+        const long value = tagged->toLong();
+        copy.orientation_ = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
     }
     // In a TIFF the second directory is another page, not a thumbnail.
     if (!copy.fromTiff_) {
@@ -137,11 +167,12 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     }
 }
 
-std::vector<std::uint8_t>
-MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t> jpeg, const std::string& icc,
-                             std::span<const std::uint8_t> thumbnail) const {
+MetadataCopy::JpegFile MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t> jpeg,
+                                                    const std::string& icc,
+                                                    std::span<const std::uint8_t> thumbnail) const {
     ensureExiv2Started();
-    const auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(jpeg.size()));
+    const std::size_t restAt = endOfHeader(jpeg);
+    const auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(restAt));
     Exiv2::ExifData exif = exif_;
     if (hadThumbnail_ && !thumbnail.empty()) {
         Exiv2::ExifThumb(exif).setJpegThumbnail(
@@ -165,13 +196,13 @@ MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t> jpeg, const std::stri
     Exiv2::BasicIo& io = image->io();
     io.open();
     const long size = io.size();
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    JpegFile file{std::vector<std::uint8_t>(static_cast<std::size_t>(size)), restAt};
     io.seek(0, Exiv2::BasicIo::beg);
-    if (size > 0 && io.read(bytes.data(), size) != size) {
+    if (size > 0 && io.read(file.head.data(), size) != size) {
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     }
     io.close();
-    return bytes;
+    return file;
 }
 
 std::vector<std::uint8_t> MetadataCopy::exifBlock() const {

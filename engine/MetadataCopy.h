@@ -25,14 +25,22 @@ public:
     // wrong in the copy. The old EXIF thumbnail is dropped: it shows the unstamped photo.
     void makeUpright(Size upright, bool sourceWasRotated);
 
+    // The source's EXIF orientation, 1 when it has none or one outside 1..8.
+    int orientation() const { return orientation_; }
+
     // True when the source carried an EXIF thumbnail, so the copy should get a fresh one.
     bool hadThumbnail() const { return hadThumbnail_; }
 
-    // `jpeg` (written without metadata) with this metadata, the `icc` profile and, when the
-    // source had one, `thumbnail` (a small JPEG of the stamped pixels) as its EXIF thumbnail.
-    std::vector<std::uint8_t> embeddedInJpeg(std::span<const std::uint8_t> jpeg,
-                                             const std::string& icc,
-                                             std::span<const std::uint8_t> thumbnail) const;
+    // A JPEG file from `jpeg` (written without metadata) with this metadata, the `icc` profile
+    // and, when the source had one, `thumbnail` (a small JPEG of the stamped pixels) as its
+    // EXIF thumbnail: the file is `head` followed by jpeg[restAt...]. Only the header part of
+    // the JPEG is rewritten, so the compressed pixels are never copied.
+    struct JpegFile {
+        std::vector<std::uint8_t> head;
+        std::size_t restAt = 0;
+    };
+    JpegFile embeddedInJpeg(std::span<const std::uint8_t> jpeg, const std::string& icc,
+                            std::span<const std::uint8_t> thumbnail) const;
 
     // The EXIF as a TIFF-structured block (byte order of the source), empty when there is none.
     std::vector<std::uint8_t> exifBlock() const;
@@ -51,6 +59,7 @@ private:
     Exiv2::ByteOrder byteOrder_ = Exiv2::littleEndian;
     bool fromTiff_ = false;
     bool hadThumbnail_ = false;
+    int orientation_ = 1;
 };
 
 // Once per process: quiet logging, thread-safe XMP toolkit, HEIF support. Called by every user.

@@ -3,6 +3,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Exporter.h"
 #include "engine/HeifWriter.h"
+#include "engine/JpegCodec.h"
 #include "engine/MetadataCopy.h"
 #include "engine/PlacementGeometry.h"
 #include "engine/UprightCanvas.h"
@@ -21,7 +22,8 @@ using vips::VImage;
 
 namespace {
 
-constexpr double jpegQuality = 0.95;
+constexpr double quality = 0.95;
+constexpr int jpegQuality = 95;
 constexpr int thumbnailSide = 160;
 
 // Bytes that libvips allocated.
@@ -44,51 +46,73 @@ bool sameFile(const fs::path& input, const fs::path& output) {
     return !inputError && !outputError && a == b;
 }
 
-// Composes the mark onto the canvas. Only the mark's box is taken into memory, drawn on and
-// put back, so a large photo is never held twice.
-VImage withMark(const VImage& canvas, Mark& mark, const Placement& placement) {
-    const Size photo{static_cast<double>(canvas.width()), static_cast<double>(canvas.height())};
+// Where the mark goes: its exact rectangle from the size rule and the whole pixels it touches
+// inside the photo. Only that box is ever drawn on.
+struct MarkBox {
+    Rect rect;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+MarkBox markBox(int photoWidth, int photoHeight, const Mark& mark, const Placement& placement) {
+    const Size photo{static_cast<double>(photoWidth), static_cast<double>(photoHeight)};
     const Rect rect = geometry::markRect(placement, photo, mark.aspect());
+    if (!(placement.opacity > 0) || !std::isfinite(rect.x) || !std::isfinite(rect.y)) {
+        return {rect};
+    }
     const int left = std::max(0, static_cast<int>(std::floor(rect.x)));
     const int top = std::max(0, static_cast<int>(std::floor(rect.y)));
-    const int right = std::min(canvas.width(), static_cast<int>(std::ceil(rect.x + rect.width)));
-    const int bottom = std::min(canvas.height(), static_cast<int>(std::ceil(rect.y + rect.height)));
-    if (!(placement.opacity > 0) || right <= left || bottom <= top) {
-        return canvas;
-    }
-    const int width = right - left;
-    const int height = bottom - top;
+    const int right = std::min(photoWidth, static_cast<int>(std::ceil(rect.x + rect.width)));
+    const int bottom = std::min(photoHeight, static_cast<int>(std::ceil(rect.y + rect.height)));
+    return {rect, left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
 
-    Bitmap box = Bitmap::allocate(width, height, 3);
-    VImage region = canvas.extract_area(left, top, width, height);
-    VipsBytes pixels;
-    pixels.data.reset(static_cast<std::uint8_t*>(region.write_to_memory(&pixels.size)));
-    if (pixels.size != box.stride * static_cast<std::size_t>(height)) {
-        throw vips::VError("unexpected mark box size");
-    }
-    std::memcpy(box.pixels.get(), pixels.data.get(), pixels.size);
-
+// The mark drawn onto `pixels`, which hold the box's part of the photo.
+void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, const Placement& placement) {
     const BlendMode mode =
         placement.color == MarkColor::invert ? BlendMode::difference : BlendMode::normal;
     mark.image(placement.color)
-        ->draw(box, Rect{rect.x - left, rect.y - top, rect.width, rect.height}, placement.opacity,
-               mode);
+        ->draw(pixels,
+               Rect{box.rect.x - box.left, box.rect.y - box.top, box.rect.width, box.rect.height},
+               placement.opacity, mode);
+}
 
-    VipsImage* drawn = vips_image_new_from_memory_copy(box.pixels.get(), pixels.size, width, height,
-                                                       3, VIPS_FORMAT_UCHAR);
+// The mark composed onto a libvips canvas: the box is taken into memory, drawn on and put
+// back, so a large photo is never held twice.
+VImage withMark(const VImage& canvas, Mark& mark, const Placement& placement) {
+    const MarkBox box = markBox(canvas.width(), canvas.height(), mark, placement);
+    if (box.empty()) {
+        return canvas;
+    }
+    Bitmap pixels = Bitmap::allocate(box.width, box.height, 3);
+    VipsBytes region;
+    region.data.reset(
+        static_cast<std::uint8_t*>(canvas.extract_area(box.left, box.top, box.width, box.height)
+                                       .write_to_memory(&region.size)));
+    if (region.size != pixels.stride * static_cast<std::size_t>(box.height)) {
+        throw vips::VError("unexpected mark box size");
+    }
+    std::memcpy(pixels.pixels.get(), region.data.get(), region.size);
+    drawMark(pixels, box, mark, placement);
+    VipsImage* drawn = vips_image_new_from_memory_copy(pixels.pixels.get(), region.size, box.width,
+                                                       box.height, 3, VIPS_FORMAT_UCHAR);
     if (!drawn) {
         throw vips::VError();
     }
-    return canvas.insert(VImage(drawn), left, top);
+    return canvas.insert(VImage(drawn), box.left, box.top);
 }
 
-VipsBytes jpegBytes(const VImage& image, int quality, bool stripped = true) {
+VipsBytes jpegBytes(const VImage& image, int q) {
     VipsBytes bytes;
     void* data = nullptr;
     image.write_to_buffer(".jpg", &data, &bytes.size,
                           VImage::option()
-                              ->set("Q", quality)
-                              ->set("strip", stripped)
+                              ->set("Q", q)
+                              ->set("strip", true)
                               ->set("optimize_coding", false)
                               ->set("interlace", false));
     bytes.data.reset(static_cast<std::uint8_t*>(data));
@@ -109,34 +133,101 @@ VipsBytes thumbnailOf(std::span<const std::uint8_t> jpeg) {
     }
 }
 
-void writeJpeg(const fs::path& output, VipsBytes pixels, const std::string& icc,
-               const MetadataCopy& metadata) {
+// The encoded pixels with the metadata, saved in one step.
+void saveJpeg(const fs::path& output, std::span<const std::uint8_t> pixels, const std::string& icc,
+              const MetadataCopy& metadata) {
     VipsBytes thumbnail;
     if (metadata.hadThumbnail()) {
-        thumbnail = thumbnailOf(pixels.span());
+        thumbnail = thumbnailOf(pixels);
     }
-    const std::vector<std::uint8_t> file =
-        metadata.embeddedInJpeg(pixels.span(), icc, thumbnail.span());
-    pixels = {};
-    writeFileAtomically(output, file);
+    const MetadataCopy::JpegFile file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
+    writeFileAtomically(output, {file.head, pixels.subspan(file.restAt)});
 }
 
-} // namespace
+void ensureFolder(const fs::path& output) {
+    if (output.has_parent_path()) {
+        fs::create_directories(output.parent_path()); // its own error reaches the caller
+    }
+}
 
-void stamp(const fs::path& input, const fs::path& output, Mark& mark, const Placement& placement) {
-    ensureVipsStarted();
-    if (sameFile(input, output)) {
+template <typename Work>
+void writing(const fs::path& output, Work&& work) {
+    try {
+        work();
+    } catch (const vips::VError&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const Exiv2::AnyError&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const HeicFailure&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const jpeg::Failure&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const std::system_error&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const std::bad_alloc&) {
         throw ExportError::cannotWrite(output);
     }
+}
 
+// A colour JPEG to a JPEG copy: decoded once into memory, the mark drawn in its box, encoded
+// straight from there while being turned upright. False when the JPEG is not a colour one.
+bool stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
+                     const Placement& placement, MetadataCopy& metadata) {
+    std::optional<jpeg::Decoded> decoded;
+    try {
+        decoded = jpeg::decodeColour(input);
+    } catch (const jpeg::Failure&) {
+        throw ExportError::cannotRead(input);
+    } catch (const std::bad_alloc&) {
+        throw ExportError::cannotRead(input);
+    }
+    if (!decoded) {
+        return false;
+    }
+    const int orientation = metadata.orientation();
+    const int width = jpeg::uprightWidth(decoded->pixels, orientation);
+    const int height = jpeg::uprightHeight(decoded->pixels, orientation);
+
+    const MarkBox box = markBox(width, height, mark, placement);
+    Bitmap patch;
+    if (!box.empty()) {
+        try {
+            patch = jpeg::uprightRegion(decoded->pixels, orientation, box.left, box.top, box.width,
+                                        box.height);
+            drawMark(patch, box, mark, placement);
+        } catch (const std::bad_alloc&) {
+            throw ExportError::cannotDraw(input);
+        }
+    }
+
+    ensureFolder(output);
+    writing(output, [&] {
+        metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)},
+                             orientation != 1);
+        // The source's chroma detail, turned with the picture.
+        jpeg::Sampling sampling = decoded->sampling;
+        if (orientation >= 5) {
+            std::swap(sampling.horizontal, sampling.vertical);
+        }
+        const jpeg::Encoded pixels =
+            jpeg::encodeUpright(decoded->pixels, orientation, patch, box.left, box.top,
+                                {.quality = jpegQuality, .sampling = sampling});
+        const std::string icc = std::move(decoded->icc);
+        decoded.reset();
+        saveJpeg(output, pixels.span(), icc, metadata);
+    });
+    return true;
+}
+
+// Any other source, or a HEIC copy, through libvips.
+void stampThroughCanvas(const fs::path& input, const fs::path& output, Mark& mark,
+                        const Placement& placement, MetadataCopy& metadata) {
     DecodedPhoto photo;
     try {
         photo = decodePhoto(input);
     } catch (const vips::VError&) {
         throw ExportError::cannotRead(input);
     }
-    MetadataCopy metadata = MetadataCopy::read(input);
-
     UprightCanvas canvas;
     try {
         canvas = uprightCanvas(photo);
@@ -148,25 +239,19 @@ void stamp(const fs::path& input, const fs::path& output, Mark& mark, const Plac
     }
     const bool rotated = photo.orientation >= 2 && photo.orientation <= 8;
     photo = {};
-    const Size upright{static_cast<double>(canvas.image.width()),
-                       static_cast<double>(canvas.image.height())};
+    const int width = canvas.image.width();
+    const int height = canvas.image.height();
 
-    if (output.has_parent_path()) {
-        fs::create_directories(output.parent_path());
-    }
-
-    try {
-        metadata.makeUpright(upright, rotated);
+    ensureFolder(output);
+    writing(output, [&] {
+        metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)}, rotated);
         if (outputType(input).format == ImageFormat::heic) {
-            std::size_t size = 0;
             VipsBytes pixels;
-            pixels.data.reset(static_cast<std::uint8_t*>(canvas.image.write_to_memory(&size)));
-            pixels.size = size;
-            const int width = canvas.image.width();
-            const int height = canvas.image.height();
+            pixels.data.reset(
+                static_cast<std::uint8_t*>(canvas.image.write_to_memory(&pixels.size)));
             const HeicOptions options{
-                .quality = jpegQuality,
-                .icc = canvas.icc,
+                .quality = quality,
+                .icc = std::move(canvas.icc),
                 .exif = metadata.exifBlock(),
                 .xmp = metadata.xmpPacket(),
             };
@@ -176,23 +261,27 @@ void stamp(const fs::path& input, const fs::path& output, Mark& mark, const Plac
             pixels = {};
             writeFileAtomically(output, file);
         } else {
-            VipsBytes pixels =
-                jpegBytes(canvas.image, static_cast<int>(std::lround(jpegQuality * 100)));
+            const VipsBytes pixels = jpegBytes(canvas.image, jpegQuality);
             const std::string icc = std::move(canvas.icc);
             canvas = {};
-            writeJpeg(output, std::move(pixels), icc, metadata);
+            saveJpeg(output, pixels.span(), icc, metadata);
         }
-    } catch (const vips::VError&) {
-        throw ExportError::cannotWrite(output);
-    } catch (const Exiv2::AnyError&) {
-        throw ExportError::cannotWrite(output);
-    } catch (const HeicFailure&) {
-        throw ExportError::cannotWrite(output);
-    } catch (const std::system_error&) {
-        throw ExportError::cannotWrite(output);
-    } catch (const std::bad_alloc&) {
+    });
+}
+
+} // namespace
+
+void stamp(const fs::path& input, const fs::path& output, Mark& mark, const Placement& placement) {
+    ensureVipsStarted();
+    if (sameFile(input, output)) {
         throw ExportError::cannotWrite(output);
     }
+    MetadataCopy metadata = MetadataCopy::read(input);
+    if (outputType(input).format == ImageFormat::jpeg && jpeg::looksLikeJpeg(input) &&
+        stampedDirectly(input, output, mark, placement, metadata)) {
+        return;
+    }
+    stampThroughCanvas(input, output, mark, placement, metadata);
 }
 
 } // namespace orvane::Exporter

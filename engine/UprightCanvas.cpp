@@ -71,7 +71,7 @@ VImage rgb8(VImage image) {
         }
     }
     if (image.bands() == 1) {
-        image = image.bandjoin({image, image});
+        image = VImage::bandjoin({image, image, image});
     } else if (image.bands() > 3) {
         image = image.extract_band(0, VImage::option()->set("n", 3));
     }
