@@ -14,6 +14,7 @@
 #include "engine/PlacementGeometry.h"
 #include "engine/Stamper.h"
 #include "engine/Vips.h"
+#include "support/PhotoFixtures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,12 +24,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <lcms2.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <turbojpeg.h>
 #include <unistd.h>
 #include <vector>
 #include <vips/vips8>
@@ -95,36 +94,6 @@ Usage median(std::vector<Usage> runs) {
     return runs[runs.size() / 2];
 }
 
-std::string adobeRgb() {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
-
-// Photo-like pixels: smooth gradients and shapes with fine grain, so that the encoders see
-// the detail of a real photograph rather than flat colour or pure noise.
-VImage photoLike(int width, int height) {
-    const VImage xy = VImage::xyz(width, height);
-    const VImage x = xy[0] / width;
-    const VImage y = xy[1] / height;
-    const VImage r = (x * 180 + (y * 25).sin() * 30 + 30);
-    const VImage g = (y * 150 + ((x + y) * 40).cos() * 40 + 50);
-    const VImage b = ((x * y) * 200 + (x * 60).sin() * 25 + 40);
-    const VImage grain = VImage::gaussnoise(width, height, VImage::option()->set("sigma", 9.0));
-    VImage image = VImage::bandjoin({r, g, b}) + (grain - 128);
-    image = image.gaussblur(0.6).cast(VIPS_FORMAT_UCHAR);
-    return image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
 std::vector<unsigned char> rgbBytes(const VImage& image) {
     size_t size = 0;
     void* data = image.write_to_memory(&size);
@@ -134,29 +103,27 @@ std::vector<unsigned char> rgbBytes(const VImage& image) {
     return bytes;
 }
 
-std::string turboJpeg(const std::vector<unsigned char>& rgb, int width, int height, int sampling,
-                      int quality) {
-    tjhandle handle = tjInitCompress();
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    tjCompress2(handle, rgb.data(), width, width * 3, height, TJPF_RGB, &out, &size, sampling,
-                quality, 0);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    tjFree(out);
-    tjDestroy(handle);
-    return bytes;
-}
-
+// The reading benchmark's camera JPEG (same pixels and layout) with everything a camera and a
+// photo library add: EXIF with GPS and a maker note, a thumbnail, IPTC and XMP.
 void writeBenchJpeg(const fs::path& file) {
-    const VImage pixels = photoLike(jpegWidth, jpegHeight);
-    const std::string jpeg = turboJpeg(rgbBytes(pixels), jpegWidth, jpegHeight, TJSAMP_422, 95);
-    const VImage small = pixels.thumbnail_image(160, VImage::option()->set("height", 120));
-    const std::string thumbnail =
-        turboJpeg(rgbBytes(small), small.width(), small.height(), TJSAMP_420, 80);
+    const VImage pixels = orvane::test::photoLike(jpegWidth, jpegHeight, 7);
+    orvane::test::writePhoto(pixels, file,
+                             {.orientation = 6,
+                              .iccProfile = orvane::test::adobeRgbProfile(),
+                              .exif = {},
+                              .quality = 95,
+                              .chroma = orvane::test::ChromaSubsampling::horizontal});
+    void* thumbData = nullptr;
+    size_t thumbSize = 0;
+    pixels.thumbnail_image(160, VImage::option()->set("height", 120))
+        .write_to_buffer(".jpg", &thumbData, &thumbSize,
+                         VImage::option()->set("Q", 80)->set("strip", true));
+    const std::string thumbnail(static_cast<const char*>(thumbData), thumbSize);
+    g_free(thumbData);
 
     orvane::ensureExiv2Started();
-    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.data()),
-                                           static_cast<long>(jpeg.size()));
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
     Exiv2::ExifData exif;
     exif["Exif.Image.Make"] = "Orvane";
     exif["Exif.Image.Model"] = "Bench Camera";
@@ -206,21 +173,12 @@ void writeBenchJpeg(const fs::path& file) {
     xmp["Xmp.dc.title"] = "lang=x-default Harbour";
     xmp["Xmp.dc.creator"] = "A. Photographer";
     image->setXmpData(xmp);
-    const std::string icc = adobeRgb();
-    Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.data()),
-                           static_cast<long>(icc.size()));
-    image->setIccProfile(profile, true);
     image->writeMetadata();
-    Exiv2::BasicIo& io = image->io();
-    io.open();
-    std::string bytes(static_cast<std::size_t>(io.size()), '\0');
-    io.read(reinterpret_cast<Exiv2::byte*>(bytes.data()), io.size());
-    io.close();
-    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 void writeBenchHeic(const fs::path& file) {
-    const std::vector<unsigned char> rgb = rgbBytes(photoLike(heicWidth, heicHeight));
+    const std::vector<unsigned char> rgb =
+        rgbBytes(orvane::test::photoLike(heicWidth, heicHeight, 11));
     Exiv2::ExifData exif;
     exif["Exif.Image.Make"] = "Orvane";
     exif["Exif.Image.Model"] = "Bench Phone";

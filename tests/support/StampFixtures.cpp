@@ -7,7 +7,6 @@
 #include <exiv2/exiv2.hpp>
 #include <fstream>
 #include <iterator>
-#include <lcms2.h>
 #include <memory>
 #include <stdexcept>
 #include <vips/vips8>
@@ -43,25 +42,6 @@ Exiv2::DataBuf bufferOf(const std::string& bytes) {
 }
 
 } // namespace
-
-std::string adobeRgbProfile() {
-    const cmsCIExyY white{0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries{{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsMLU* description = cmsMLUalloc(nullptr, 1);
-    cmsMLUsetASCII(description, "en", "US", "Adobe RGB (1998) compatible test profile");
-    cmsWriteTag(profile, cmsSigProfileDescriptionTag, description);
-    cmsMLUfree(description);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    std::string bytes(size, '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 RichJpeg writeRichJpeg(const fs::path& file, int width, int height) {
     ensureVipsStarted();

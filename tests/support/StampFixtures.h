@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PhotoFixtures.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -7,9 +9,6 @@
 
 // Photos and marks generated for the stamping tests, so that no binary fixture is committed.
 namespace orvane::test {
-
-// An ICC profile with the Adobe RGB (1998) primaries, D65 white and a 2.2 gamma.
-std::string adobeRgbProfile();
 
 // What writeRichJpeg put into the file, to compare the copy against.
 struct RichJpeg {
@@ -23,7 +22,8 @@ struct RichJpeg {
 // A JPEG stored `width` by `height` with orientation 6 (shown turned a quarter clockwise): its
 // stored top-left quarter red, the rest mid grey. It carries EXIF (camera, date, a maker note,
 // a private tag, pixel dimensions), GPS, IPTC, XMP with tiff:Orientation 6, the Adobe RGB
-// profile and a pure red 40 by 30 EXIF thumbnail standing for the unstamped photo.
+// profile (adobeRgbProfile) and a pure red 40 by 30 EXIF thumbnail standing for the unstamped
+// photo.
 RichJpeg writeRichJpeg(const std::filesystem::path& file, int width = 300, int height = 200);
 
 // One flat colour, `bands` 1 (grey), 3 (RGB) or 4 (RGBA), 8 bits, written by extension
