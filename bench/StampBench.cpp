@@ -231,6 +231,11 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::string(argv[1]) == "--stamp-once") {
         return stampOnce(argv[2], argv[3], argv[4]);
     }
+    if (argc == 4 && std::string(argv[1]) == "--generate") {
+        orvane::ensureVipsStarted();
+        std::string(argv[2]) == "jpeg" ? writeBenchJpeg(argv[3]) : writeBenchHeic(argv[3]);
+        return 0;
+    }
     int runs = 3;
     bool batch = true;
     fs::path work = fs::temp_directory_path() / "orvane-bench-stamp";
@@ -247,7 +252,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    orvane::ensureVipsStarted();
     const fs::path self = fs::canonical("/proc/self/exe");
     const fs::path tool = self.parent_path() / "orvane-stamp";
     fs::create_directories(work / "out");
@@ -255,13 +259,18 @@ int main(int argc, char** argv) {
     const fs::path heic = work / "phone.heic";
     const fs::path markFile = work / "mark.svg";
     std::ofstream(markFile) << markSvg;
-    if (!fs::exists(jpeg)) {
-        std::cout << "Generating " << jpeg << "\n";
-        writeBenchJpeg(jpeg);
-    }
-    if (!fs::exists(heic)) {
-        std::cout << "Generating " << heic << "\n";
-        writeBenchHeic(heic);
+    // Inputs are made by a child process: a child's peak memory starts from its parent's
+    // at the moment of forking, so this process stays small for the measurements.
+    for (const auto& [kind, file] : {std::pair{"jpeg", jpeg}, std::pair{"heic", heic}}) {
+        if (!fs::exists(file)) {
+            std::cout << "Generating " << file << std::endl;
+            const fs::path partial = file.string() + ".partial";
+            if (runChild({self.string(), "--generate", kind, partial.string()}).status != 0) {
+                std::cerr << "could not generate " << file << "\n";
+                return 1;
+            }
+            fs::rename(partial, file);
+        }
     }
     const double aspect = orvane::Mark(markFile).aspect();
 

@@ -50,9 +50,79 @@ heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
+constexpr int stripRows = 64; // even, so chroma rows pair up within a strip
+
+// Full-range BT.601 YCbCr, 16-bit fixed point: the matrix HEIF readers assume by default.
+std::uint8_t clamped(int v) {
+    return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
+
+std::uint8_t luma(const std::uint8_t* p) {
+    return clamped((19595 * p[0] + 38470 * p[1] + 7471 * p[2] + 32768) >> 16);
+}
+
+// Chroma of the sum of four pixels.
+std::uint8_t blue(int r, int g, int b) {
+    return clamped(((-11059 * r - 21709 * g + 32768 * b + (1 << 17)) >> 18) + 128);
+}
+std::uint8_t red(int r, int g, int b) {
+    return clamped(((32768 * r - 27439 * g - 5329 * b + (1 << 17)) >> 18) + 128);
+}
+
+struct Planes {
+    std::uint8_t* y;
+    std::uint8_t* cb;
+    std::uint8_t* cr;
+    int yStride, cbStride, crStride;
+};
+
+// One strip of RGB rows into the planes: every luma sample, and chroma from 2 by 2 averages
+// (an odd last row or column pairs with itself).
+void convertStrip(const std::uint8_t* rgb, std::size_t stride, int width, int first, int count,
+                  const Planes& planes) {
+    for (int k = 0; k < count; ++k) {
+        const std::uint8_t* row = rgb + static_cast<std::size_t>(k) * stride;
+        std::uint8_t* y = planes.y + static_cast<std::size_t>(first + k) * planes.yStride;
+        for (int x = 0; x < width; ++x) {
+            y[x] = luma(row + x * 3);
+        }
+    }
+    for (int k = 0; k < count; k += 2) {
+        const std::uint8_t* top = rgb + static_cast<std::size_t>(k) * stride;
+        const std::uint8_t* bottom = k + 1 < count ? top + stride : top;
+        const int cy = (first + k) / 2;
+        std::uint8_t* cb = planes.cb + static_cast<std::size_t>(cy) * planes.cbStride;
+        std::uint8_t* cr = planes.cr + static_cast<std::size_t>(cy) * planes.crStride;
+        for (int x = 0; x < width; x += 2) {
+            const int right = (x + 1 < width ? x + 1 : x) * 3;
+            const int left = x * 3;
+            const int r = top[left] + top[right] + bottom[left] + bottom[right];
+            const int g = top[left + 1] + top[right + 1] + bottom[left + 1] + bottom[right + 1];
+            const int b = top[left + 2] + top[right + 2] + bottom[left + 2] + bottom[right + 2];
+            cb[x / 2] = blue(r, g, b);
+            cr[x / 2] = red(r, g, b);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::uint8_t> encodeHeic(const RgbPixels& pixels, const HeicOptions& options) {
+    return encodeHeic(
+        pixels.width, pixels.height,
+        [&](int first, int count, std::uint8_t* rows, std::size_t stride) {
+            const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
+            for (int k = 0; k < count; ++k) {
+                std::memcpy(rows + static_cast<std::size_t>(k) * stride,
+                            pixels.data + static_cast<std::size_t>(first + k) * pixels.stride,
+                            rowBytes);
+            }
+        },
+        options);
+}
+
+std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
+                                     const HeicOptions& options) {
     const Context context(heif_context_alloc());
     if (!context) {
         throw HeicFailure("cannot allocate a HEIF context");
@@ -65,21 +135,38 @@ std::vector<std::uint8_t> encodeHeic(const RgbPixels& pixels, const HeicOptions&
     check(heif_encoder_set_parameter_string(encoder.get(), "chroma", "420"));
 
     heif_image* rawImage = nullptr;
-    check(heif_image_create(pixels.width, pixels.height, heif_colorspace_RGB,
-                            heif_chroma_interleaved_RGB, &rawImage));
+    check(heif_image_create(width, height, heif_colorspace_YCbCr, heif_chroma_420, &rawImage));
     const Image image(rawImage);
-    check(heif_image_add_plane(image.get(), heif_channel_interleaved, pixels.width, pixels.height,
-                               8));
-    int stride = 0;
-    std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
-    if (!plane) {
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    check(heif_image_add_plane(image.get(), heif_channel_Y, width, height, 8));
+    check(heif_image_add_plane(image.get(), heif_channel_Cb, chromaWidth, chromaHeight, 8));
+    check(heif_image_add_plane(image.get(), heif_channel_Cr, chromaWidth, chromaHeight, 8));
+    Planes planes{};
+    planes.y = heif_image_get_plane(image.get(), heif_channel_Y, &planes.yStride);
+    planes.cb = heif_image_get_plane(image.get(), heif_channel_Cb, &planes.cbStride);
+    planes.cr = heif_image_get_plane(image.get(), heif_channel_Cr, &planes.crStride);
+    if (!planes.y || !planes.cb || !planes.cr) {
         throw HeicFailure("cannot allocate the HEIF image");
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
-    for (int y = 0; y < pixels.height; ++y) {
-        std::memcpy(plane + static_cast<std::size_t>(y) * stride,
-                    pixels.data + static_cast<std::size_t>(y) * pixels.stride, rowBytes);
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> strip(stride * stripRows);
+    for (int first = 0; first < height; first += stripRows) {
+        const int count = std::min(stripRows, height - first);
+        rows(first, count, strip.data(), stride);
+        convertStrip(strip.data(), stride, width, first, count, planes);
     }
+
+    const std::unique_ptr<heif_color_profile_nclx, Deleter<heif_nclx_color_profile_free>> nclx(
+        heif_nclx_color_profile_alloc());
+    if (!nclx) {
+        throw HeicFailure("cannot allocate a colour description");
+    }
+    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
+    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+    nclx->full_range_flag = 1;
+    check(heif_image_set_nclx_color_profile(image.get(), nclx.get()));
     if (!options.icc.empty()) {
         check(heif_image_set_raw_color_profile(image.get(), "prof", options.icc.data(),
                                                options.icc.size()));
@@ -87,6 +174,8 @@ std::vector<std::uint8_t> encodeHeic(const RgbPixels& pixels, const HeicOptions&
 
     const EncodingOptions encoding(heif_encoding_options_alloc());
     encoding->save_alpha_channel = 0;
+    // The profile says what the colours are; the other box says how the samples encode them.
+    encoding->save_two_colr_boxes_when_ICC_and_nclx_available = 1;
     heif_image_handle* rawHandle = nullptr;
     check(heif_context_encode_image(context.get(), image.get(), encoder.get(), encoding.get(),
                                     &rawHandle));

@@ -246,19 +246,26 @@ void stampThroughCanvas(const fs::path& input, const fs::path& output, Mark& mar
     writing(output, [&] {
         metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)}, rotated);
         if (outputType(input).format == ImageFormat::heic) {
-            VipsBytes pixels;
-            pixels.data.reset(
-                static_cast<std::uint8_t*>(canvas.image.write_to_memory(&pixels.size)));
             const HeicOptions options{
                 .quality = quality,
                 .icc = std::move(canvas.icc),
                 .exif = metadata.exifBlock(),
                 .xmp = metadata.xmpPacket(),
             };
-            canvas = {};
+            // The canvas goes to the encoder a strip at a time, never whole as RGB.
+            const vips::VRegion region = vips::VRegion::new_from_image(canvas.image);
+            const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
             const std::vector<std::uint8_t> file = encodeHeic(
-                {pixels.data.get(), width, height, static_cast<std::size_t>(width) * 3}, options);
-            pixels = {};
+                width, height,
+                [&](int first, int count, std::uint8_t* rows, std::size_t stride) {
+                    region.prepare(0, first, width, count);
+                    for (int k = 0; k < count; ++k) {
+                        std::memcpy(rows + static_cast<std::size_t>(k) * stride,
+                                    region.addr(0, first + k), rowBytes);
+                    }
+                },
+                options);
+            canvas = {};
             writeFileAtomically(output, file);
         } else {
             const VipsBytes pixels = jpegBytes(canvas.image, jpegQuality);

@@ -292,7 +292,7 @@ TEST(Stamper, WritesHeicWithoutTurningItsPixelsTwice) {
     EXPECT_EQ(copy.get_string("vips-loader"), std::string("heifload"));
     ASSERT_EQ(copy.width(), 256);
     ASSERT_EQ(copy.height(), 192);
-    expectNear(pixelAt(copy, 40, 40), {0, 0, 0}, 6, "left half");
+    expectNear(pixelAt(copy, 40, 40), {200, 60, 40}, 8, "left half");
     expectNear(pixelAt(copy, 150, 20), {255, 255, 255}, 6, "right half");
     expectNear(pixelAt(copy, 192, 96), {0, 0, 0}, 6, "mark");
 

@@ -144,7 +144,7 @@ void writeHeic(const fs::path& file, int width, int height) {
     ensureVipsStarted();
     ensureExiv2Started();
     const VImage image =
-        flat(width, height, {0, 0, 0})
+        flat(width, height, {200, 60, 40})
             .insert(flat(width - width / 2, height, {255, 255, 255}), width / 2, 0);
     size_t size = 0;
     std::unique_ptr<std::uint8_t, decltype(&g_free)> pixels(

@@ -40,7 +40,7 @@ void writeHalfTransparent(const std::filesystem::path& file, int width, int heig
 void writeCmykJpeg(const std::filesystem::path& file, int width, int height,
                    const std::vector<double>& srgb);
 
-// A HEIC, `width` by `height`, left half black and right half white, whose EXIF says
+// A HEIC, `width` by `height`, left half (200, 60, 40) and right half white, whose EXIF says
 // orientation 6 but whose pixels are already upright (no rotation in the container), with
 // XMP and the Adobe RGB profile.
 void writeHeic(const std::filesystem::path& file, int width, int height);

@@ -1,14 +1,9 @@
 #include "tools/orvane-stamp/StampRun.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
-    // Problems are reported once, as sentences; the image library's own warnings would only
-    // repeat them in its words.
-    setenv("VIPS_WARNING", "0", 1);
-
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto command = orvane::stamptool::parseArguments(arguments);
     if (command.help) {
