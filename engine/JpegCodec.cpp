@@ -1,6 +1,8 @@
 #include "engine/JpegCodec.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +18,6 @@ namespace orvane::jpeg {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int stripRows = 16; // the tallest MCU
 
 // libjpeg reports fatal errors by calling error_exit, which must not return: it jumps back
 // to the setjmp of the call in progress, which then throws.
@@ -85,7 +85,6 @@ private:
 
 // Room for a whole decoded photo. It is filled at once, so it is taken in large pages where
 // the system offers them: tens of thousands of page faults otherwise cost as much as decoding.
-// Not zeroed beyond what the system does.
 std::shared_ptr<std::uint8_t[]> photoBuffer(std::size_t size) {
 #if defined(MADV_HUGEPAGE)
     void* memory =
@@ -101,22 +100,20 @@ std::shared_ptr<std::uint8_t[]> photoBuffer(std::size_t size) {
 #endif
 }
 
-bool transposes(int orientation) {
-    return orientation >= 5 && orientation <= 8;
-}
-
 int normalised(int orientation) {
     return orientation >= 2 && orientation <= 8 ? orientation : 1;
 }
 
-// Where an upright pixel (X, Y) is stored, for a picture W by H upright.
+bool transposes(int orientation) {
+    return orientation >= 5;
+}
+
+// Where an upright sample (X, Y) of a grid W by H (upright) is stored.
 struct StoredAt {
     int orientation;
     int uprightW;
     int uprightH;
 
-    // For orientations 1 to 4 the stored row depends on Y and the column on X; for 5 to 8 the
-    // stored row depends on X and the column on Y.
     int rowFor(int X, int Y) const {
         switch (orientation) {
         case 3:
@@ -147,57 +144,127 @@ struct StoredAt {
             return X;
         }
     }
+    std::uint8_t at(const Plane& plane, int X, int Y) const {
+        return plane.row(rowFor(X, Y))[columnFor(X, Y)];
+    }
 };
 
-StoredAt storedAt(const Bitmap& stored, int orientation) {
+StoredAt storedAt(const Plane& plane, int orientation) {
     const int o = normalised(orientation);
-    return {o, uprightWidth(stored, o), uprightHeight(stored, o)};
+    return transposes(o) ? StoredAt{o, plane.height, plane.width}
+                         : StoredAt{o, plane.width, plane.height};
 }
 
-// Upright rows y0 .. y0 + count - 1 into `strip`.
-void fillStrip(const Bitmap& stored, const StoredAt& at, int y0, int count, Bitmap& strip) {
-    const int width = at.uprightW;
+// Byte k of block[r] becomes byte r of block[k]: three rounds of swapping ever larger
+// sub-blocks between rows.
+void transpose8x8(std::uint64_t block[8]) {
+    const auto swap = [&](int a, int b, int shift, std::uint64_t mask) {
+        const std::uint64_t t = ((block[a] >> shift) ^ block[b]) & mask;
+        block[b] ^= t;
+        block[a] ^= t << shift;
+    };
+    for (int r = 0; r < 8; r += 2) {
+        swap(r, r + 1, 8, 0x00ff00ff00ff00ffULL);
+    }
+    for (int r : {0, 1, 4, 5}) {
+        swap(r, r + 2, 16, 0x0000ffff0000ffffULL);
+    }
+    for (int r = 0; r < 4; ++r) {
+        swap(r, r + 4, 32, 0x00000000ffffffffULL);
+    }
+}
+
+// Rows first .. first + count - 1 of a component's upright grid into `rows`, `width` samples
+// each (the codec's padded width); samples past the picture repeat its last row and column.
+void fillRows(const Plane& plane, const StoredAt& at, int first, int count, JSAMPARRAY rows,
+              int width) {
+    const int lastX = at.uprightW - 1;
+    const int lastY = at.uprightH - 1;
     if (!transposes(at.orientation)) {
         for (int k = 0; k < count; ++k) {
-            const std::uint8_t* from = stored.row(at.rowFor(0, y0 + k));
-            std::uint8_t* to = strip.row(k);
+            const int Y = std::min(first + k, lastY);
+            const std::uint8_t* from = plane.row(at.rowFor(0, Y));
+            std::uint8_t* to = rows[k];
             if (at.columnFor(0, 0) == 0) {
-                std::memcpy(to, from, static_cast<std::size_t>(width) * 3);
+                std::memcpy(to, from, static_cast<std::size_t>(at.uprightW));
             } else {
-                for (int x = 0; x < width; ++x) {
-                    std::memcpy(to + x * 3, from + (width - 1 - x) * 3, 3);
+                for (int x = 0; x <= lastX; ++x) {
+                    to[x] = from[lastX - x];
                 }
             }
+            std::memset(to + at.uprightW, to[lastX], static_cast<std::size_t>(width - at.uprightW));
         }
         return;
     }
-    // Each stored row gives one column of the strip: `count` neighbouring pixels, read
-    // together so that the stored rows stay in cache from one strip to the next.
-    int columns[stripRows];
-    for (int k = 0; k < count; ++k) {
-        columns[k] = at.columnFor(0, y0 + k) * 3;
-    }
-    for (int x = 0; x < width; ++x) {
-        const std::uint8_t* from = stored.row(at.rowFor(x, 0));
-        const std::size_t offset = static_cast<std::size_t>(x) * 3;
-        for (int k = 0; k < count; ++k) {
-            std::uint8_t* to = strip.row(k) + offset;
-            const std::uint8_t* pixel = from + columns[k];
-            to[0] = pixel[0];
-            to[1] = pixel[1];
-            to[2] = pixel[2];
+    // Each stored row gives one column of these rows. Eight stored rows at a time: their
+    // eight neighbouring samples form an 8 by 8 block that is transposed in registers.
+    const bool reversed = at.orientation == 7 || at.orientation == 8;
+    int x = 0;
+    if (std::endian::native == std::endian::little && count % 8 == 0 &&
+        first + count - 1 <= lastY) {
+        for (; x + 8 <= at.uprightW; x += 8) {
+            for (int group = 0; group < count; group += 8) {
+                // The stored columns of rows first + group .. + 7, lowest first.
+                const int column =
+                    reversed ? at.columnFor(0, first + group + 7) : at.columnFor(0, first + group);
+                std::uint64_t block[8];
+                for (int r = 0; r < 8; ++r) {
+                    std::memcpy(&block[r], plane.row(at.rowFor(x + r, 0)) + column, 8);
+                    if (reversed) {
+                        block[r] = __builtin_bswap64(block[r]);
+                    }
+                }
+                transpose8x8(block);
+                for (int k = 0; k < 8; ++k) {
+                    std::memcpy(rows[group + k] + x, &block[k], 8);
+                }
+            }
         }
+    }
+    int columns[32];
+    for (int k = 0; k < count; ++k) {
+        columns[k] = at.columnFor(0, std::min(first + k, lastY));
+    }
+    for (; x <= lastX; ++x) {
+        const std::uint8_t* from = plane.row(at.rowFor(x, 0));
+        for (int k = 0; k < count; ++k) {
+            rows[k][x] = from[columns[k]];
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        std::memset(rows[k] + at.uprightW, rows[k][lastX],
+                    static_cast<std::size_t>(width - at.uprightW));
     }
 }
 
-Sampling samplingOf(const jpeg_decompress_struct& info) {
-    const jpeg_component_info* c = info.comp_info;
-    if (c[1].h_samp_factor != c[2].h_samp_factor || c[1].v_samp_factor != c[2].v_samp_factor ||
-        c[0].h_samp_factor % c[1].h_samp_factor != 0 ||
-        c[0].v_samp_factor % c[1].v_samp_factor != 0) {
-        return {};
-    }
-    return {c[0].h_samp_factor / c[1].h_samp_factor, c[0].v_samp_factor / c[1].v_samp_factor};
+// Full-range BT.601 (JFIF) colour conversion for the few pixels under the mark.
+std::uint8_t byte(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+void toRgb(int y, int cb, int cr, std::uint8_t* rgb) {
+    rgb[0] = byte(y + 1.402 * (cr - 128));
+    rgb[1] = byte(y - 0.344136 * (cb - 128) - 0.714136 * (cr - 128));
+    rgb[2] = byte(y + 1.772 * (cb - 128));
+}
+
+double lumaOf(double r, double g, double b) {
+    return 0.299 * r + 0.587 * g + 0.114 * b;
+}
+double blueOf(double r, double g, double b) {
+    return -0.168736 * r - 0.331264 * g + 0.5 * b + 128;
+}
+double redOf(double r, double g, double b) {
+    return 0.5 * r - 0.418688 * g - 0.081312 * b + 128;
+}
+
+Plane smallPlane(int width, int height) {
+    Plane p;
+    p.width = width;
+    p.height = height;
+    p.stride = static_cast<std::size_t>(width);
+    p.data = std::make_shared<std::uint8_t[]>(p.stride * static_cast<std::size_t>(height));
+    return p;
 }
 
 } // namespace
@@ -209,23 +276,24 @@ bool looksLikeJpeg(const fs::path& file) {
            magic[2] == 0xff;
 }
 
-int uprightWidth(const Bitmap& stored, int orientation) {
-    return transposes(normalised(orientation)) ? stored.height : stored.width;
+int uprightWidth(const Raw& raw, int orientation) {
+    return transposes(normalised(orientation)) ? raw.height : raw.width;
 }
 
-int uprightHeight(const Bitmap& stored, int orientation) {
-    return transposes(normalised(orientation)) ? stored.width : stored.height;
+int uprightHeight(const Raw& raw, int orientation) {
+    return transposes(normalised(orientation)) ? raw.width : raw.height;
 }
 
-std::optional<Decoded> decodeColour(const fs::path& file) {
+std::optional<Raw> decodeRaw(const fs::path& file) {
     const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) {
         throw Failure("cannot open the file");
     }
     jpeg_decompress_struct info{};
     ErrorManager errors{};
-    Decoded decoded;
-    std::vector<JSAMPROW> rows(stripRows);
+    Raw raw;
+    JSAMPROW rowPointers[3][32];
+    JSAMPARRAY planes[3] = {rowPointers[0], rowPointers[1], rowPointers[2]};
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     useErrors(errors);
@@ -239,66 +307,162 @@ std::optional<Decoded> decodeColour(const fs::path& file) {
     jpeg_stdio_src(&info, in.get());
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&info, TRUE);
-    if (info.num_components != 3 ||
-        (info.jpeg_color_space != JCS_YCbCr && info.jpeg_color_space != JCS_RGB)) {
+    const jpeg_component_info* c = info.comp_info;
+    const auto simple = [](int f) { return f == 1 || f == 2; };
+    if (info.num_components != 3 || info.jpeg_color_space != JCS_YCbCr ||
+        !simple(c[0].h_samp_factor) || !simple(c[0].v_samp_factor) || c[1].h_samp_factor != 1 ||
+        c[1].v_samp_factor != 1 || c[2].h_samp_factor != 1 || c[2].v_samp_factor != 1) {
         return std::nullopt;
     }
-    decoded.sampling = samplingOf(info);
     if (jpeg_read_icc_profile(&info, &icc, &iccLength)) {
-        decoded.icc.assign(reinterpret_cast<const char*>(icc), iccLength);
+        raw.icc.assign(reinterpret_cast<const char*>(icc), iccLength);
         std::free(icc);
         icc = nullptr;
     }
-    info.out_color_space = JCS_RGB;
+    info.raw_data_out = TRUE;
+    info.out_color_space = JCS_YCbCr;
     jpeg_start_decompress(&info);
-    decoded.pixels.width = static_cast<int>(info.output_width);
-    decoded.pixels.height = static_cast<int>(info.output_height);
-    decoded.pixels.channels = 3;
-    decoded.pixels.stride = static_cast<std::size_t>(info.output_width) * 3;
-    decoded.pixels.pixels = photoBuffer(decoded.pixels.stride * info.output_height);
-    while (info.output_scanline < info.output_height) {
-        const auto first = static_cast<int>(info.output_scanline);
-        const int count = std::min<int>(stripRows, static_cast<int>(info.output_height) - first);
-        for (int k = 0; k < count; ++k) {
-            rows[k] = decoded.pixels.row(first + k);
+    raw.width = static_cast<int>(info.output_width);
+    raw.height = static_cast<int>(info.output_height);
+    const int bandRows = info.max_v_samp_factor * DCTSIZE;
+    const int bands = (raw.height + bandRows - 1) / bandRows;
+    for (int k = 0; k < 3; ++k) {
+        Plane& plane = raw.planes[k];
+        raw.horizontal[k] = c[k].h_samp_factor;
+        raw.vertical[k] = c[k].v_samp_factor;
+        plane.width = static_cast<int>(c[k].downsampled_width);
+        plane.height = static_cast<int>(c[k].downsampled_height);
+        plane.stride = static_cast<std::size_t>(c[k].width_in_blocks) * DCTSIZE;
+        const std::size_t rows = static_cast<std::size_t>(bands) * c[k].v_samp_factor * DCTSIZE;
+        plane.data = photoBuffer(plane.stride * rows);
+    }
+    for (int band = 0; band < bands; ++band) {
+        for (int k = 0; k < 3; ++k) {
+            const int rows = c[k].v_samp_factor * DCTSIZE;
+            for (int r = 0; r < rows; ++r) {
+                rowPointers[k][r] = raw.planes[k].row(band * rows + r);
+            }
         }
-        jpeg_read_scanlines(&info, rows.data(), static_cast<JDIMENSION>(count));
+        jpeg_read_raw_data(&info, planes, static_cast<JDIMENSION>(bandRows));
     }
     jpeg_finish_decompress(&info);
-    return decoded;
+    return raw;
 }
 
-Bitmap uprightRegion(const Bitmap& stored, int orientation, int x, int y, int width, int height) {
-    const StoredAt at = storedAt(stored, orientation);
-    Bitmap region = Bitmap::allocate(width, height, 3);
-    for (int j = 0; j < height; ++j) {
-        std::uint8_t* to = region.row(j);
-        for (int i = 0; i < width; ++i) {
-            const int X = x + i;
-            const int Y = y + j;
-            std::memcpy(to + i * 3, stored.row(at.rowFor(X, Y)) + at.columnFor(X, Y) * 3, 3);
+Patch patch(const Raw& raw, int orientation, int x, int y, int width, int height,
+            const std::function<void(Bitmap& pixels, int left, int top)>& draw) {
+    const int o = normalised(orientation);
+    const bool t = transposes(o);
+    const int W = uprightWidth(raw, o);
+    const int H = uprightHeight(raw, o);
+    // Luma samples per chroma sample on each upright axis.
+    const int stepX = t ? raw.vertical[0] : raw.horizontal[0];
+    const int stepY = t ? raw.horizontal[0] : raw.vertical[0];
+    const int left = x / stepX * stepX;
+    const int top = y / stepY * stepY;
+    const int right = std::min(W, (x + width + stepX - 1) / stepX * stepX);
+    const int bottom = std::min(H, (y + height + stepY - 1) / stepY * stepY);
+    Patch result;
+    if (right <= left || bottom <= top) {
+        return result;
+    }
+    const StoredAt luma = storedAt(raw.planes[0], o);
+    const StoredAt blue = storedAt(raw.planes[1], o);
+    const StoredAt red = storedAt(raw.planes[2], o);
+
+    const int w = right - left;
+    const int h = bottom - top;
+    Bitmap pixels = Bitmap::allocate(w, h, 3);
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const int X = left + i;
+            const int Y = top + j;
+            toRgb(luma.at(raw.planes[0], X, Y), blue.at(raw.planes[1], X / stepX, Y / stepY),
+                  red.at(raw.planes[2], X / stepX, Y / stepY), pixels.row(j) + i * 3);
         }
     }
-    return region;
+    Bitmap before = Bitmap::allocate(w, h, 3);
+    std::memcpy(before.pixels.get(), pixels.pixels.get(), pixels.stride * h);
+    draw(pixels, left, top);
+    const auto changed = [&](int i, int j) {
+        return std::memcmp(pixels.row(j) + i * 3, before.row(j) + i * 3, 3) != 0;
+    };
+
+    Patch::Part& lumaPart = result.parts[0];
+    lumaPart = {left, top, smallPlane(w, h)};
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const std::uint8_t* p = pixels.row(j) + i * 3;
+            lumaPart.samples.row(j)[i] = changed(i, j) ? byte(lumaOf(p[0], p[1], p[2]))
+                                                       : luma.at(raw.planes[0], left + i, top + j);
+        }
+    }
+    const int cw = (w + stepX - 1) / stepX;
+    const int ch = (h + stepY - 1) / stepY;
+    result.parts[1] = {left / stepX, top / stepY, smallPlane(cw, ch)};
+    result.parts[2] = {left / stepX, top / stepY, smallPlane(cw, ch)};
+    for (int cj = 0; cj < ch; ++cj) {
+        for (int ci = 0; ci < cw; ++ci) {
+            double r = 0, g = 0, b = 0;
+            int count = 0;
+            bool touched = false;
+            for (int j = cj * stepY; j < std::min(h, (cj + 1) * stepY); ++j) {
+                for (int i = ci * stepX; i < std::min(w, (ci + 1) * stepX); ++i) {
+                    const std::uint8_t* p = pixels.row(j) + i * 3;
+                    r += p[0];
+                    g += p[1];
+                    b += p[2];
+                    ++count;
+                    touched = touched || changed(i, j);
+                }
+            }
+            const int cx = left / stepX + ci;
+            const int cy = top / stepY + cj;
+            result.parts[1].samples.row(cj)[ci] =
+                touched ? byte(blueOf(r / count, g / count, b / count))
+                        : blue.at(raw.planes[1], cx, cy);
+            result.parts[2].samples.row(cj)[ci] = touched
+                                                      ? byte(redOf(r / count, g / count, b / count))
+                                                      : red.at(raw.planes[2], cx, cy);
+        }
+    }
+    result.empty = false;
+    return result;
 }
 
-Encoded encodeUpright(const Bitmap& stored, int orientation, const Bitmap& patch, int patchX,
-                      int patchY, const EncodeOptions& options) {
-    const StoredAt at = storedAt(stored, orientation);
+Encoded encodeUpright(const Raw& raw, int orientation, const Patch& patch, int quality) {
+    // Everything the encoder needs to know, settled before setjmp.
+    struct Layout {
+        JDIMENSION width;
+        JDIMENSION height;
+        int horizontal[3];
+        int vertical[3];
+        StoredAt at[3];
+    };
+    const int o = normalised(orientation);
+    const bool turned = transposes(o);
+    Layout layout{
+        static_cast<JDIMENSION>(uprightWidth(raw, o)),
+        static_cast<JDIMENSION>(uprightHeight(raw, o)),
+        {},
+        {},
+        {storedAt(raw.planes[0], o), storedAt(raw.planes[1], o), storedAt(raw.planes[2], o)}};
+    for (int k = 0; k < 3; ++k) {
+        layout.horizontal[k] = turned ? raw.vertical[k] : raw.horizontal[k];
+        layout.vertical[k] = turned ? raw.horizontal[k] : raw.vertical[k];
+    }
     jpeg_compress_struct info{};
     ErrorManager errors{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    Bitmap strip = Bitmap::allocate(at.uprightW, stripRows, 3);
-    std::vector<JSAMPROW> rows(stripRows);
     // Room for the whole file up front: the encoder would otherwise grow its buffer by copying.
     // Pages that stay unused are never touched.
-    unsigned long capacity = static_cast<unsigned long>(at.uprightW) * at.uprightH + 65536;
-    buffer = static_cast<unsigned char*>(std::malloc(capacity));
+    unsigned long size = static_cast<unsigned long>(raw.width) * raw.height + 65536;
+    unsigned char* buffer = static_cast<unsigned char*>(std::malloc(size));
     if (!buffer) {
         throw std::bad_alloc();
     }
-    size = capacity;
+    std::vector<std::uint8_t> strips[3];
+    JSAMPROW rowPointers[3][32];
+    JSAMPARRAY planes[3] = {rowPointers[0], rowPointers[1], rowPointers[2]};
     useErrors(errors);
     info.err = &errors.manager;
     CompressGuard guard(&info, &buffer); // safe on a struct that was never created
@@ -307,39 +471,48 @@ Encoded encodeUpright(const Bitmap& stored, int orientation, const Bitmap& patch
     }
     jpeg_create_compress(&info);
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(at.uprightW);
-    info.image_height = static_cast<JDIMENSION>(at.uprightH);
+    info.image_width = layout.width;
+    info.image_height = layout.height;
     info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.in_color_space = JCS_YCbCr;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, options.quality, TRUE);
+    jpeg_set_colorspace(&info, JCS_YCbCr);
+    jpeg_set_quality(&info, quality, TRUE);
+    info.raw_data_in = TRUE;
     info.dct_method = JDCT_ISLOW;
     info.optimize_coding = FALSE;
-    info.comp_info[0].h_samp_factor = options.sampling.horizontal;
-    info.comp_info[0].v_samp_factor = options.sampling.vertical;
-    for (int c = 1; c < 3; ++c) {
-        info.comp_info[c].h_samp_factor = 1;
-        info.comp_info[c].v_samp_factor = 1;
+    for (int k = 0; k < 3; ++k) {
+        info.comp_info[k].h_samp_factor = layout.horizontal[k];
+        info.comp_info[k].v_samp_factor = layout.vertical[k];
     }
     jpeg_start_compress(&info, TRUE);
-    for (int k = 0; k < stripRows; ++k) {
-        rows[k] = strip.row(k);
+    const int bandRows = info.max_v_samp_factor * DCTSIZE;
+    for (int k = 0; k < 3; ++k) {
+        const int width = static_cast<int>(info.comp_info[k].width_in_blocks) * DCTSIZE;
+        const int rows = info.comp_info[k].v_samp_factor * DCTSIZE;
+        strips[k].resize(static_cast<std::size_t>(width) * rows);
+        for (int r = 0; r < rows; ++r) {
+            rowPointers[k][r] = strips[k].data() + static_cast<std::size_t>(r) * width;
+        }
     }
-    const bool patched = !patch.empty();
-    while (info.next_scanline < info.image_height) {
-        const auto y0 = static_cast<int>(info.next_scanline);
-        const int count = std::min(stripRows, at.uprightH - y0);
-        fillStrip(stored, at, y0, count, strip);
-        if (patched) {
-            for (int k = 0; k < count; ++k) {
-                const int py = y0 + k - patchY;
-                if (py >= 0 && py < patch.height) {
-                    std::memcpy(strip.row(k) + static_cast<std::size_t>(patchX) * 3, patch.row(py),
-                                static_cast<std::size_t>(patch.width) * 3);
+    for (int band = 0; info.next_scanline < info.image_height; ++band) {
+        for (int k = 0; k < 3; ++k) {
+            const int width = static_cast<int>(info.comp_info[k].width_in_blocks) * DCTSIZE;
+            const int rows = info.comp_info[k].v_samp_factor * DCTSIZE;
+            const int first = band * rows;
+            fillRows(raw.planes[k], layout.at[k], first, rows, rowPointers[k], width);
+            if (!patch.empty) {
+                const Patch::Part& part = patch.parts[k];
+                for (int r = 0; r < rows; ++r) {
+                    const int py = first + r - part.y;
+                    if (py >= 0 && py < part.samples.height) {
+                        std::memcpy(rowPointers[k][r] + part.x, part.samples.row(py),
+                                    static_cast<std::size_t>(part.samples.width));
+                    }
                 }
             }
         }
-        jpeg_write_scanlines(&info, rows.data(), static_cast<JDIMENSION>(count));
+        jpeg_write_raw_data(&info, planes, static_cast<JDIMENSION>(bandRows));
     }
     jpeg_finish_compress(&info);
     Encoded encoded;

@@ -169,32 +169,37 @@ void writing(const fs::path& output, Work&& work) {
     }
 }
 
-// A colour JPEG to a JPEG copy: decoded once into memory, the mark drawn in its box, encoded
-// straight from there while being turned upright. False when the JPEG is not a colour one.
+// A colour JPEG to a JPEG copy: its YCbCr samples decoded once, the mark drawn on the pixels of
+// its box only, the samples encoded straight from memory while being turned upright. False
+// when this JPEG needs the general path (grey, CMYK, unusual sampling).
 bool stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
                      const Placement& placement, MetadataCopy& metadata) {
-    std::optional<jpeg::Decoded> decoded;
+    std::optional<jpeg::Raw> raw;
     try {
-        decoded = jpeg::decodeColour(input);
+        raw = jpeg::decodeRaw(input);
     } catch (const jpeg::Failure&) {
         throw ExportError::cannotRead(input);
     } catch (const std::bad_alloc&) {
         throw ExportError::cannotRead(input);
     }
-    if (!decoded) {
+    if (!raw) {
         return false;
     }
     const int orientation = metadata.orientation();
-    const int width = jpeg::uprightWidth(decoded->pixels, orientation);
-    const int height = jpeg::uprightHeight(decoded->pixels, orientation);
+    const int width = jpeg::uprightWidth(*raw, orientation);
+    const int height = jpeg::uprightHeight(*raw, orientation);
 
     const MarkBox box = markBox(width, height, mark, placement);
-    Bitmap patch;
+    jpeg::Patch patch;
     if (!box.empty()) {
         try {
-            patch = jpeg::uprightRegion(decoded->pixels, orientation, box.left, box.top, box.width,
-                                        box.height);
-            drawMark(patch, box, mark, placement);
+            patch = jpeg::patch(*raw, orientation, box.left, box.top, box.width, box.height,
+                                [&](Bitmap& pixels, int left, int top) {
+                                    MarkBox at = box;
+                                    at.left = left;
+                                    at.top = top;
+                                    drawMark(pixels, at, mark, placement);
+                                });
         } catch (const std::bad_alloc&) {
             throw ExportError::cannotDraw(input);
         }
@@ -204,16 +209,9 @@ bool stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
     writing(output, [&] {
         metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)},
                              orientation != 1);
-        // The source's chroma detail, turned with the picture.
-        jpeg::Sampling sampling = decoded->sampling;
-        if (orientation >= 5) {
-            std::swap(sampling.horizontal, sampling.vertical);
-        }
-        const jpeg::Encoded pixels =
-            jpeg::encodeUpright(decoded->pixels, orientation, patch, box.left, box.top,
-                                {.quality = jpegQuality, .sampling = sampling});
-        const std::string icc = std::move(decoded->icc);
-        decoded.reset();
+        const jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
+        const std::string icc = std::move(raw->icc);
+        raw.reset();
         saveJpeg(output, pixels.span(), icc, metadata);
     });
     return true;
