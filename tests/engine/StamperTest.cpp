@@ -409,3 +409,47 @@ TEST(Stamper, NeverWritesOverItsOwnSource) {
         EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
     }
 }
+
+TEST(Stamper, TurnsEveryOrientationAndChromaLayoutUpright) {
+    namespace fx = orvane::test;
+    using Chroma = fx::ChromaSubsampling;
+    TempDir dir;
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+    const struct {
+        int width, height;
+        Chroma chroma;
+    } layouts[] = {
+        {96, 64, Chroma::none},
+        {96, 64, Chroma::horizontal},
+        {96, 64, Chroma::both},
+        {97, 63, Chroma::horizontal}, // odd sides: padding and the last samples repeated
+    };
+    for (const auto& layout : layouts) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const std::string name = std::to_string(layout.width) + "x" +
+                                     std::to_string(layout.height) + "-" +
+                                     std::to_string(static_cast<int>(layout.chroma)) + "-o" +
+                                     std::to_string(orientation);
+            const fs::path source = dir / (name + ".jpg");
+            fx::writePhoto(fx::cornerBlocks(layout.width, layout.height, 16), source,
+                           {.orientation = orientation, .quality = 95, .chroma = layout.chroma});
+            const fs::path output = dir / "out" / (name + ".jpg");
+            Exporter::stamp(source, output, *mark, placed(0.5, 0.5, 10, 0, MarkColor::white));
+
+            const VImage expected = load(source).autorot();
+            const VImage copy = load(output);
+            ASSERT_EQ(copy.width(), expected.width()) << name;
+            ASSERT_EQ(copy.height(), expected.height()) << name;
+            const int w = copy.width();
+            const int h = copy.height();
+            const int corners[][2] = {
+                {6, 6}, {w - 7, 6}, {6, h - 7}, {w - 7, h - 7}, {w / 2, h / 2}};
+            for (const auto& c : corners) {
+                const Rgb e = pixelAt(expected, c[0], c[1]);
+                expectNear(pixelAt(copy, c[0], c[1]), e, 12,
+                           name + " at " + std::to_string(c[0]) + "," + std::to_string(c[1]));
+            }
+            EXPECT_LT((copy - expected).abs().avg(), 3) << name;
+        }
+    }
+}
