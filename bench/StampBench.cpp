@@ -2,7 +2,7 @@
 // run: CPU time, wall time and peak memory of each as a child process. Also the batch tool
 // with one and two workers.
 //
-//   bench_stamp [--runs N] [--workdir DIR] [--no-batch]
+//   bench_stamp [N | --runs N] [--workdir DIR] [--no-batch]
 //
 // Inputs are generated once into the work folder: a 6000 by 4000 JPEG (quality 95, 4:2:2,
 // orientation 6, Adobe RGB, EXIF with GPS and maker note, XMP, IPTC, thumbnail) and a 4032
@@ -247,8 +247,11 @@ int main(int argc, char** argv) {
             work = argv[++i];
         } else if (arg == "--no-batch") {
             batch = false;
+        } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
+            runs = std::max(1, std::atoi(arg.c_str())); // as scripts/bench.sh passes it
+
         } else {
-            std::cerr << "usage: bench_stamp [--runs N] [--workdir DIR] [--no-batch]\n";
+            std::cerr << "usage: bench_stamp [N | --runs N] [--workdir DIR] [--no-batch]\n";
             return 2;
         }
     }

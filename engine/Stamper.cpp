@@ -119,26 +119,13 @@ VipsBytes jpegBytes(const VImage& image, int q) {
     return bytes;
 }
 
-// A small JPEG of the stamped copy, decoded from the copy itself at a fraction of its size.
-VipsBytes thumbnailOf(std::span<const std::uint8_t> jpeg) {
-    VipsBlob* blob = vips_blob_new(nullptr, jpeg.data(), jpeg.size());
-    try {
-        const VImage small = VImage::thumbnail_buffer(
-            blob, thumbnailSide, VImage::option()->set("height", thumbnailSide));
-        vips_area_unref(VIPS_AREA(blob));
-        return jpegBytes(small, 80);
-    } catch (...) {
-        vips_area_unref(VIPS_AREA(blob));
-        throw;
-    }
-}
-
 // The encoded pixels with the metadata, saved in one step.
 void saveJpeg(const fs::path& output, std::span<const std::uint8_t> pixels, const std::string& icc,
               const MetadataCopy& metadata) {
-    VipsBytes thumbnail;
+    // A fresh thumbnail, made from the stamped copy itself.
+    jpeg::Encoded thumbnail;
     if (metadata.hadThumbnail()) {
-        thumbnail = thumbnailOf(pixels);
+        thumbnail = jpeg::thumbnail(pixels, thumbnailSide, 80);
     }
     const MetadataCopy::JpegFile file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
     writeFileAtomically(output, {file.head, pixels.subspan(file.restAt)});
@@ -220,6 +207,7 @@ bool stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
 // Any other source, or a HEIC copy, through libvips.
 void stampThroughCanvas(const fs::path& input, const fs::path& output, Mark& mark,
                         const Placement& placement, MetadataCopy& metadata) {
+    ensureVipsStarted();
     DecodedPhoto photo;
     try {
         photo = decodePhoto(input);
