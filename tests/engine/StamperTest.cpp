@@ -453,3 +453,59 @@ TEST(Stamper, TurnsEveryOrientationAndChromaLayoutUpright) {
         }
     }
 }
+
+TEST(Stamper, KeepsTheDescriptiveTagsOfATiffButNotItsLayout) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    const fs::path source = dir / "scan.tif";
+    fx::writePhoto(fx::solid(60, 40, {90, 120, 150}), source,
+                   {.format = fx::PhotoFormat::tiff,
+                    .exif = {{"Exif.Image.Make", "Scanner Co"},
+                             {"Exif.Image.Artist", "A. Archivist"},
+                             {"Exif.Image.ImageDescription", "Harbour, 1952"}}});
+    const std::string before = fx::fileBytes(source);
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+
+    Exporter::stamp(source, dir / "scan.jpg", *mark, placed(0.5, 0.5, 20, 1, MarkColor::black));
+
+    EXPECT_EQ(fx::fileBytes(source), before);
+    const auto meta = metadataOf(dir / "scan.jpg");
+    EXPECT_EQ(exifText(*meta, "Exif.Image.Make"), "Scanner Co");
+    EXPECT_EQ(exifText(*meta, "Exif.Image.Artist"), "A. Archivist");
+    EXPECT_EQ(exifText(*meta, "Exif.Image.ImageDescription"), "Harbour, 1952");
+    EXPECT_EQ(exifText(*meta, "Exif.Image.Orientation"), "1");
+    for (const char* layout :
+         {"Exif.Image.ImageWidth", "Exif.Image.ImageLength", "Exif.Image.BitsPerSample",
+          "Exif.Image.Compression", "Exif.Image.PhotometricInterpretation",
+          "Exif.Image.StripOffsets", "Exif.Image.SamplesPerPixel", "Exif.Image.RowsPerStrip",
+          "Exif.Image.StripByteCounts", "Exif.Image.PlanarConfiguration"}) {
+        EXPECT_EQ(exifText(*meta, layout), "(missing)") << layout;
+    }
+    const VImage copy = load(dir / "scan.jpg");
+    expectNear(pixelAt(copy, 5, 5), {90, 120, 150}, 4, "scan");
+}
+
+TEST(Stamper, TakesAHeicRotationFromItsContainerOnce) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    const fs::path source = dir / "turned.heic";
+    fx::writePhoto(fx::cornerBlocks(160, 96, 24), source,
+                   {.format = fx::PhotoFormat::heic, .orientation = 6, .quality = 90});
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+    const fs::path output = dir / "out" / "turned.heic";
+
+    Exporter::stamp(source, output, *mark, placed(0.5, 0.5, 10, 0, MarkColor::white));
+
+    const VImage shown = load(source); // the reader applies the container's rotation
+    const VImage copy = load(output);
+    ASSERT_EQ(copy.width(), 96);
+    ASSERT_EQ(copy.height(), 160);
+    ASSERT_EQ(shown.width(), 96);
+    for (const auto& c :
+         {std::array{12, 12}, std::array{84, 12}, std::array{12, 148}, std::array{84, 148}}) {
+        expectNear(pixelAt(copy, c[0], c[1]), pixelAt(shown, c[0], c[1]), 12,
+                   "corner " + std::to_string(c[0]) + "," + std::to_string(c[1]));
+    }
+    const auto meta = metadataOf(output);
+    EXPECT_EQ(exifText(*meta, "Exif.Image.Orientation"), "1");
+}
