@@ -172,9 +172,23 @@ MetadataCopy::JpegFile MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t
                                                     std::span<const std::uint8_t> thumbnail) const {
     ensureExiv2Started();
     const std::size_t restAt = endOfHeader(jpeg);
+    // A JPEG holds at most 64 KB of EXIF. Should the fresh thumbnail not fit beside the rest,
+    // the copy goes without one rather than without its metadata.
+    if (hadThumbnail_ && !thumbnail.empty()) {
+        try {
+            return embedded(jpeg, restAt, icc, thumbnail);
+        } catch (const Exiv2::AnyError&) {
+        }
+    }
+    return embedded(jpeg, restAt, icc, {});
+}
+
+MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg,
+                                              std::size_t restAt, const std::string& icc,
+                                              std::span<const std::uint8_t> thumbnail) const {
     const auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(restAt));
     Exiv2::ExifData exif = exif_;
-    if (hadThumbnail_ && !thumbnail.empty()) {
+    if (!thumbnail.empty()) {
         Exiv2::ExifThumb(exif).setJpegThumbnail(
             thumbnail.data(), static_cast<long>(thumbnail.size()), Exiv2::URational(72, 1),
             Exiv2::URational(72, 1), 2);

@@ -52,6 +52,9 @@ public:
     const Exiv2::IptcData& iptc() const { return iptc_; }
 
 private:
+    JpegFile embedded(std::span<const std::uint8_t> jpeg, std::size_t restAt,
+                      const std::string& icc, std::span<const std::uint8_t> thumbnail) const;
+
     Exiv2::ExifData exif_;
     Exiv2::IptcData iptc_;
     Exiv2::XmpData xmp_;

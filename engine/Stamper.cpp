@@ -61,14 +61,16 @@ struct MarkBox {
 MarkBox markBox(int photoWidth, int photoHeight, const Mark& mark, const Placement& placement) {
     const Size photo{static_cast<double>(photoWidth), static_cast<double>(photoHeight)};
     const Rect rect = geometry::markRect(placement, photo, mark.aspect());
-    if (!(placement.opacity > 0) || !std::isfinite(rect.x) || !std::isfinite(rect.y)) {
+    const double left = std::clamp(std::floor(rect.x), 0.0, photo.width);
+    const double top = std::clamp(std::floor(rect.y), 0.0, photo.height);
+    const double right = std::clamp(std::ceil(rect.x + rect.width), 0.0, photo.width);
+    const double bottom = std::clamp(std::ceil(rect.y + rect.height), 0.0, photo.height);
+    // Written so that a placement with a value that is not a number draws nothing.
+    if (!(placement.opacity > 0) || !(right > left) || !(bottom > top)) {
         return {rect};
     }
-    const int left = std::max(0, static_cast<int>(std::floor(rect.x)));
-    const int top = std::max(0, static_cast<int>(std::floor(rect.y)));
-    const int right = std::min(photoWidth, static_cast<int>(std::ceil(rect.x + rect.width)));
-    const int bottom = std::min(photoHeight, static_cast<int>(std::ceil(rect.y + rect.height)));
-    return {rect, left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    return {rect, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
 }
 
 // The mark drawn onto `pixels`, which hold the box's part of the photo.

@@ -8,6 +8,7 @@
 #include "support/TempDir.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
@@ -272,6 +273,27 @@ TEST(Stamper, DrawsEachColourModeWithItsBlend) {
         // Outside the mark the backdrop is untouched.
         const double backdrop = std::string(c.backdrop) == "white.png" ? 255 : 0;
         expectNear(pixelAt(copy, 20, 20), {backdrop, backdrop, backdrop}, 2, where + " outside");
+    }
+}
+
+TEST(Stamper, DrawsNothingForAPlacementOffThePicture) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fx::writeFlat(dir / "white.png", 100, 100, {255, 255, 255});
+    fx::writeFlat(dir / "white.jpg", 100, 100, {255, 255, 255});
+    auto mark = markFile(dir, fx::rectangleSvg(100, 100));
+    const Placement placements[] = {
+        placed(NAN, 0.5, 50, 1, MarkColor::black),   placed(0.5, 0.5, NAN, 1, MarkColor::black),
+        placed(5, 5, 50, 1, MarkColor::black),       placed(0.5, 0.5, 1e300, 1, MarkColor::black),
+        placed(0.5, 0.5, 50, NAN, MarkColor::black),
+    };
+    int n = 0;
+    for (const char* source : {"white.png", "white.jpg"}) {
+        for (const Placement& p : placements) {
+            const fs::path output = dir / "out" / (std::to_string(n++) + ".jpg");
+            Exporter::stamp(dir / source, output, *mark, p);
+            expectNear(pixelAt(load(output), 50, 50), {255, 255, 255}, 2, output.string());
+        }
     }
 }
 
