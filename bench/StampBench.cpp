@@ -8,9 +8,9 @@
 // orientation 6, Adobe RGB, EXIF with GPS and maker note, XMP, IPTC, thumbnail) and a 4032
 // by 3024 HEIC.
 
+#include "engine/Exiv2.h"
 #include "engine/HeifWriter.h"
 #include "engine/Mark.h"
-#include "engine/MetadataCopy.h"
 #include "engine/PlacementGeometry.h"
 #include "engine/Stamper.h"
 #include "engine/Vips.h"

@@ -1,25 +1,15 @@
 #include "engine/MetadataCopy.h"
 
+#include "engine/Exiv2.h"
+
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 namespace orvane {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::mutex xmpToolkitLock;
-
-void lockXmpToolkit(void* mutex, bool lock) {
-    auto* m = static_cast<std::mutex*>(mutex);
-    if (lock) {
-        m->lock();
-    } else {
-        m->unlock();
-    }
-}
 
 // TIFF tags that describe how a TIFF file stores its pixels. They are true of the source
 // file only; a copy carrying them would describe a layout it does not have.
@@ -86,17 +76,6 @@ std::size_t endOfHeader(std::span<const std::uint8_t> jpeg) {
 }
 
 } // namespace
-
-void ensureExiv2Started() {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpToolkitLock);
-#ifdef EXV_ENABLE_BMFF
-        Exiv2::enableBMFF(true);
-#endif
-    });
-}
 
 MetadataCopy MetadataCopy::read(const fs::path& source) {
     ensureExiv2Started();

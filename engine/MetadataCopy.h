@@ -65,7 +65,4 @@ private:
     int orientation_ = 1;
 };
 
-// Once per process: quiet logging, thread-safe XMP toolkit, HEIF support. Called by every user.
-void ensureExiv2Started();
-
 } // namespace orvane

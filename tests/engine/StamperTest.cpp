@@ -1,7 +1,7 @@
 #include "engine/Stamper.h"
+#include "engine/Exiv2.h"
 #include "engine/ExportError.h"
 #include "engine/Mark.h"
-#include "engine/MetadataCopy.h"
 #include "engine/Vips.h"
 
 #include "support/StampFixtures.h"

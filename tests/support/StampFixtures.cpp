@@ -1,7 +1,7 @@
 #include "support/StampFixtures.h"
 
+#include "engine/Exiv2.h"
 #include "engine/HeifWriter.h"
-#include "engine/MetadataCopy.h"
 #include "engine/Vips.h"
 
 #include <exiv2/exiv2.hpp>
