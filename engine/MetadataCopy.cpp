@@ -91,7 +91,9 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
                                                                         : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";
     } catch (const Exiv2::AnyError&) {
-        return MetadataCopy{};
+        MetadataCopy nothing;
+        nothing.parsed_ = false;
+        return nothing;
     }
     const auto tagged = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (tagged != copy.exif_.end() && tagged->count() > 0) {

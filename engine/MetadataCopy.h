@@ -25,6 +25,9 @@ public:
     // wrong in the copy. The old EXIF thumbnail is dropped: it shows the unstamped photo.
     void makeUpright(Size upright, bool sourceWasRotated);
 
+    // False when exiv2 could not parse the source, so its orientation is not known here.
+    bool parsed() const { return parsed_; }
+
     // The source's EXIF orientation, 1 when it has none or one outside 1..8.
     int orientation() const { return orientation_; }
 
@@ -63,6 +66,7 @@ private:
     bool fromTiff_ = false;
     bool hadThumbnail_ = false;
     int orientation_ = 1;
+    bool parsed_ = true;
 };
 
 } // namespace orvane

@@ -272,8 +272,10 @@ void stamp(const fs::path& input, const fs::path& output, Mark& mark, const Plac
         throw ExportError::cannotWrite(output);
     }
     MetadataCopy metadata = MetadataCopy::read(input);
-    if (outputType(input).format == ImageFormat::jpeg && jpeg::looksLikeJpeg(input) &&
-        stampedDirectly(input, output, mark, placement, metadata)) {
+    // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
+    // libvips' own reading of it decides.
+    if (outputType(input).format == ImageFormat::jpeg && metadata.parsed() &&
+        jpeg::looksLikeJpeg(input) && stampedDirectly(input, output, mark, placement, metadata)) {
         return;
     }
     stampThroughCanvas(input, output, mark, placement, metadata);
