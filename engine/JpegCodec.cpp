@@ -204,18 +204,28 @@ void fillRows(const Plane& plane, const StoredAt& at, int first, int count, JSAM
     }
     // Each stored row gives one column of these rows. Eight stored rows at a time: their
     // eight neighbouring samples form an 8 by 8 block that is transposed in registers.
+    // Stored row for upright column X: base + X * step.
+    const bool descending = at.orientation == 6 || at.orientation == 7;
+    const std::uint8_t* base = plane.row(descending ? at.uprightW - 1 : 0);
+    const std::ptrdiff_t step = descending ? -static_cast<std::ptrdiff_t>(plane.stride)
+                                           : static_cast<std::ptrdiff_t>(plane.stride);
     const bool reversed = at.orientation == 7 || at.orientation == 8;
     int x = 0;
     if (std::endian::native == std::endian::little && count % 8 == 0 &&
         first + count - 1 <= lastY) {
+        int groupColumns[4];
+        for (int group = 0; group < count; group += 8) {
+            // The stored columns of rows first + group .. + 7, lowest first.
+            groupColumns[group / 8] =
+                reversed ? at.columnFor(0, first + group + 7) : at.columnFor(0, first + group);
+        }
         for (; x + 8 <= at.uprightW; x += 8) {
+            const std::uint8_t* from = base + x * step;
             for (int group = 0; group < count; group += 8) {
-                // The stored columns of rows first + group .. + 7, lowest first.
-                const int column =
-                    reversed ? at.columnFor(0, first + group + 7) : at.columnFor(0, first + group);
                 std::uint64_t block[8];
-                for (int r = 0; r < 8; ++r) {
-                    std::memcpy(&block[r], plane.row(at.rowFor(x + r, 0)) + column, 8);
+                const std::uint8_t* row = from + groupColumns[group / 8];
+                for (int r = 0; r < 8; ++r, row += step) {
+                    std::memcpy(&block[r], row, 8);
                     if (reversed) {
                         block[r] = __builtin_bswap64(block[r]);
                     }
