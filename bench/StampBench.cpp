@@ -23,6 +23,7 @@
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -277,65 +278,78 @@ int main(int argc, char** argv) {
     }
     const double aspect = orvane::Mark(markFile).aspect();
 
-    auto repeat = [&](auto&& once) {
-        std::vector<Usage> all;
+    // Each contender runs once per round, round after round, so that a change in the machine's
+    // load touches all of them alike; each gets the median of its runs.
+    auto interleaved = [&](const std::vector<std::function<Usage()>>& contenders) {
+        std::vector<std::vector<Usage>> all(contenders.size());
         for (int i = 0; i < runs; ++i) {
-            all.push_back(once());
+            for (std::size_t c = 0; c < contenders.size(); ++c) {
+                all[c].push_back(contenders[c]());
+            }
         }
-        return median(all);
+        std::vector<Usage> medians;
+        for (const auto& runsOfOne : all) {
+            medians.push_back(median(runsOfOne));
+        }
+        return medians;
     };
 
     std::printf("Stamping one 6000x4000 JPEG (orientation 6, q95, 4:2:2), median of %d runs:\n",
                 runs);
-    const Usage floor = repeat([&] {
-        return shell("djpeg " + quoted(jpeg) + " | cjpeg -quality 95 > " +
-                     quoted(work / "out" / "floor.jpg"));
-    });
-    print("floor: djpeg | cjpeg -quality 95", floor);
-    const Usage ours = repeat([&] {
-        return runChild({self.string(), "--stamp-once", jpeg.string(),
-                         (work / "out" / "orvane.jpg").string(), markFile.string()});
-    });
-    print("orvane stamp", ours, &floor);
     // The peers draw the same mark, rasterised at its box size, at the same place.
     const MarkBox box = markBox(jpegHeight, jpegWidth, aspect);
     const std::string rasterise = "rsvg-convert -w " + std::to_string(box.width) + " -h " +
                                   std::to_string(box.height) + " " + quoted(markFile) + " -o " +
                                   quoted(work / "out" / "mark.png");
-    const Usage vipsCli = repeat([&] {
-        return shell(rasterise + " && vips autorot " + quoted(jpeg) + " " +
-                     quoted(work / "out" / "upright.v") + " && vips composite2 " +
-                     quoted(work / "out" / "upright.v") + " " + quoted(work / "out" / "mark.png") +
-                     " " + quoted(work / "out" / "vips.jpg[Q=95]") + " over --x " +
-                     std::to_string(box.x) + " --y " + std::to_string(box.y) + " && rm " +
-                     quoted(work / "out" / "upright.v"));
+    const std::vector<Usage> jpegRuns = interleaved({
+        [&] {
+            return shell("djpeg " + quoted(jpeg) + " | cjpeg -quality 95 > " +
+                         quoted(work / "out" / "floor.jpg"));
+        },
+        [&] {
+            return runChild({self.string(), "--stamp-once", jpeg.string(),
+                             (work / "out" / "orvane.jpg").string(), markFile.string()});
+        },
+        [&] {
+            return shell(
+                rasterise + " && vips autorot " + quoted(jpeg) + " " +
+                quoted(work / "out" / "upright.v") + " && vips composite2 " +
+                quoted(work / "out" / "upright.v") + " " + quoted(work / "out" / "mark.png") + " " +
+                quoted(work / "out" / "vips.jpg[Q=95]") + " over --x " + std::to_string(box.x) +
+                " --y " + std::to_string(box.y) + " && rm " + quoted(work / "out" / "upright.v"));
+        },
+        [&] {
+            return shell(rasterise + " && convert-im6.q16 " + quoted(jpeg) + " -auto-orient \\( " +
+                         quoted(work / "out" / "mark.png") +
+                         " -channel A -evaluate multiply 0.7 +channel \\) -geometry +" +
+                         std::to_string(box.x) + "+" + std::to_string(box.y) +
+                         " -composite -quality 95 " + quoted(work / "out" / "magick.jpg"));
+        },
     });
-    print("vips autorot + composite2 (CLI)", vipsCli, &floor);
-    const Usage magick = repeat([&] {
-        return shell(rasterise + " && convert-im6.q16 " + quoted(jpeg) + " -auto-orient \\( " +
-                     quoted(work / "out" / "mark.png") +
-                     " -channel A -evaluate multiply 0.7 +channel \\) -geometry +" +
-                     std::to_string(box.x) + "+" + std::to_string(box.y) +
-                     " -composite -quality 95 " + quoted(work / "out" / "magick.jpg"));
-    });
-    print("ImageMagick 6 convert + rsvg-convert", magick, &floor);
+    const Usage& floor = jpegRuns[0];
+    print("floor: djpeg | cjpeg -quality 95", floor);
+    print("orvane stamp", jpegRuns[1], &floor);
+    print("vips autorot + composite2 (CLI)", jpegRuns[2], &floor);
+    print("ImageMagick 6 convert + rsvg-convert", jpegRuns[3], &floor);
 
     std::printf("\nStamping one 4032x3024 HEIC, median of %d runs:\n", runs);
-    const Usage heicOurs = repeat([&] {
-        return runChild({self.string(), "--stamp-once", heic.string(),
-                         (work / "out" / "orvane.heic").string(), markFile.string()});
-    });
-    print("orvane stamp", heicOurs);
     const MarkBox heicBox = markBox(heicWidth, heicHeight, aspect);
-    const Usage heicVips = repeat([&] {
-        return shell("rsvg-convert -w " + std::to_string(heicBox.width) + " -h " +
-                     std::to_string(heicBox.height) + " " + quoted(markFile) + " -o " +
-                     quoted(work / "out" / "mark-heic.png") + " && vips composite2 " +
-                     quoted(heic) + " " + quoted(work / "out" / "mark-heic.png") + " " +
-                     quoted(work / "out" / "vips.heic[Q=50]") + " over --x " +
-                     std::to_string(heicBox.x) + " --y " + std::to_string(heicBox.y));
+    const std::vector<Usage> heicRuns = interleaved({
+        [&] {
+            return runChild({self.string(), "--stamp-once", heic.string(),
+                             (work / "out" / "orvane.heic").string(), markFile.string()});
+        },
+        [&] {
+            return shell("rsvg-convert -w " + std::to_string(heicBox.width) + " -h " +
+                         std::to_string(heicBox.height) + " " + quoted(markFile) + " -o " +
+                         quoted(work / "out" / "mark-heic.png") + " && vips composite2 " +
+                         quoted(heic) + " " + quoted(work / "out" / "mark-heic.png") + " " +
+                         quoted(work / "out" / "vips.heic[Q=50]") + " over --x " +
+                         std::to_string(heicBox.x) + " --y " + std::to_string(heicBox.y));
+        },
     });
-    print("vips composite2 + heifsave Q=50 (CLI)", heicVips);
+    print("orvane stamp", heicRuns[0]);
+    print("vips composite2 + heifsave Q=50 (CLI)", heicRuns[1]);
 
     if (batch && fs::exists(tool)) {
         const fs::path folder = work / "batch";
