@@ -205,7 +205,7 @@ std::string quoted(const fs::path& p) {
 }
 
 void print(const std::string& name, const Usage& u, const Usage* reference = nullptr) {
-    std::printf("  %-44s cpu %6.2f s  wall %6.2f s  peak %6.0f MB", name.c_str(), u.cpu, u.wall,
+    std::printf("  %-48s cpu %6.2f s  wall %6.2f s  peak %6.0f MB", name.c_str(), u.cpu, u.wall,
                 u.peakMb);
     if (reference && reference->cpu > 0) {
         std::printf("  (%.2fx floor cpu)", u.cpu / reference->cpu);
@@ -310,6 +310,12 @@ int main(int argc, char** argv) {
             return runChild({self.string(), "--stamp-once", jpeg.string(),
                              (work / "out" / "orvane.jpg").string(), markFile.string()});
         },
+        // The copy keeps the source's chroma detail (4:2:2 turned is 4:4:0), which cjpeg's
+        // default 4:2:0 halves; this floor encodes as many chroma samples as the copy.
+        [&] {
+            return shell("djpeg " + quoted(jpeg) + " | cjpeg -quality 95 -sample 2x1 > " +
+                         quoted(work / "out" / "floor-422.jpg"));
+        },
         [&] {
             return shell(
                 rasterise + " && vips autorot " + quoted(jpeg) + " " +
@@ -329,8 +335,9 @@ int main(int argc, char** argv) {
     const Usage& floor = jpegRuns[0];
     print("floor: djpeg | cjpeg -quality 95", floor);
     print("orvane stamp", jpegRuns[1], &floor);
-    print("vips autorot + composite2 (CLI)", jpegRuns[2], &floor);
-    print("ImageMagick 6 convert + rsvg-convert", jpegRuns[3], &floor);
+    print("floor keeping 4:2:2 chroma (cjpeg -sample 2x1)", jpegRuns[2], &floor);
+    print("vips autorot + composite2 (CLI)", jpegRuns[3], &floor);
+    print("ImageMagick 6 convert + rsvg-convert", jpegRuns[4], &floor);
 
     std::printf("\nStamping one 4032x3024 HEIC, median of %d runs:\n", runs);
     const MarkBox heicBox = markBox(heicWidth, heicHeight, aspect);
