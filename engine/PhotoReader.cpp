@@ -1,5 +1,6 @@
 #include "engine/PhotoReader.h"
 
+#include "engine/Exiv2.h"
 #include "engine/Text.h"
 #include "engine/Vips.h"
 
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <numeric>
 #include <system_error>
 
@@ -34,16 +34,6 @@ struct Header {
     VImage image;
     int orientation; // 1..8
 };
-
-// Exiv2 parses XMP on the way and sets its parser up on first use, which is not thread-safe;
-// doing it once here makes every later read reentrant. Exiv2 warnings are not wanted either.
-void ensureExiv2Started() {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-    });
-}
 
 // Every failure of a reading operation becomes an absent result.
 template <class Read>
