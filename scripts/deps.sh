@@ -9,7 +9,7 @@ packages=(
   # engine
   libvips-dev libexiv2-dev libheif-dev
   librsvg2-dev libcairo2-dev libicu-dev libpcre2-dev nlohmann-json3-dev
-  libturbojpeg0-dev liblcms2-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev liblcms2-dev
   # application
   qt6-base-dev qt6-svg-dev libgl-dev
   # tests and benchmarks

@@ -16,7 +16,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QStringList files = orvane::gallery::write(orvane::gallery::designShots(), folder);
+    std::vector<orvane::gallery::Shot> shots = orvane::gallery::designShots();
+    for (auto& shot : orvane::gallery::screenShots()) {
+        shots.push_back(std::move(shot));
+    }
+    const QStringList files = orvane::gallery::write(shots, folder);
     if (files.isEmpty()) {
         QTextStream(stderr) << "orvane-gallery: cannot write into " << folder << "\n";
         return 1;

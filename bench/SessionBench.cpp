@@ -1,0 +1,154 @@
+// The session's main-thread costs on 24 MP JPEGs: stamping with auto colour (sampling the
+// preview, naming the copy, queueing the write and moving to the next photo), and the time from
+// loading a photo to its preview being installed, beside the engine's bare preview decode.
+// Wall time and the main thread's own CPU time: on a small machine the wall time of a call also
+// holds the moments the scheduler gives its core to the preview and write workers.
+// Usage: bench_session [photos]
+#include "engine/PhotoReader.h"
+#include "session/Session.h"
+#include "support/PhotoFixtures.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Exporter = orvane::Exporter;
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double wallMs() {
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    // Times `work` on the calling thread.
+    void time(const std::function<void()>& work) {
+        const double cpu0 = threadCpuMs();
+        const double wall0 = wallMs();
+        work();
+        wall.push_back(wallMs() - wall0);
+        cpu.push_back(threadCpuMs() - cpu0);
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double maximum(const std::vector<double>& v) {
+    return *std::max_element(v.begin(), v.end());
+}
+
+void print(const char* what, const Samples& s, bool withCpu = true) {
+    std::printf("%-44s n=%2zu  wall median %7.2f max %7.2f ms", what, s.wall.size(), median(s.wall),
+                maximum(s.wall));
+    if (withCpu) {
+        std::printf("  | main-thread CPU median %6.2f max %6.2f ms", median(s.cpu), maximum(s.cpu));
+    }
+    std::printf("\n");
+}
+
+void processEventsUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int photoCount = argc > 1 ? std::max(2, std::stoi(argv[1])) : 8;
+
+    orvane::test::TempDir dir;
+    const fs::path folder = dir / "Trip";
+    fs::create_directories(folder);
+    const auto photo = [&](int i) { return folder / ("photo-" + std::to_string(i) + ".jpg"); };
+    orvane::test::writePhoto(orvane::test::photoLike(6000, 4000), photo(0));
+    for (int i = 1; i < photoCount; ++i) {
+        fs::copy_file(photo(0), photo(i));
+    }
+    std::ofstream(dir / "mark.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+           "<rect width=\"200\" height=\"100\" fill=\"white\"/></svg>";
+
+    // The engine alone, on this thread.
+    Samples bare;
+    Samples facts;
+    for (int i = 0; i < photoCount; ++i) {
+        bare.time([&] { (void)Exporter::preview(photo(i), 3000); });
+        facts.time([&] { (void)Exporter::info(photo(i)); });
+    }
+
+    auto settings = std::make_unique<QSettings>(
+        QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat);
+    settings->setValue("folderPath", QString::fromStdString(folder.string()));
+    settings->setValue("svgPath", QString::fromStdString((dir / "mark.svg").string()));
+    orvane::Session session({.defaults = std::move(settings)});
+    session.setShowHelp(false);
+    session.start();
+    session.waitUntilIdle();
+
+    // From load to the preview installed, through the preview worker and back.
+    Samples loaded;
+    for (int i = 0; i < photoCount; ++i) {
+        loaded.time([&] {
+            session.load(i);
+            processEventsUntil([&] { return !session.preview().empty(); });
+        });
+    }
+
+    // Stamping with the preview on screen: first with both workers idle and the auto colour
+    // already sampled, as the stage does when it draws the mark; then back to back, sampling
+    // anew, while the copies before are still being written.
+    Samples colour;
+    Samples naming;
+    Samples stampingIdle;
+    session.load(0);
+    for (int i = 0; i < photoCount; ++i) {
+        session.waitUntilIdle();
+        colour.time([&] { (void)session.resolvedColor(); });
+        naming.time([&] { (void)session.outputURL(session.currentPhoto()); });
+        stampingIdle.time([&] { session.stampAndAdvance(); });
+    }
+    session.waitUntilIdle();
+    session.jump(0);
+    Samples stampingBusy;
+    for (int i = 0; i < photoCount; ++i) {
+        processEventsUntil([&] { return !session.preview().empty(); });
+        stampingBusy.time([&] { session.stampAndAdvance(); });
+    }
+    Samples drain;
+    drain.time([&] { session.waitUntilIdle(); });
+
+    print("Exporter::preview, 24 MP JPEG to 3000 px", bare, false);
+    print("Exporter::info, 24 MP JPEG", facts, false);
+    print("load to preview installed", loaded, false);
+    print("resolvedColor, auto, preview on screen", colour);
+    print("outputURL", naming);
+    print("stampAndAdvance, idle, colour already shown", stampingIdle);
+    print("stampAndAdvance, while writing, colour anew", stampingBusy);
+    std::printf("%-44s %d of %d photos written; the last ones took %.0f ms after done\n",
+                "write worker", session.writtenCount(), photoCount, drain.wall.front());
+    return session.writtenCount() == photoCount ? 0 : 1;
+}

@@ -1,0 +1,383 @@
+// Stamping one copy, measured against other programs doing the same job, side by side in one
+// run: CPU time, wall time and peak memory of each as a child process. Also the batch tool
+// with one and two workers.
+//
+//   bench_stamp [N | --runs N] [--workdir DIR] [--no-batch]
+//
+// Inputs are generated once into the work folder: a 6000 by 4000 JPEG (quality 95, 4:2:2,
+// orientation 6, Adobe RGB, EXIF with GPS and maker note, XMP, IPTC, thumbnail) and a 4032
+// by 3024 HEIC.
+
+#include "engine/Exiv2.h"
+#include "engine/HeifWriter.h"
+#include "engine/Mark.h"
+#include "engine/PlacementGeometry.h"
+#include "engine/Stamper.h"
+#include "engine/Vips.h"
+#include "support/PhotoFixtures.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <vips/vips8>
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+constexpr int jpegWidth = 6000;
+constexpr int jpegHeight = 4000;
+constexpr int heicWidth = 4032;
+constexpr int heicHeight = 3024;
+
+// The default placement on the upright photo, with the mark drawn white.
+const orvane::Placement placement{0.84, 0.92, 0.7, 22, orvane::MarkColor::white};
+
+const char* markSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="100" viewBox="0 0 300 100">)"
+    R"(<path fill="white" d="M10 90 L50 10 L90 90 Z M110 10 h40 a40 40 0 0 1 0 80 h-40 Z )"
+    R"(M200 50 a40 40 0 1 0 80 0 a40 40 0 1 0 -80 0 Z M225 50 a15 15 0 1 1 30 0 )"
+    R"(a15 15 0 1 1 -30 0 Z"/></svg>)";
+
+struct Usage {
+    double cpu = 0;  // seconds, user + system
+    double wall = 0; // seconds
+    double peakMb = 0;
+    int status = 0;
+};
+
+Usage runChild(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const auto& a : argv) {
+        args.push_back(const_cast<char*>(a.c_str()));
+    }
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    Usage u;
+    u.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+            usage.ru_stime.tv_usec / 1e6;
+    u.wall = std::chrono::duration<double>(end - start).count();
+    u.peakMb = usage.ru_maxrss / 1024.0;
+    u.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return u;
+}
+
+Usage shell(const std::string& command) {
+    return runChild({"/bin/sh", "-c", command});
+}
+
+// The median run by CPU time.
+Usage median(std::vector<Usage> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const Usage& a, const Usage& b) { return a.cpu < b.cpu; });
+    return runs[runs.size() / 2];
+}
+
+std::vector<unsigned char> rgbBytes(const VImage& image) {
+    size_t size = 0;
+    void* data = image.write_to_memory(&size);
+    std::vector<unsigned char> bytes(static_cast<unsigned char*>(data),
+                                     static_cast<unsigned char*>(data) + size);
+    g_free(data);
+    return bytes;
+}
+
+// The reading benchmark's camera JPEG (same pixels and layout) with everything a camera and a
+// photo library add: EXIF with GPS and a maker note, a thumbnail, IPTC and XMP.
+void writeBenchJpeg(const fs::path& file) {
+    const VImage pixels = orvane::test::photoLike(jpegWidth, jpegHeight, 7);
+    orvane::test::writePhoto(pixels, file,
+                             {.orientation = 6,
+                              .iccProfile = orvane::test::adobeRgbProfile(),
+                              .exif = {},
+                              .quality = 95,
+                              .chroma = orvane::test::ChromaSubsampling::horizontal});
+    void* thumbData = nullptr;
+    size_t thumbSize = 0;
+    pixels.thumbnail_image(160, VImage::option()->set("height", 120))
+        .write_to_buffer(".jpg", &thumbData, &thumbSize,
+                         VImage::option()->set("Q", 80)->set("strip", true));
+    const std::string thumbnail(static_cast<const char*>(thumbData), thumbSize);
+    g_free(thumbData);
+
+    orvane::ensureExiv2Started();
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Orvane";
+    exif["Exif.Image.Model"] = "Bench Camera";
+    exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(6);
+    exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+    exif["Exif.Image.YResolution"] = Exiv2::URational(300, 1);
+    exif["Exif.Image.ResolutionUnit"] = static_cast<std::uint16_t>(2);
+    exif["Exif.Image.Software"] = "Bench 1.0";
+    exif["Exif.Image.DateTime"] = "2024:05:17 10:22:31";
+    exif["Exif.Image.Artist"] = "A. Photographer";
+    exif["Exif.Image.Copyright"] = "(c) A. Photographer";
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(56, 10);
+    exif["Exif.Photo.ISOSpeedRatings"] = static_cast<std::uint16_t>(200);
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:05:17 10:22:31";
+    exif["Exif.Photo.DateTimeDigitized"] = "2024:05:17 10:22:31";
+    exif["Exif.Photo.FocalLength"] = Exiv2::URational(35, 1);
+    exif["Exif.Photo.ColorSpace"] = static_cast<std::uint16_t>(65535);
+    exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(jpegWidth);
+    exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(jpegHeight);
+    exif["Exif.Photo.LensModel"] = "Bench 35mm F1.8";
+    std::vector<Exiv2::byte> note(6000);
+    for (std::size_t i = 0; i < note.size(); ++i) {
+        note[i] = static_cast<Exiv2::byte>(i * 7);
+    }
+    Exiv2::DataValue makerNote(Exiv2::undefined);
+    makerNote.read(note.data(), static_cast<long>(note.size()));
+    exif.add(Exiv2::ExifKey("Exif.Photo.MakerNote"), &makerNote);
+    exif["Exif.GPSInfo.GPSVersionID"] = "2 3 0 0";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "52/1 22/1 1234/100";
+    exif["Exif.GPSInfo.GPSLongitudeRef"] = "E";
+    exif["Exif.GPSInfo.GPSLongitude"] = "4/1 53/1 0/1";
+    exif["Exif.GPSInfo.GPSAltitude"] = Exiv2::URational(12, 1);
+    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.data()),
+                                            static_cast<long>(thumbnail.size()));
+    image->setExifData(exif);
+    Exiv2::IptcData iptc;
+    iptc["Iptc.Application2.Caption"] = "Harbour at dawn";
+    iptc["Iptc.Application2.Keywords"] = "boats";
+    iptc["Iptc.Application2.Byline"] = "A. Photographer";
+    iptc["Iptc.Application2.City"] = "Amsterdam";
+    image->setIptcData(iptc);
+    Exiv2::XmpData xmp;
+    xmp["Xmp.tiff.Orientation"] = "6";
+    xmp["Xmp.xmp.Rating"] = "4";
+    xmp["Xmp.dc.title"] = "lang=x-default Harbour";
+    xmp["Xmp.dc.creator"] = "A. Photographer";
+    image->setXmpData(xmp);
+    image->writeMetadata();
+}
+
+void writeBenchHeic(const fs::path& file) {
+    const std::vector<unsigned char> rgb =
+        rgbBytes(orvane::test::photoLike(heicWidth, heicHeight, 11));
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Orvane";
+    exif["Exif.Image.Model"] = "Bench Phone";
+    exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
+    exif["Exif.Photo.DateTimeOriginal"] = "2024:06:01 12:00:00";
+    Exiv2::Blob block;
+    Exiv2::ExifParser::encode(block, nullptr, 0, Exiv2::littleEndian, exif);
+    const auto bytes = orvane::encodeHeic(
+        {rgb.data(), heicWidth, heicHeight, static_cast<std::size_t>(heicWidth) * 3},
+        {.quality = 0.95, .icc = {}, .exif = {block.begin(), block.end()}, .xmp = {}});
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+int stampOnce(const fs::path& input, const fs::path& output, const fs::path& markFile) {
+    orvane::Mark mark(markFile);
+    orvane::Exporter::stamp(input, output, mark, placement);
+    return 0;
+}
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+void print(const std::string& name, const Usage& u, const Usage* reference = nullptr) {
+    std::printf("  %-48s cpu %6.2f s  wall %6.2f s  peak %6.0f MB", name.c_str(), u.cpu, u.wall,
+                u.peakMb);
+    if (reference && reference->cpu > 0) {
+        std::printf("  (%.2fx floor cpu)", u.cpu / reference->cpu);
+    }
+    if (u.status != 0) {
+        std::printf("  [exit %d]", u.status);
+    }
+    std::printf("\n");
+}
+
+struct MarkBox {
+    int x, y, width, height;
+};
+
+MarkBox markBox(double photoWidth, double photoHeight, double aspect) {
+    const orvane::Rect r = orvane::geometry::markRect(placement, {photoWidth, photoHeight}, aspect);
+    return {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(std::lround(r.width)),
+            static_cast<int>(std::lround(r.height))};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--stamp-once") {
+        return stampOnce(argv[2], argv[3], argv[4]);
+    }
+    if (argc == 4 && std::string(argv[1]) == "--generate") {
+        orvane::ensureVipsStarted();
+        std::string(argv[2]) == "jpeg" ? writeBenchJpeg(argv[3]) : writeBenchHeic(argv[3]);
+        return 0;
+    }
+    int runs = 3;
+    bool batch = true;
+    fs::path work = fs::temp_directory_path() / "orvane-bench-stamp";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--workdir" && i + 1 < argc) {
+            work = argv[++i];
+        } else if (arg == "--no-batch") {
+            batch = false;
+        } else if (!arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos) {
+            runs = std::max(1, std::atoi(arg.c_str())); // as scripts/bench.sh passes it
+
+        } else {
+            std::cerr << "usage: bench_stamp [N | --runs N] [--workdir DIR] [--no-batch]\n";
+            return 2;
+        }
+    }
+    const fs::path self = fs::canonical("/proc/self/exe");
+    const fs::path tool = self.parent_path() / "orvane-stamp";
+    fs::create_directories(work / "out");
+    const fs::path jpeg = work / "portrait.jpg";
+    const fs::path heic = work / "phone.heic";
+    const fs::path markFile = work / "mark.svg";
+    std::ofstream(markFile) << markSvg;
+    // Inputs are made by a child process: a child's peak memory starts from its parent's
+    // at the moment of forking, so this process stays small for the measurements.
+    for (const auto& [kind, file] : {std::pair{"jpeg", jpeg}, std::pair{"heic", heic}}) {
+        if (!fs::exists(file)) {
+            std::cout << "Generating " << file << std::endl;
+            const fs::path partial = file.string() + ".partial";
+            if (runChild({self.string(), "--generate", kind, partial.string()}).status != 0) {
+                std::cerr << "could not generate " << file << "\n";
+                return 1;
+            }
+            fs::rename(partial, file);
+        }
+    }
+    const double aspect = orvane::Mark(markFile).aspect();
+
+    // Each contender runs once per round, round after round, so that a change in the machine's
+    // load touches all of them alike; each gets the median of its runs.
+    auto interleaved = [&](const std::vector<std::function<Usage()>>& contenders) {
+        std::vector<std::vector<Usage>> all(contenders.size());
+        for (int i = 0; i < runs; ++i) {
+            for (std::size_t c = 0; c < contenders.size(); ++c) {
+                all[c].push_back(contenders[c]());
+            }
+        }
+        std::vector<Usage> medians;
+        for (const auto& runsOfOne : all) {
+            medians.push_back(median(runsOfOne));
+        }
+        return medians;
+    };
+
+    std::printf("Stamping one 6000x4000 JPEG (orientation 6, q95, 4:2:2), median of %d runs:\n",
+                runs);
+    // The peers draw the same mark, rasterised at its box size, at the same place.
+    const MarkBox box = markBox(jpegHeight, jpegWidth, aspect);
+    const std::string rasterise = "rsvg-convert -w " + std::to_string(box.width) + " -h " +
+                                  std::to_string(box.height) + " " + quoted(markFile) + " -o " +
+                                  quoted(work / "out" / "mark.png");
+    const std::vector<Usage> jpegRuns = interleaved({
+        [&] {
+            return shell("djpeg " + quoted(jpeg) + " | cjpeg -quality 95 > " +
+                         quoted(work / "out" / "floor.jpg"));
+        },
+        [&] {
+            return runChild({self.string(), "--stamp-once", jpeg.string(),
+                             (work / "out" / "orvane.jpg").string(), markFile.string()});
+        },
+        // The copy keeps the source's chroma detail (4:2:2 turned is 4:4:0), which cjpeg's
+        // default 4:2:0 halves; this floor encodes as many chroma samples as the copy.
+        [&] {
+            return shell("djpeg " + quoted(jpeg) + " | cjpeg -quality 95 -sample 2x1 > " +
+                         quoted(work / "out" / "floor-422.jpg"));
+        },
+        [&] {
+            return shell(
+                rasterise + " && vips autorot " + quoted(jpeg) + " " +
+                quoted(work / "out" / "upright.v") + " && vips composite2 " +
+                quoted(work / "out" / "upright.v") + " " + quoted(work / "out" / "mark.png") + " " +
+                quoted(work / "out" / "vips.jpg[Q=95]") + " over --x " + std::to_string(box.x) +
+                " --y " + std::to_string(box.y) + " && rm " + quoted(work / "out" / "upright.v"));
+        },
+        [&] {
+            return shell(rasterise + " && convert-im6.q16 " + quoted(jpeg) + " -auto-orient \\( " +
+                         quoted(work / "out" / "mark.png") +
+                         " -channel A -evaluate multiply 0.7 +channel \\) -geometry +" +
+                         std::to_string(box.x) + "+" + std::to_string(box.y) +
+                         " -composite -quality 95 " + quoted(work / "out" / "magick.jpg"));
+        },
+    });
+    const Usage& floor = jpegRuns[0];
+    print("floor: djpeg | cjpeg -quality 95", floor);
+    print("orvane stamp", jpegRuns[1], &floor);
+    print("floor keeping 4:2:2 chroma (cjpeg -sample 2x1)", jpegRuns[2], &floor);
+    print("vips autorot + composite2 (CLI)", jpegRuns[3], &floor);
+    print("ImageMagick 6 convert + rsvg-convert", jpegRuns[4], &floor);
+
+    std::printf("\nStamping one 4032x3024 HEIC, median of %d runs:\n", runs);
+    const MarkBox heicBox = markBox(heicWidth, heicHeight, aspect);
+    const std::vector<Usage> heicRuns = interleaved({
+        [&] {
+            return runChild({self.string(), "--stamp-once", heic.string(),
+                             (work / "out" / "orvane.heic").string(), markFile.string()});
+        },
+        [&] {
+            return shell("rsvg-convert -w " + std::to_string(heicBox.width) + " -h " +
+                         std::to_string(heicBox.height) + " " + quoted(markFile) + " -o " +
+                         quoted(work / "out" / "mark-heic.png") + " && vips composite2 " +
+                         quoted(heic) + " " + quoted(work / "out" / "mark-heic.png") + " " +
+                         quoted(work / "out" / "vips.heic[Q=50]") + " over --x " +
+                         std::to_string(heicBox.x) + " --y " + std::to_string(heicBox.y));
+        },
+    });
+    print("orvane stamp", heicRuns[0]);
+    print("vips composite2 + heifsave Q=50 (CLI)", heicRuns[1]);
+
+    if (batch && fs::exists(tool)) {
+        const fs::path folder = work / "batch";
+        fs::create_directories(folder);
+        for (int i = 1; i <= 20; ++i) {
+            const fs::path copy = folder / ("IMG_" + std::to_string(i) + ".jpg");
+            if (!fs::exists(copy)) {
+                fs::copy_file(jpeg, copy);
+            }
+        }
+        std::printf("\norvane-stamp over 20 such JPEGs (default placement, auto colour):\n");
+        Usage byJobs[2];
+        for (int jobs : {1, 2}) {
+            fs::remove_all(work / "batch watermarked");
+            byJobs[jobs - 1] = runChild({tool.string(), "--mark", markFile.string(), "--jobs",
+                                         std::to_string(jobs), "--quiet", folder.string()});
+            print("--jobs " + std::to_string(jobs), byJobs[jobs - 1]);
+        }
+        std::printf("  speed-up in wall time with 2 jobs: %.2fx\n",
+                    byJobs[0].wall / std::max(byJobs[1].wall, 1e-9));
+        fs::remove_all(work / "batch watermarked");
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+
+namespace orvane {
+
+// Puts `bytes` at `target` in one step: they are written to a temporary file in the target's
+// folder (unnamed where the file system allows, so nothing is left behind even if the process
+// dies), flushed to disk and only then renamed over the target. A failed or interrupted write
+// therefore never leaves a partial file and never destroys an earlier file at `target`.
+// Throws std::system_error; the folder must exist.
+void writeFileAtomically(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// The same with the file's bytes given in pieces, written one after the other.
+void writeFileAtomically(const std::filesystem::path& target,
+                         std::initializer_list<std::span<const std::uint8_t>> pieces);
+
+} // namespace orvane

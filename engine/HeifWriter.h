@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// 8-bit RGB pixels, rows `stride` bytes apart.
+struct RgbPixels {
+    const std::uint8_t* data = nullptr;
+    int width = 0;
+    int height = 0;
+    std::size_t stride = 0;
+};
+
+struct HeicOptions {
+    double quality = 0.95;          // 0..1, as the app's JPEG quality
+    std::string icc;                // the pixels' ICC profile; none when empty
+    std::vector<std::uint8_t> exif; // TIFF-structured EXIF block; none when empty
+    std::string xmp;                // XMP packet; none when empty
+};
+
+struct HeicFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Fills `count` rows of 8-bit RGB, from row `first` on, into `rows` (`stride` bytes apart).
+using RgbRows = std::function<void(int first, int count, std::uint8_t* rows, std::size_t stride)>;
+
+// A HEIC file (HEVC, 4:2:0, full-range BT.601 YCbCr) of a `width` by `height` picture whose
+// rows come from `rows` in order, with the options' profile and metadata, as bytes. The
+// picture is never held as RGB: it goes to the encoder's planes a strip at a time.
+// Throws HeicFailure.
+std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
+                                     const HeicOptions& options);
+
+// The same for pixels already in memory.
+std::vector<std::uint8_t> encodeHeic(const RgbPixels& pixels, const HeicOptions& options);
+
+} // namespace orvane

@@ -1,0 +1,212 @@
+#include "engine/MetadataCopy.h"
+
+#include "engine/Exiv2.h"
+
+#include <algorithm>
+#include <array>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// TIFF tags that describe how a TIFF file stores its pixels. They are true of the source
+// file only; a copy carrying them would describe a layout it does not have.
+constexpr std::array<std::uint16_t, 53> imageStructureTags{
+    0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109,
+    0x010a, 0x0111, 0x0115, 0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0120, 0x0121,
+    0x0122, 0x0123, 0x0124, 0x0125, 0x013d, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145,
+    0x014a, 0x014c, 0x0152, 0x0153, 0x0154, 0x0155, 0x015b, 0x0200, 0x0201, 0x0202,
+    0x0203, 0x0205, 0x0206, 0x0207, 0x0208, 0x0209, 0x0211, 0x0212, 0x0213, 0x0214,
+    0x02bc, // XMP packet: carried as XMP instead
+    0x83bb, // IPTC block: carried as IPTC instead
+    0x8773, // ICC profile: carried as the copy's own profile
+};
+
+bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
+    return std::find(imageStructureTags.begin(), imageStructureTags.end(), datum.tag()) !=
+           imageStructureTags.end();
+}
+
+// Groups that belong to other images of a TIFF file (further pages, sub-images).
+bool isOtherImageGroup(const std::string& group) {
+    return group.rfind("SubImage", 0) == 0 || group.rfind("SubThumb", 0) == 0 ||
+           (group.rfind("Image", 0) == 0 && group != "Image");
+}
+
+template <typename Predicate>
+void eraseIf(Exiv2::ExifData& exif, Predicate predicate) {
+    for (auto it = exif.begin(); it != exif.end();) {
+        it = predicate(*it) ? exif.erase(it) : std::next(it);
+    }
+}
+
+void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value, bool& changed) {
+    const auto it = xmp.findKey(Exiv2::XmpKey(key));
+    if (it != xmp.end() && it->toString() != value) {
+        xmp[key] = value;
+        changed = true;
+    }
+}
+
+// Where the compressed data of a JPEG begins: just after the header of its first scan.
+// Everything before it is the file's header, which is all metadata writing has to touch.
+std::size_t endOfHeader(std::span<const std::uint8_t> jpeg) {
+    std::size_t at = 2; // after the start-of-image marker
+    while (at + 4 <= jpeg.size()) {
+        if (jpeg[at] != 0xff) {
+            break;
+        }
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xff) {
+            ++at; // fill byte
+            continue;
+        }
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        at += 2 + length;
+        if (marker == 0xda) {
+            if (at <= jpeg.size()) {
+                return at;
+            }
+            break;
+        }
+    }
+    throw Exiv2::Error(Exiv2::kerNotAJpeg);
+}
+
+} // namespace
+
+MetadataCopy MetadataCopy::read(const fs::path& source) {
+    ensureExiv2Started();
+    MetadataCopy copy;
+    try {
+        const auto image = Exiv2::ImageFactory::open(source.string());
+        image->readMetadata();
+        copy.exif_ = image->exifData();
+        copy.iptc_ = image->iptcData();
+        copy.xmp_ = image->xmpData();
+        copy.xmpPacket_ = image->xmpPacket();
+        copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
+                                                                        : image->byteOrder();
+        copy.fromTiff_ = image->mimeType() == "image/tiff";
+    } catch (const Exiv2::AnyError&) {
+        MetadataCopy nothing;
+        nothing.parsed_ = false;
+        return nothing;
+    }
+    const auto tagged = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (tagged != copy.exif_.end() && tagged->count() > 0) {
+        const long value = tagged->toLong();
+        copy.orientation_ = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    }
+    // In a TIFF the second directory is another page, not a thumbnail.
+    if (!copy.fromTiff_) {
+        copy.hadThumbnail_ = Exiv2::ExifThumbC(copy.exif_).copy().size_ > 0;
+    }
+    return copy;
+}
+
+void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
+    const bool hadExif = !exif_.empty();
+    if (fromTiff_) {
+        eraseIf(exif_, [](const Exiv2::Exifdatum& d) {
+            return (d.groupName() == "Image" && isImageStructureTag(d)) ||
+                   isOtherImageGroup(d.groupName());
+        });
+    }
+    Exiv2::ExifThumb(exif_).erase();
+
+    for (auto& datum : exif_) {
+        if (datum.tagName() == "Orientation") {
+            datum = static_cast<std::uint16_t>(1);
+        }
+    }
+    exif_["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
+    if (hadExif) {
+        exif_["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(upright.width);
+        exif_["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(upright.height);
+    }
+
+    bool xmpChanged = false;
+    const std::string width = std::to_string(static_cast<long>(upright.width));
+    const std::string height = std::to_string(static_cast<long>(upright.height));
+    setIfPresent(xmp_, "Xmp.tiff.Orientation", "1", xmpChanged);
+    setIfPresent(xmp_, "Xmp.exif.PixelXDimension", width, xmpChanged);
+    setIfPresent(xmp_, "Xmp.exif.PixelYDimension", height, xmpChanged);
+    setIfPresent(xmp_, "Xmp.tiff.ImageWidth", width, xmpChanged);
+    setIfPresent(xmp_, "Xmp.tiff.ImageLength", height, xmpChanged);
+    if (sourceWasRotated && xmp_.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) == xmp_.end()) {
+        xmp_["Xmp.tiff.Orientation"] = "1";
+        xmpChanged = true;
+    }
+    if (xmpChanged) {
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
+            xmpPacket_ = std::move(packet);
+        }
+    }
+}
+
+MetadataCopy::JpegFile MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t> jpeg,
+                                                    const std::string& icc,
+                                                    std::span<const std::uint8_t> thumbnail) const {
+    ensureExiv2Started();
+    const std::size_t restAt = endOfHeader(jpeg);
+    // A JPEG holds at most 64 KB of EXIF. Should the fresh thumbnail not fit beside the rest,
+    // the copy goes without one rather than without its metadata.
+    if (hadThumbnail_ && !thumbnail.empty()) {
+        try {
+            return embedded(jpeg, restAt, icc, thumbnail);
+        } catch (const Exiv2::AnyError&) {
+        }
+    }
+    return embedded(jpeg, restAt, icc, {});
+}
+
+MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg,
+                                              std::size_t restAt, const std::string& icc,
+                                              std::span<const std::uint8_t> thumbnail) const {
+    const auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(restAt));
+    Exiv2::ExifData exif = exif_;
+    if (!thumbnail.empty()) {
+        Exiv2::ExifThumb(exif).setJpegThumbnail(
+            thumbnail.data(), static_cast<long>(thumbnail.size()), Exiv2::URational(72, 1),
+            Exiv2::URational(72, 1), 2);
+    }
+    image->setByteOrder(byteOrder_);
+    image->setExifData(exif);
+    image->setIptcData(iptc_);
+    if (!xmpPacket_.empty()) {
+        image->setXmpPacket(xmpPacket_);
+        image->writeXmpFromPacket(true);
+    }
+    if (!icc.empty()) {
+        Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.data()),
+                               static_cast<long>(icc.size()));
+        image->setIccProfile(profile, false);
+    }
+    image->writeMetadata();
+
+    Exiv2::BasicIo& io = image->io();
+    io.open();
+    const long size = io.size();
+    JpegFile file{std::vector<std::uint8_t>(static_cast<std::size_t>(size)), restAt};
+    io.seek(0, Exiv2::BasicIo::beg);
+    if (size > 0 && io.read(file.head.data(), size) != size) {
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    }
+    io.close();
+    return file;
+}
+
+std::vector<std::uint8_t> MetadataCopy::exifBlock() const {
+    if (exif_.empty()) {
+        return {};
+    }
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, nullptr, 0, byteOrder_, exif_);
+    return {blob.begin(), blob.end()};
+}
+
+} // namespace orvane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/Geometry.h"
+
+#include <cstdint>
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace orvane {
+
+// A source photo's descriptive metadata (EXIF with GPS and maker notes, IPTC, XMP), carried
+// into a stamped copy whose pixels are upright. Engine-internal; throws Exiv2::AnyError.
+class MetadataCopy {
+public:
+    // What exiv2 finds in `source`; nothing when the file has no metadata or exiv2 cannot
+    // parse it, since a copy without metadata is still a good copy.
+    static MetadataCopy read(const std::filesystem::path& source);
+
+    // Every orientation field becomes 1 and the pixel dimensions become `upright`. XMP gains
+    // tiff:Orientation when the source was not upright. A TIFF source loses the tags that
+    // describe its own file layout (strips, bits per sample, compression...), which would be
+    // wrong in the copy. The old EXIF thumbnail is dropped: it shows the unstamped photo.
+    void makeUpright(Size upright, bool sourceWasRotated);
+
+    // False when exiv2 could not parse the source, so its orientation is not known here.
+    bool parsed() const { return parsed_; }
+
+    // The source's EXIF orientation, 1 when it has none or one outside 1..8.
+    int orientation() const { return orientation_; }
+
+    // True when the source carried an EXIF thumbnail, so the copy should get a fresh one.
+    bool hadThumbnail() const { return hadThumbnail_; }
+
+    // A JPEG file from `jpeg` (written without metadata) with this metadata, the `icc` profile
+    // and, when the source had one, `thumbnail` (a small JPEG of the stamped pixels) as its
+    // EXIF thumbnail: the file is `head` followed by jpeg[restAt...]. Only the header part of
+    // the JPEG is rewritten, so the compressed pixels are never copied.
+    struct JpegFile {
+        std::vector<std::uint8_t> head;
+        std::size_t restAt = 0;
+    };
+    JpegFile embeddedInJpeg(std::span<const std::uint8_t> jpeg, const std::string& icc,
+                            std::span<const std::uint8_t> thumbnail) const;
+
+    // The EXIF as a TIFF-structured block (byte order of the source), empty when there is none.
+    std::vector<std::uint8_t> exifBlock() const;
+
+    // The XMP packet: the source's own bytes when nothing had to change. Empty when none.
+    const std::string& xmpPacket() const { return xmpPacket_; }
+
+    const Exiv2::ExifData& exif() const { return exif_; }
+    const Exiv2::IptcData& iptc() const { return iptc_; }
+
+private:
+    JpegFile embedded(std::span<const std::uint8_t> jpeg, std::size_t restAt,
+                      const std::string& icc, std::span<const std::uint8_t> thumbnail) const;
+
+    Exiv2::ExifData exif_;
+    Exiv2::IptcData iptc_;
+    Exiv2::XmpData xmp_;
+    std::string xmpPacket_;
+    Exiv2::ByteOrder byteOrder_ = Exiv2::littleEndian;
+    bool fromTiff_ = false;
+    bool hadThumbnail_ = false;
+    int orientation_ = 1;
+    bool parsed_ = true;
+};
+
+} // namespace orvane

@@ -1,0 +1,284 @@
+#include "engine/Stamper.h"
+
+#include "engine/AtomicFile.h"
+#include "engine/Exporter.h"
+#include "engine/HeifWriter.h"
+#include "engine/JpegCodec.h"
+#include "engine/MetadataCopy.h"
+#include "engine/PlacementGeometry.h"
+#include "engine/UprightCanvas.h"
+#include "engine/Vips.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vips/vips8>
+
+namespace orvane::Exporter {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+constexpr double quality = 0.95;
+constexpr int jpegQuality = 95;
+constexpr int thumbnailSide = 160;
+
+// Bytes that libvips allocated.
+struct VipsBytes {
+    std::unique_ptr<std::uint8_t, decltype(&g_free)> data{nullptr, &g_free};
+    std::size_t size = 0;
+
+    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
+};
+
+bool sameFile(const fs::path& input, const fs::path& output) {
+    std::error_code error;
+    if (fs::equivalent(input, output, error)) {
+        return true;
+    }
+    std::error_code inputError;
+    std::error_code outputError;
+    const fs::path a = fs::weakly_canonical(input, inputError);
+    const fs::path b = fs::weakly_canonical(output, outputError);
+    return !inputError && !outputError && a == b;
+}
+
+// Where the mark goes: its exact rectangle from the size rule and the whole pixels it touches
+// inside the photo. Only that box is ever drawn on.
+struct MarkBox {
+    Rect rect;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+MarkBox markBox(int photoWidth, int photoHeight, const Mark& mark, const Placement& placement) {
+    const Size photo{static_cast<double>(photoWidth), static_cast<double>(photoHeight)};
+    const Rect rect = geometry::markRect(placement, photo, mark.aspect());
+    const double left = std::clamp(std::floor(rect.x), 0.0, photo.width);
+    const double top = std::clamp(std::floor(rect.y), 0.0, photo.height);
+    const double right = std::clamp(std::ceil(rect.x + rect.width), 0.0, photo.width);
+    const double bottom = std::clamp(std::ceil(rect.y + rect.height), 0.0, photo.height);
+    // Written so that a placement with a value that is not a number draws nothing.
+    if (!(placement.opacity > 0) || !(right > left) || !(bottom > top)) {
+        return {rect};
+    }
+    return {rect, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+// The mark drawn onto `pixels`, which hold the box's part of the photo.
+void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, const Placement& placement) {
+    const BlendMode mode =
+        placement.color == MarkColor::invert ? BlendMode::difference : BlendMode::normal;
+    mark.image(placement.color)
+        ->draw(pixels,
+               Rect{box.rect.x - box.left, box.rect.y - box.top, box.rect.width, box.rect.height},
+               placement.opacity, mode);
+}
+
+// The mark composed onto a libvips canvas: the box is taken into memory, drawn on and put
+// back, so a large photo is never held twice.
+VImage withMark(const VImage& canvas, Mark& mark, const Placement& placement) {
+    const MarkBox box = markBox(canvas.width(), canvas.height(), mark, placement);
+    if (box.empty()) {
+        return canvas;
+    }
+    Bitmap pixels = Bitmap::allocate(box.width, box.height, 3);
+    VipsBytes region;
+    region.data.reset(
+        static_cast<std::uint8_t*>(canvas.extract_area(box.left, box.top, box.width, box.height)
+                                       .write_to_memory(&region.size)));
+    if (region.size != pixels.stride * static_cast<std::size_t>(box.height)) {
+        throw vips::VError("unexpected mark box size");
+    }
+    std::memcpy(pixels.pixels.get(), region.data.get(), region.size);
+    drawMark(pixels, box, mark, placement);
+    VipsImage* drawn = vips_image_new_from_memory_copy(pixels.pixels.get(), region.size, box.width,
+                                                       box.height, 3, VIPS_FORMAT_UCHAR);
+    if (!drawn) {
+        throw vips::VError();
+    }
+    return canvas.insert(VImage(drawn), box.left, box.top);
+}
+
+VipsBytes jpegBytes(const VImage& image, int q) {
+    VipsBytes bytes;
+    void* data = nullptr;
+    image.write_to_buffer(".jpg", &data, &bytes.size,
+                          VImage::option()
+                              ->set("Q", q)
+                              ->set("strip", true)
+                              ->set("optimize_coding", false)
+                              ->set("interlace", false));
+    bytes.data.reset(static_cast<std::uint8_t*>(data));
+    return bytes;
+}
+
+// The encoded pixels with the metadata, saved in one step.
+void saveJpeg(const fs::path& output, std::span<const std::uint8_t> pixels, const std::string& icc,
+              const MetadataCopy& metadata) {
+    // A fresh thumbnail, made from the stamped copy itself.
+    jpeg::Encoded thumbnail;
+    if (metadata.hadThumbnail()) {
+        thumbnail = jpeg::thumbnail(pixels, thumbnailSide, 80);
+    }
+    const MetadataCopy::JpegFile file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
+    writeFileAtomically(output, {file.head, pixels.subspan(file.restAt)});
+}
+
+void ensureFolder(const fs::path& output) {
+    if (output.has_parent_path()) {
+        fs::create_directories(output.parent_path()); // its own error reaches the caller
+    }
+}
+
+template <typename Work>
+void writing(const fs::path& output, Work&& work) {
+    try {
+        work();
+    } catch (const vips::VError&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const Exiv2::AnyError&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const HeicFailure&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const jpeg::Failure&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const std::system_error&) {
+        throw ExportError::cannotWrite(output);
+    } catch (const std::bad_alloc&) {
+        throw ExportError::cannotWrite(output);
+    }
+}
+
+// A colour JPEG to a JPEG copy: its YCbCr samples decoded once, the mark drawn on the pixels of
+// its box only, the samples encoded straight from memory while being turned upright. False
+// when this JPEG needs the general path (grey, CMYK, unusual sampling).
+bool stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
+                     const Placement& placement, MetadataCopy& metadata) {
+    std::optional<jpeg::Raw> raw;
+    try {
+        raw = jpeg::decodeRaw(input);
+    } catch (const jpeg::Failure&) {
+        throw ExportError::cannotRead(input);
+    } catch (const std::bad_alloc&) {
+        throw ExportError::cannotRead(input);
+    }
+    if (!raw) {
+        return false;
+    }
+    const int orientation = metadata.orientation();
+    const int width = jpeg::uprightWidth(*raw, orientation);
+    const int height = jpeg::uprightHeight(*raw, orientation);
+
+    const MarkBox box = markBox(width, height, mark, placement);
+    jpeg::Patch patch;
+    if (!box.empty()) {
+        try {
+            patch = jpeg::patch(*raw, orientation, box.left, box.top, box.width, box.height,
+                                [&](Bitmap& pixels, int left, int top) {
+                                    MarkBox at = box;
+                                    at.left = left;
+                                    at.top = top;
+                                    drawMark(pixels, at, mark, placement);
+                                });
+        } catch (const std::bad_alloc&) {
+            throw ExportError::cannotDraw(input);
+        }
+    }
+
+    ensureFolder(output);
+    writing(output, [&] {
+        metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)},
+                             orientation != 1);
+        const jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
+        const std::string icc = std::move(raw->icc);
+        raw.reset();
+        saveJpeg(output, pixels.span(), icc, metadata);
+    });
+    return true;
+}
+
+// Any other source, or a HEIC copy, through libvips.
+void stampThroughCanvas(const fs::path& input, const fs::path& output, Mark& mark,
+                        const Placement& placement, MetadataCopy& metadata) {
+    ensureVipsStarted();
+    DecodedPhoto photo;
+    try {
+        photo = decodePhoto(input);
+    } catch (const vips::VError&) {
+        throw ExportError::cannotRead(input);
+    }
+    UprightCanvas canvas;
+    try {
+        canvas = uprightCanvas(photo);
+        canvas.image = withMark(canvas.image, mark, placement);
+    } catch (const vips::VError&) {
+        throw ExportError::cannotDraw(input);
+    } catch (const std::bad_alloc&) {
+        throw ExportError::cannotDraw(input);
+    }
+    const bool rotated = photo.orientation >= 2 && photo.orientation <= 8;
+    photo = {};
+    const int width = canvas.image.width();
+    const int height = canvas.image.height();
+
+    ensureFolder(output);
+    writing(output, [&] {
+        metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)}, rotated);
+        if (outputType(input).format == ImageFormat::heic) {
+            const HeicOptions options{
+                .quality = quality,
+                .icc = std::move(canvas.icc),
+                .exif = metadata.exifBlock(),
+                .xmp = metadata.xmpPacket(),
+            };
+            // The canvas goes to the encoder a strip at a time, never whole as RGB.
+            const vips::VRegion region = vips::VRegion::new_from_image(canvas.image);
+            const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+            const std::vector<std::uint8_t> file = encodeHeic(
+                width, height,
+                [&](int first, int count, std::uint8_t* rows, std::size_t stride) {
+                    region.prepare(0, first, width, count);
+                    for (int k = 0; k < count; ++k) {
+                        std::memcpy(rows + static_cast<std::size_t>(k) * stride,
+                                    region.addr(0, first + k), rowBytes);
+                    }
+                },
+                options);
+            canvas = {};
+            writeFileAtomically(output, file);
+        } else {
+            const VipsBytes pixels = jpegBytes(canvas.image, jpegQuality);
+            const std::string icc = std::move(canvas.icc);
+            canvas = {};
+            saveJpeg(output, pixels.span(), icc, metadata);
+        }
+    });
+}
+
+} // namespace
+
+void stamp(const fs::path& input, const fs::path& output, Mark& mark, const Placement& placement) {
+    ensureVipsStarted();
+    if (sameFile(input, output)) {
+        throw ExportError::cannotWrite(output);
+    }
+    MetadataCopy metadata = MetadataCopy::read(input);
+    // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
+    // libvips' own reading of it decides.
+    if (outputType(input).format == ImageFormat::jpeg && metadata.parsed() &&
+        jpeg::looksLikeJpeg(input) && stampedDirectly(input, output, mark, placement, metadata)) {
+        return;
+    }
+    stampThroughCanvas(input, output, mark, placement, metadata);
+}
+
+} // namespace orvane::Exporter

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vips/vips8>
+
+namespace orvane {
+
+// A source photo decoded for stamping. Engine-internal; throws vips::VError.
+struct DecodedPhoto {
+    vips::VImage image;  // as stored, fully decoded
+    int orientation = 1; // as tagged; 1 for HEIF, whose decoder already turns the pixels
+};
+
+// The first image of `source`, decoded into memory at once so that every read error surfaces
+// here. Random access: turning a photo upright reads it out of order.
+DecodedPhoto decodePhoto(const std::filesystem::path& source);
+
+// What a copy is composed on: upright, 8-bit RGB, no alpha.
+struct UprightCanvas {
+    vips::VImage image;
+    std::string icc; // profile of `image`; empty means sRGB without an embedded profile
+};
+
+// The colour rule: RGB sources keep their own colour space and profile; grey, CMYK and other
+// sources become sRGB through their embedded profile (or the standard one for their space).
+// 16-bit becomes 8-bit; transparent areas become white. Then turned upright.
+UprightCanvas uprightCanvas(const DecodedPhoto& photo);
+
+} // namespace orvane

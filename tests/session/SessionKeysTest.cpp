@@ -1,0 +1,236 @@
+#include "SessionFixture.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <functional>
+
+namespace orvane::test {
+namespace {
+
+using Phase = Session::Phase;
+using SnapMode = Session::SnapMode;
+
+constexpr auto none = Qt::NoModifier;
+constexpr auto shift = Qt::ShiftModifier;
+constexpr auto command = Qt::ControlModifier; // Command on macOS
+constexpr auto option = Qt::AltModifier;
+constexpr auto control = Qt::MetaModifier; // Control on macOS
+
+KeyPress key(int code, Qt::KeyboardModifiers modifiers = none, QString text = {}) {
+    return {code, modifiers, text};
+}
+
+// A three-photo run at the middle photo, the stage showing it 600 by 400, help closed.
+class KeysTest : public SessionTest {
+protected:
+    std::unique_ptr<Session> session;
+
+    void SetUp() override {
+        makeTrip({"a.jpg", "b.jpg", "c.jpg"});
+        fresh();
+    }
+    // A new session in the same place, with nothing left from the last one's settings.
+    void fresh() {
+        session.reset();
+        auto settings = store();
+        settings->remove("snapMode");
+        settings->remove("placement");
+        settings.reset();
+        session = makeSession();
+        session->setShowHelp(false);
+        session->start();
+        session->load(1);
+        session->setDisplayedPhotoRect({0, 0, 600, 400});
+        Placement p = session->placement();
+        p.centerX = 0.5;
+        p.centerY = 0.5;
+        session->apply(p, false);
+    }
+    void TearDown() override {
+        session->waitUntilIdle();
+        SessionTest::TearDown();
+    }
+};
+
+TEST_F(KeysTest, ReviewKeyTable) {
+    const struct {
+        const char* name;
+        KeyPress press;
+        bool consumed;
+        std::function<void(const Session&)> check;
+    } cases[] = {
+        {"left", key(Qt::Key_Left), true,
+         [](const Session& s) { EXPECT_NEAR(s.placement().centerX, 0.5 - 1.0 / 600, 1e-12); }},
+        {"option-left nudges too", key(Qt::Key_Left, option), true,
+         [](const Session& s) { EXPECT_NEAR(s.placement().centerX, 0.5 - 1.0 / 600, 1e-12); }},
+        {"shift-right", key(Qt::Key_Right, shift), true,
+         [](const Session& s) { EXPECT_NEAR(s.placement().centerX, 0.5 + 10.0 / 600, 1e-12); }},
+        {"down moves down", key(Qt::Key_Down), true,
+         [](const Session& s) { EXPECT_NEAR(s.placement().centerY, 0.5 + 1.0 / 400, 1e-12); }},
+        {"up moves up", key(Qt::Key_Up, shift), true,
+         [](const Session& s) { EXPECT_NEAR(s.placement().centerY, 0.5 - 10.0 / 400, 1e-12); }},
+        {"command-up passes", key(Qt::Key_Up, command), false,
+         [](const Session& s) { EXPECT_EQ(s.placement().centerY, 0.5); }},
+        {"command-left goes back", key(Qt::Key_Left, command), true,
+         [](const Session& s) { EXPECT_EQ(s.index(), 0); }},
+        {"command-right skips", key(Qt::Key_Right, command), true,
+         [](const Session& s) {
+             EXPECT_EQ(s.index(), 2);
+             EXPECT_EQ(s.statuses().size(), 1);
+         }},
+        {"return stamps", returnKey(), true,
+         [](const Session& s) {
+             EXPECT_EQ(s.index(), 2);
+             EXPECT_EQ(s.pendingWrites(), 1);
+         }},
+        {"keypad enter stamps", key(Qt::Key_Enter, Qt::KeypadModifier, "\r"), true,
+         [](const Session& s) { EXPECT_EQ(s.pendingWrites(), 1); }},
+        {"shift-return passes", key(Qt::Key_Return, shift, "\r"), false,
+         [](const Session& s) { EXPECT_EQ(s.pendingWrites(), 0); }},
+        {"command-return passes", key(Qt::Key_Return, command, "\r"), false,
+         [](const Session& s) { EXPECT_EQ(s.pendingWrites(), 0); }},
+        {"option-return passes", key(Qt::Key_Return, option, "\r"), false,
+         [](const Session& s) { EXPECT_EQ(s.index(), 1); }},
+        {"] raises opacity", key(Qt::Key_BracketRight, none, "]"), true,
+         [](const Session& s) { EXPECT_EQ(s.placement().opacity, 0.75); }},
+        {"[ lowers opacity", key(Qt::Key_BracketLeft, none, "["), true,
+         [](const Session& s) { EXPECT_EQ(s.placement().opacity, 0.65); }},
+        {"shift-[ is another character", key(Qt::Key_BraceLeft, shift, "{"), false,
+         [](const Session& s) { EXPECT_EQ(s.placement().opacity, 0.7); }},
+        {"c cycles the colour", key(Qt::Key_C, none, "c"), true,
+         [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::white); }},
+        {"shift-c too", key(Qt::Key_C, shift, "C"), true,
+         [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::white); }},
+        {"control-c with a control code", key(Qt::Key_C, control, "\x03"), true,
+         [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::white); }},
+        {"command-c passes", key(Qt::Key_C, command, "\x03"), false,
+         [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::automatic); }},
+        {"g snaps to the grid", key(Qt::Key_G, none, "g"), true,
+         [](const Session& s) { EXPECT_EQ(s.snapMode(), SnapMode::grid); }},
+        {"command-z undoes, even with nothing to undo", key(Qt::Key_Z, command, "\x1a"), true,
+         [](const Session& s) { EXPECT_EQ(s.placement().centerX, 0.5); }},
+        {"command-shift-z redoes", key(Qt::Key_Z, command | shift, "\x1a"), true,
+         [](const Session& s) { EXPECT_EQ(s.placement().centerX, 0.5); }},
+        {"another letter passes", key(Qt::Key_X, none, "x"), false,
+         [](const Session& s) { EXPECT_FALSE(s.canUndo()); }},
+        {"another command passes", key(Qt::Key_S, command, "\x13"), false,
+         [](const Session& s) { EXPECT_FALSE(s.canUndo()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        clock->advance(5);
+        EXPECT_EQ(session->wouldHandle(c.press), c.consumed);
+        EXPECT_EQ(session->handle(c.press), c.consumed);
+        c.check(*session);
+        session->waitUntilIdle();
+    }
+}
+
+TEST_F(KeysTest, OpacityStepsInWholeHundredthsWithAStepEach) {
+    const KeyPress up = key(Qt::Key_BracketRight, none, "]");
+    for (double expected : {0.75, 0.8, 0.85}) {
+        session->handle(up);
+        EXPECT_EQ(session->placement().opacity, expected);
+    }
+    EXPECT_EQ(session->undoStack().size(), 3u);
+
+    Placement opaque = session->placement();
+    opaque.opacity = 1;
+    session->apply(opaque, false);
+    session->handle(up);
+    EXPECT_EQ(session->placement().opacity, 1.0);
+    EXPECT_EQ(session->undoStack().size(), 4u);
+
+    for (int i = 0; i < 30; ++i) {
+        session->handle(key(Qt::Key_BracketLeft, none, "["));
+    }
+    EXPECT_EQ(session->placement().opacity, 0.0);
+}
+
+TEST_F(KeysTest, GCyclesTheSnapModes) {
+    const KeyPress g = key(Qt::Key_G, none, "g");
+    const struct {
+        SnapMode mode;
+        std::size_t steps;
+    } expected[] = {{SnapMode::grid, 1}, {SnapMode::center, 2}, {SnapMode::free, 2}};
+    for (const auto& e : expected) {
+        EXPECT_TRUE(session->handle(g));
+        EXPECT_EQ(session->snapMode(), e.mode);
+        EXPECT_EQ(session->undoStack().size(), e.steps);
+    }
+}
+
+TEST_F(KeysTest, ShiftArrowIsOneCellInGridMode) {
+    session->setSnap(SnapMode::grid);
+    const Placement start = session->placement();
+    session->handle(key(Qt::Key_Left, shift));
+    const double afterShift = session->placement().centerX;
+    session->apply(start, false);
+    clock->advance(2);
+    session->handle(key(Qt::Key_Left));
+    EXPECT_EQ(session->placement().centerX, afterShift);
+    EXPECT_LT(afterShift, start.centerX);
+}
+
+TEST_F(KeysTest, DoneScreenKeys) {
+    session->jump(2);
+    session->skip();
+    ASSERT_EQ(session->phase(), Phase::done);
+    for (const KeyPress& passed :
+         {key(Qt::Key_Left), key(Qt::Key_Right, command), key(Qt::Key_Right), key(Qt::Key_Up),
+          returnKey(), key(Qt::Key_Z, command, "\x1a"), key(Qt::Key_BracketRight, none, "]"),
+          key(Qt::Key_C, none, "c")}) {
+        EXPECT_FALSE(session->handle(passed)) << passed.key;
+        EXPECT_EQ(session->phase(), Phase::done);
+    }
+    EXPECT_TRUE(session->handle(key(Qt::Key_Left, command)));
+    EXPECT_EQ(session->phase(), Phase::review);
+    EXPECT_EQ(session->index(), 2);
+    EXPECT_TRUE(session->handle(key(Qt::Key_Right, command))); // skips the last photo
+    EXPECT_EQ(session->phase(), Phase::done);
+}
+
+TEST_F(KeysTest, SetupAndTheHelpCardGetEveryKey) {
+    const KeyPress keys[] = {
+        returnKey(),       key(Qt::Key_Left),         key(Qt::Key_Left, command),
+        key(Qt::Key_Down), key(Qt::Key_C, none, "c"), key(Qt::Key_Z, command, "\x1a")};
+    session->setShowHelp(true);
+    for (const KeyPress& press : keys) {
+        EXPECT_FALSE(session->handle(press)) << press.key;
+    }
+    EXPECT_EQ(session->pendingWrites(), 0);
+    session->setShowHelp(false);
+    session->reset();
+    for (const KeyPress& press : keys) {
+        EXPECT_FALSE(session->handle(press)) << press.key;
+    }
+}
+
+TEST_F(KeysTest, TheMonitorClaimsReviewKeysBeforeMenuShortcuts) {
+    session->installKeyMonitor();
+    session->installKeyMonitor(); // once only
+    QObject target;
+    const auto send = [&](QEvent::Type type, int code, Qt::KeyboardModifiers modifiers,
+                          const QString& text) {
+        QKeyEvent event(type, code, modifiers, text);
+        event.ignore();
+        const bool filtered = QCoreApplication::sendEvent(&target, &event);
+        return std::pair{filtered, event.isAccepted()};
+    };
+
+    // Ctrl+Z is the session's during review: the shortcut is overridden, the press consumed.
+    EXPECT_EQ(send(QEvent::ShortcutOverride, Qt::Key_Z, command, "\x1a"), std::pair(true, true));
+    EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_BracketRight, none, "]").first);
+    EXPECT_EQ(session->placement().opacity, 0.75); // one step, not one per filter
+    EXPECT_FALSE(send(QEvent::KeyPress, Qt::Key_X, none, "x").first);
+
+    // In the done phase it is left to the menu.
+    session->jump(2);
+    session->skip();
+    EXPECT_EQ(send(QEvent::ShortcutOverride, Qt::Key_Z, command, "\x1a"), std::pair(false, false));
+    EXPECT_FALSE(send(QEvent::KeyPress, Qt::Key_Z, command, "\x1a").first);
+}
+
+} // namespace
+} // namespace orvane::test

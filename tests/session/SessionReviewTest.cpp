@@ -1,0 +1,257 @@
+#include "SessionFixture.h"
+
+#include "engine/PhotoReader.h"
+#include "session/SerialQueue.h"
+
+#include <QCoreApplication>
+
+namespace orvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Phase = Session::Phase;
+using PhotoStatus = Session::PhotoStatus;
+using ClashPolicy = Session::ClashPolicy;
+
+bool isJpeg(const fs::path& path) {
+    return readFile(path).starts_with("\xFF\xD8\xFF");
+}
+
+TEST_F(SessionTest, AWholeRunFromTheKeyboard) {
+    const auto trip = makeTrip({"a.jpg", "b.png", "c.tif"});
+    const auto session = makeSession();
+    session->setShowHelp(false);
+    session->start();
+    ASSERT_EQ(session->phase(), Phase::review);
+    session->waitUntilIdle();
+
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(session->index(), i);
+        EXPECT_TRUE(session->handle(returnKey()));
+    }
+    // Done at once; the copies are still being written.
+    EXPECT_EQ(session->phase(), Phase::done);
+    EXPECT_EQ(session->pendingWrites(), 3);
+    EXPECT_EQ(session->writtenCount(), 0);
+
+    session->waitUntilIdle();
+    EXPECT_EQ(session->pendingWrites(), 0);
+    EXPECT_EQ(session->writtenCount(), 3);
+    EXPECT_TRUE(session->errorMessage().isEmpty()) << session->errorMessage().toStdString();
+    const fs::path out = dir / "Trip watermarked";
+    for (const char* name : {"a", "b", "c"}) {
+        SCOPED_TRACE(name);
+        const auto input = qpath(trip / (std::string(name) + (name[0] == 'a'   ? ".jpg"
+                                                              : name[0] == 'b' ? ".png"
+                                                                               : ".tif")));
+        const auto copy = out / (std::string(name) + ".jpg");
+        EXPECT_EQ(session->statuses().value(input), PhotoStatus::stamped);
+        EXPECT_EQ(session->outputs().value(input), qpath(copy));
+        ASSERT_TRUE(fs::exists(copy));
+        EXPECT_TRUE(isJpeg(copy));
+        EXPECT_EQ(Exporter::uprightSize(copy), (Size{1200, 800}));
+    }
+}
+
+TEST_F(SessionTest, RestampingAfterBackWritesTheSameFileUnderKeepBoth) {
+    makeTrip({"a.jpg", "b.jpg"});
+    fs::create_directories(dir / "Trip watermarked");
+    std::ofstream(dir / "Trip watermarked/a.jpg") << "kept";
+    const auto session = makeSession();
+    session->setClashPolicy(ClashPolicy::keepBoth);
+    session->start();
+    session->stampAndAdvance();
+    session->waitUntilIdle();
+    session->back();
+    session->stampAndAdvance();
+    session->waitUntilIdle();
+
+    EXPECT_EQ(session->writtenCount(), 1);
+    EXPECT_EQ(readFile(dir / "Trip watermarked/a.jpg"), "kept");
+    EXPECT_TRUE(isJpeg(dir / "Trip watermarked/a 2.jpg"));
+    EXPECT_FALSE(fs::exists(dir / "Trip watermarked/a 3.jpg"));
+}
+
+TEST_F(SessionTest, PhotosOfOneRunNeverShareAnOutputFile) {
+    const struct {
+        const char* name;
+        ClashPolicy policy;
+        bool existing; // "a.jpg" already in the output folder
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"overwrite", ClashPolicy::overwrite, false, "a.jpg", "a 2.jpg"},
+        {"overwrite over a file", ClashPolicy::overwrite, true, "a.jpg", "a 2.jpg"},
+        {"keep both", ClashPolicy::keepBoth, false, "a.jpg", "a 2.jpg"},
+        {"keep both beside a file", ClashPolicy::keepBoth, true, "a 2.jpg", "a 3.jpg"},
+    };
+    const auto trip = makeTrip({"a.png", "a.tif"});
+    const fs::path out = dir / "Trip watermarked";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        if (c.existing) {
+            fs::create_directories(out);
+            std::ofstream(out / "a.jpg") << "kept";
+        }
+        const auto session = makeSession();
+        session->setClashPolicy(c.policy);
+        session->start();
+        session->stampAndAdvance();
+        session->stampAndAdvance();
+        session->waitUntilIdle();
+        EXPECT_EQ(session->outputs().value(qpath(trip / "a.png")), qpath(out / c.first));
+        EXPECT_EQ(session->outputs().value(qpath(trip / "a.tif")), qpath(out / c.second));
+        EXPECT_TRUE(isJpeg(out / c.first));
+        EXPECT_TRUE(isJpeg(out / c.second));
+        if (c.existing && c.policy == ClashPolicy::keepBoth) {
+            EXPECT_EQ(readFile(out / "a.jpg"), "kept");
+        }
+        EXPECT_EQ(session->writtenCount(), 2);
+    }
+}
+
+TEST_F(SessionTest, OverwriteReplacesAFileFromAnEarlierRun) {
+    makeTrip({"a.jpg"});
+    fs::create_directories(dir / "Trip watermarked");
+    std::ofstream(dir / "Trip watermarked/a.jpg") << "old";
+    const auto session = makeSession();
+    session->start();
+    session->stampAndAdvance();
+    session->waitUntilIdle();
+    EXPECT_TRUE(isJpeg(dir / "Trip watermarked/a.jpg"));
+    EXPECT_EQ(session->writtenCount(), 1);
+}
+
+TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
+    const auto trip = makeTrip({"a.jpg", "b.jpg", "c.jpg"});
+    const QString a = qpath(trip / "a.jpg");
+    const QString b = qpath(trip / "b.jpg");
+    const auto session = makeSession();
+    session->start();
+    session->stampAndAdvance(); // a, written
+    session->waitUntilIdle();
+    ASSERT_EQ(session->statuses().value(a), PhotoStatus::stamped);
+    session->skip(); // b
+
+    // The output folder cannot be created any more: a file stands in its place.
+    fs::remove_all(dir / "Trip watermarked");
+    std::ofstream(dir / "Trip watermarked") << "in the way";
+
+    session->back(); // b, skipped
+    session->stampAndAdvance();
+    session->back();
+    session->back(); // a, stamped
+    session->stampAndAdvance();
+    EXPECT_EQ(session->pendingWrites(), 2);
+    session->waitUntilIdle();
+
+    EXPECT_EQ(session->pendingWrites(), 0);
+    EXPECT_TRUE(session->errorMessage().startsWith("a.jpg: "))
+        << session->errorMessage().toStdString();
+    EXPECT_GT(session->errorMessage().size(), 8);
+    EXPECT_FALSE(session->statuses().contains(a));
+    EXPECT_EQ(session->statuses().value(b), PhotoStatus::skipped);
+    EXPECT_EQ(session->writtenCount(), 1);
+
+    // The next stamp clears the message when it queues its write.
+    session->stampAndAdvance();
+    EXPECT_TRUE(session->errorMessage().isEmpty());
+    session->waitUntilIdle();
+}
+
+TEST_F(SessionTest, OnlyTheNewestPreviewIsInstalled) {
+    const auto trip = makeTrip({"a.jpg"});
+    writeGreyPhoto(trip / "b.jpg", 200, 300); // portrait, unlike a
+    std::ofstream(trip / "c.jpg") << "not a photo";
+    const auto session = makeSession();
+    session->start();
+    const int generation = session->previewGeneration();
+    session->load(1);
+    EXPECT_EQ(session->previewGeneration(), generation + 1);
+    EXPECT_TRUE(session->preview().empty());
+    session->waitUntilIdle();
+    EXPECT_GT(session->preview().height, session->preview().width);
+
+    // The newest decode fails: nothing is shown, although an older one succeeded.
+    session->load(0);
+    session->load(2);
+    session->waitUntilIdle();
+    EXPECT_TRUE(session->preview().empty());
+    EXPECT_EQ(session->photoSize(), Size{});
+    EXPECT_FALSE(session->photoInfo().has_value());
+}
+
+TEST_F(SessionTest, MovingThroughTheRun) {
+    const auto trip = makeTrip({"a.jpg", "b.jpg", "c.jpg"});
+    const QString a = qpath(trip / "a.jpg");
+    const QString b = qpath(trip / "b.jpg");
+    const auto session = makeSession();
+    session->start();
+
+    session->load(3); // out of range
+    EXPECT_EQ(session->index(), 0);
+    session->back(); // at the first photo
+    EXPECT_EQ(session->index(), 0);
+
+    session->skip(); // a
+    EXPECT_EQ(session->statuses().value(a), PhotoStatus::skipped);
+    session->stampAndAdvance(); // b
+    session->waitUntilIdle();
+    session->jump(1);
+    session->skip(); // b stays stamped
+    EXPECT_EQ(session->statuses().value(b), PhotoStatus::stamped);
+    session->jump(0);
+    session->stampAndAdvance(); // a: skipped, then stamped
+    session->waitUntilIdle();
+    EXPECT_EQ(session->statuses().value(a), PhotoStatus::stamped);
+    EXPECT_EQ(session->writtenCount(), 2);
+
+    session->jump(2);
+    session->skip(); // the last photo: done, nothing written
+    EXPECT_EQ(session->phase(), Phase::done);
+    EXPECT_FALSE(fs::exists(dir / "Trip watermarked/c.jpg"));
+    session->back();
+    EXPECT_EQ(session->phase(), Phase::review);
+    EXPECT_EQ(session->index(), 2);
+
+    session->pushUndo();
+    session->jump(2); // reloads and forgets the history
+    EXPECT_FALSE(session->canUndo());
+    session->skip();
+    session->jump(0);
+    EXPECT_EQ(session->phase(), Phase::review);
+    EXPECT_EQ(session->index(), 0);
+    session->waitUntilIdle();
+}
+
+TEST_F(SessionTest, ReportsStillArriveAfterReset) {
+    const auto trip = makeTrip({"a.jpg", "b.jpg"});
+    const auto session = makeSession();
+    session->start();
+    session->stampAndAdvance();
+    session->reset();
+    session->waitUntilIdle();
+    EXPECT_EQ(session->pendingWrites(), 0);
+    EXPECT_EQ(session->writtenCount(), 1);
+    EXPECT_EQ(session->statuses().value(qpath(trip / "a.jpg")), PhotoStatus::stamped);
+}
+
+TEST_F(SessionTest, QueuedWorkOutlivesTheSessionWithoutTouchingIt) {
+    makeTrip({"a.jpg", "b.jpg", "c.jpg"});
+    auto session = makeSession();
+    session->start();
+    session->stampAndAdvance();
+    session->stampAndAdvance();
+    session->stampAndAdvance();
+    session->load(0);
+    session.reset();
+    SerialQueue::waitForOrphans();
+    QCoreApplication::sendPostedEvents(); // reports for the dead session are dropped
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        EXPECT_TRUE(isJpeg(dir / "Trip watermarked" / name)) << name;
+    }
+}
+
+} // namespace
+} // namespace orvane::test

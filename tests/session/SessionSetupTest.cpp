@@ -1,0 +1,257 @@
+#include "SessionFixture.h"
+
+namespace orvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Phase = Session::Phase;
+
+const QString patternMessage =
+    "The filename pattern needs {name} or {n}, or every photo would get the same name.";
+const QString sameFolderMessage = "The output folder is the photo folder itself, which would "
+                                  "overwrite the originals. Choose another.";
+
+TEST_F(SessionTest, ChoosersAskWithTheirSettingsAndStoreTheAnswer) {
+    const auto session = makeSession();
+    chooser->answers = {qpath(dir / "Trip"), qpath(dir / "art/mark.svg"), qpath(dir / "out")};
+    session->chooseFolder();
+    session->chooseSVG();
+    session->chooseOutputFolder();
+
+    ASSERT_EQ(chooser->requests.size(), 3u);
+    const auto& folder = chooser->requests[0];
+    EXPECT_EQ(folder.kind, ChooserRequest::Kind::folder);
+    EXPECT_EQ(folder.prompt, "Choose");
+    EXPECT_EQ(folder.message, "Choose the folder of photos to watermark.");
+    EXPECT_TRUE(folder.startFolder.isEmpty());
+    EXPECT_FALSE(folder.canCreateFolders);
+    const auto& svg = chooser->requests[1];
+    EXPECT_EQ(svg.kind, ChooserRequest::Kind::file);
+    EXPECT_EQ(svg.prompt, "Choose");
+    EXPECT_EQ(svg.message, "Choose the SVG watermark.");
+    EXPECT_EQ(svg.fileTypes, QStringList{"svg"});
+    const auto& output = chooser->requests[2];
+    EXPECT_EQ(output.kind, ChooserRequest::Kind::folder);
+    EXPECT_EQ(output.message, "Choose where the stamped copies go.");
+    EXPECT_TRUE(output.canCreateFolders);
+    // The default "Trip watermarked" does not exist yet: the panel opens in its parent.
+    EXPECT_EQ(output.startFolder, qpath(dir.path()));
+
+    EXPECT_EQ(session->folderURL(), qpath(dir / "Trip"));
+    EXPECT_EQ(session->svgURL(), qpath(dir / "art/mark.svg"));
+    EXPECT_EQ(session->customOutputURL(), qpath(dir / "out"));
+    EXPECT_EQ(stored("folderPath").toString(), qpath(dir / "Trip"));
+    EXPECT_EQ(stored("svgPath").toString(), qpath(dir / "art/mark.svg"));
+    EXPECT_EQ(stored("outputPath").toString(), qpath(dir / "out"));
+
+    // Next time each panel opens where the last choice was.
+    fs::create_directories(dir / "out");
+    session->chooseFolder();
+    session->chooseSVG();
+    session->chooseOutputFolder();
+    EXPECT_EQ(chooser->requests[3].startFolder, qpath(dir / "Trip"));
+    EXPECT_EQ(chooser->requests[4].startFolder, qpath(dir / "art"));
+    EXPECT_EQ(chooser->requests[5].startFolder, qpath(dir / "out"));
+    // Cancelled: nothing changed.
+    EXPECT_EQ(session->folderURL(), qpath(dir / "Trip"));
+    EXPECT_EQ(session->customOutputURL(), qpath(dir / "out"));
+
+    session->useDefaultOutputFolder();
+    EXPECT_TRUE(session->customOutputURL().isEmpty());
+    EXPECT_FALSE(stored("outputPath").isValid());
+}
+
+TEST_F(SessionTest, AChoiceClearsTheSetupMessageAndACancelKeepsIt) {
+    makeTrip({});
+    const auto session = makeSession();
+    session->start();
+    ASSERT_FALSE(session->setupMessage().isEmpty());
+    session->chooseFolder(); // cancelled
+    EXPECT_FALSE(session->setupMessage().isEmpty());
+    chooser->answers = {qpath(dir / "mark.svg")};
+    session->chooseSVG();
+    EXPECT_TRUE(session->setupMessage().isEmpty());
+}
+
+TEST_F(SessionTest, DefaultOutputFolderIsASiblingNamedAfterThePhotoFolder) {
+    const struct {
+        const char* folder;
+        const char* expected;
+    } cases[] = {
+        {"/photos/Trip", "/photos/Trip watermarked"},
+        {"/photos/Trip/", "/photos/Trip watermarked"},
+        {"/photos/./Trip", "/photos/Trip watermarked"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        auto settings = store();
+        settings->setValue("folderPath", c.folder);
+        settings.reset();
+        EXPECT_EQ(makeSession()->defaultOutputURL(), c.expected) << c.folder;
+    }
+}
+
+TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotoAndTheFolder) {
+    const auto session = makeSession();
+    EXPECT_EQ(session->namingExample(), "DSC01234.jpg");
+    session->setNamePattern("{folder}-{n}");
+    EXPECT_EQ(session->namingExample(), "Folder-01.jpg");
+
+    const auto folder = makeTrip({"b.JPG", "c.jpg"});
+    chooser->answers = {qpath(folder)};
+    session->chooseFolder();
+    session->setNamePattern("{name} {folder} {n} {date}");
+    EXPECT_EQ(session->namingExample(), "b Trip 01 undated.JPG");
+
+    // A folder changed moments ago is listed afresh every time.
+    writeGreyPhoto(folder / "a.png", 60, 40);
+    EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
+
+    // A settled folder's listing is reused while its time stays the same...
+    const auto settled = fs::last_write_time(folder) - std::chrono::minutes(1);
+    fs::last_write_time(folder, settled);
+    EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
+    writeGreyPhoto(folder / "0.png", 60, 40);
+    fs::last_write_time(folder, settled);
+    EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
+    // ...and read again once it changes.
+    fs::last_write_time(folder, settled + std::chrono::seconds(1));
+    EXPECT_EQ(session->namingExample(), "0 Trip 01 undated.jpg");
+    session->setNamePattern("   ");
+    EXPECT_EQ(session->namingExample(), "0.jpg");
+}
+
+TEST_F(SessionTest, CanStartNeedsBothAFolderAndAMark) {
+    const auto session = makeSession();
+    EXPECT_FALSE(session->canStart());
+    chooser->answers = {qpath(dir / "Trip"), qpath(dir / "mark.svg")};
+    session->chooseFolder();
+    EXPECT_FALSE(session->canStart());
+    session->start();
+    EXPECT_EQ(session->phase(), Phase::setup);
+    EXPECT_TRUE(session->setupMessage().isEmpty());
+    session->chooseSVG();
+    EXPECT_TRUE(session->canStart()); // neither is looked at yet
+}
+
+TEST_F(SessionTest, StartChecksInOrderAndStopsAtTheFirstFailure) {
+    const auto trip = makeTrip({"a.jpg"});
+    fs::create_directories(dir / "Empty");
+    std::ofstream(dir / "Empty/notes.txt") << "no photos";
+    std::ofstream(dir / "bad.svg") << "not an image";
+    fs::create_directory_symlink(trip, dir / "alias");
+
+    const struct {
+        const char* name;
+        fs::path folder;
+        fs::path svg;
+        QString pattern;
+        QString output; // empty: the default
+        QString message;
+    } cases[] = {
+        {"a broken mark comes first",
+         dir / "Empty",
+         dir / "bad.svg",
+         "{date}",
+         {},
+         "Could not read bad.svg as an SVG."},
+        {"then the photos",
+         dir / "Empty",
+         dir / "mark.svg",
+         "{date}",
+         {},
+         "No JPEG, TIFF, PNG, or HEIC files in Empty."},
+        {"then the pattern", trip, dir / "mark.svg", "Trip {date}", qpath(trip), patternMessage},
+        {"the token is case-sensitive", trip, dir / "mark.svg", "{N}", {}, patternMessage},
+        {"then the output folder", trip, dir / "mark.svg", "{n}", qpath(trip), sameFolderMessage},
+        {"written with a dot", trip, dir / "mark.svg", "{name}", qpath(dir / "Trip/./"),
+         sameFolderMessage},
+        {"through a link", trip, dir / "mark.svg", "{name}", qpath(dir / "alias"),
+         sameFolderMessage},
+        {"through dot-dot", trip, dir / "mark.svg", "{name}", qpath(dir / "Empty/../Trip"),
+         sameFolderMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store()->clear();
+        auto settings = store();
+        settings->setValue("folderPath", qpath(c.folder));
+        settings->setValue("svgPath", qpath(c.svg));
+        settings->setValue("namePattern", c.pattern);
+        if (!c.output.isEmpty()) {
+            settings->setValue("outputPath", c.output);
+        }
+        settings.reset();
+        const auto session = makeSession();
+        session->start();
+        EXPECT_EQ(session->setupMessage(), c.message);
+        EXPECT_EQ(session->phase(), Phase::setup);
+        EXPECT_TRUE(session->photos().isEmpty());
+    }
+}
+
+TEST_F(SessionTest, StartReportsAMissingMarkInTheFileSystemsWords) {
+    makeTrip({"a.jpg"});
+    store()->setValue("svgPath", qpath(dir / "gone.svg"));
+    const auto session = makeSession();
+    session->start();
+    EXPECT_TRUE(session->setupMessage().contains("No such file"))
+        << session->setupMessage().toStdString();
+    EXPECT_EQ(session->phase(), Phase::setup);
+}
+
+TEST_F(SessionTest, StartAcceptsPatternsWithATokenAndOutputInsideThePhotoFolder) {
+    const auto trip = makeTrip({"a.jpg", "b.jpg"});
+    const struct {
+        QString pattern;
+        QString output;
+    } cases[] = {
+        {"{n}", {}},
+        {"copy of {name}", {}},
+        {"   ", {}},
+        {"", {}},
+        {"{name}", qpath(trip / "stamped")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString());
+        auto settings = store();
+        settings->setValue("namePattern", c.pattern);
+        if (c.output.isEmpty()) {
+            settings->remove("outputPath");
+        } else {
+            settings->setValue("outputPath", c.output);
+        }
+        settings.reset();
+        const auto session = makeSession();
+        session->start();
+        EXPECT_TRUE(session->setupMessage().isEmpty()) << session->setupMessage().toStdString();
+        EXPECT_EQ(session->phase(), Phase::review);
+        EXPECT_EQ(session->outputFolder(),
+                  c.output.isEmpty() ? qpath(dir / "Trip watermarked") : c.output);
+        session->waitUntilIdle();
+    }
+}
+
+TEST_F(SessionTest, StartEntersTheRunAtTheFirstPhoto) {
+    const auto trip = makeTrip({"b.jpg", "a.jpg"});
+    std::ofstream(trip / "notes.txt") << "not a photo";
+    const auto session = makeSession();
+    session->start();
+    ASSERT_EQ(session->phase(), Phase::review);
+    EXPECT_EQ(session->photos(), (QStringList{qpath(trip / "a.jpg"), qpath(trip / "b.jpg")}));
+    EXPECT_EQ(session->index(), 0);
+    EXPECT_EQ(session->currentPhoto(), qpath(trip / "a.jpg"));
+    EXPECT_TRUE(session->statuses().isEmpty());
+    EXPECT_EQ(session->writtenCount(), 0);
+    EXPECT_TRUE(session->undoStack().empty());
+    EXPECT_TRUE(session->redoStack().empty());
+    EXPECT_EQ(session->photoSize(), (Size{1200, 800}));
+    ASSERT_TRUE(session->mark());
+    EXPECT_TRUE(session->mark()->supportsColor());
+    EXPECT_FALSE(fs::exists(dir / "Trip watermarked")); // the writer makes it with the first copy
+    session->waitUntilIdle();
+    EXPECT_FALSE(session->preview().empty());
+}
+
+} // namespace
+} // namespace orvane::test

@@ -1,0 +1,264 @@
+#include "tools/orvane-stamp/StampRun.h"
+
+#include "support/StampFixtures.h"
+#include "support/TempDir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/wait.h>
+#include <vips/vips8>
+
+namespace fs = std::filesystem;
+namespace tool = orvane::stamptool;
+using orvane::test::TempDir;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string shellQuoted(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+// Runs the built program in `dir` with `arguments`; `prefix` goes before it in the shell.
+Outcome runTool(const TempDir& dir, const std::vector<std::string>& arguments,
+                const std::string& prefix = "") {
+    std::string command = "cd " + shellQuoted(dir.path().string()) + " && " + prefix + "exec " +
+                          shellQuoted(ORVANE_STAMP_PROGRAM);
+    for (const auto& a : arguments) {
+        command += " " + shellQuoted(a);
+    }
+    const fs::path out = dir / ".stdout";
+    const fs::path err = dir / ".stderr";
+    command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string());
+    const int raw = std::system(("sh -c " + shellQuoted(command)).c_str());
+    Outcome outcome;
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.out = orvane::test::fileBytes(out);
+    outcome.err = orvane::test::fileBytes(err);
+    fs::remove(out);
+    fs::remove(err);
+    return outcome;
+}
+
+// Every file under `folder` with its bytes, to prove that sources are left alone.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = orvane::test::fileBytes(entry.path());
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> names(const fs::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+double luminanceAt(const fs::path& file, int x, int y) {
+    const auto p = vips::VImage::new_from_file(file.c_str()).getpoint(x, y);
+    return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+}
+
+const std::string mark = orvane::test::rectangleSvg(30, 10);
+
+} // namespace
+
+TEST(StampTool, NamesNoTwoPhotosAlike) {
+    TempDir dir;
+    const fs::path out = dir / "out";
+    fs::create_directory(out);
+    dir.write("out/a.jpg");
+    dir.write("out/a 2.jpg");
+    const std::vector<fs::path> photos = {"/p/a.png", "/p/a.tif", "/p/b.jpeg", "/p/c.HEIC",
+                                          "/p/a.JPG"};
+    const std::vector<std::optional<std::string>> days = {"2024-05-17", std::nullopt, std::nullopt,
+                                                          std::nullopt, std::nullopt};
+    const struct {
+        const char* pattern;
+        tool::ClashPolicy clash;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // Overwrite replaces files on disk but never hands one name to two photos.
+        {"{name}", tool::ClashPolicy::overwrite, {"a.jpg", "a 2.jpg", "b.jpeg", "c.HEIC", "a.JPG"}},
+        // Keep both also steps past the files already there.
+        {"{name}",
+         tool::ClashPolicy::keepBoth,
+         {"a 3.jpg", "a 4.jpg", "b.jpeg", "c.HEIC", "a.JPG"}},
+        {"{folder}-{n}",
+         tool::ClashPolicy::overwrite,
+         {"Trip-01.jpg", "Trip-02.jpg", "Trip-03.jpeg", "Trip-04.HEIC", "Trip-05.JPG"}},
+        {"{date} {name}",
+         tool::ClashPolicy::overwrite,
+         {"2024-05-17 a.jpg", "undated a.jpg", "undated b.jpeg", "undated c.HEIC",
+          "undated a.JPG"}},
+    };
+    for (const auto& c : cases) {
+        const auto result = tool::outputNames(photos, days, c.pattern, c.clash, out, "Trip");
+        ASSERT_EQ(result.size(), c.expected.size());
+        for (std::size_t i = 0; i < result.size(); ++i) {
+            EXPECT_EQ(result[i], out / c.expected[i]) << c.pattern << " #" << i;
+        }
+    }
+}
+
+TEST(StampTool, ChecksTheSetupInTheAppsOrder) {
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    fs::create_directories(dir / "Empty");
+    orvane::test::writeFlat(dir / "Trip" / "a.png", 40, 30, {10, 20, 30});
+    dir.write("Empty/notes.txt", "not a photo");
+    dir.write("mark.svg", mark);
+    dir.write("text.svg", "just words");
+    fs::create_directory_symlink(dir / "Trip", dir / "Alias");
+    const auto before = contents(dir / "Trip");
+
+    const std::string usage = "Usage: orvane-stamp";
+    const std::string noPhotos = "No JPEG, TIFF, PNG, or HEIC files in Empty.\n";
+    const std::string badPattern =
+        "The filename pattern needs {name} or {n}, or every photo would get the same name.\n";
+    const std::string samePlace = "The output folder is the photo folder itself, which would "
+                                  "overwrite the originals. Choose another.\n";
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;       // exact, unless empty
+        std::string errStarts; // or how it starts
+    } cases[] = {
+        {{}, 2, "", "orvane-stamp: --mark is required\n\n" + usage},
+        {{"--mark", "mark.svg"}, 2, "", "orvane-stamp: the photo folder is missing"},
+        {{"--mark", "mark.svg", "--jobs", "0", "Trip"}, 2, "", "orvane-stamp: --jobs"},
+        {{"--mark", "mark.svg", "--clash", "skip", "Trip"}, 2, "", "orvane-stamp: --clash"},
+        {{"--mark", "mark.svg", "--placement", R"({"centerX":0.5})", "Trip"},
+         2,
+         "",
+         "orvane-stamp: --placement"},
+        {{"--mark", "mark.svg", "--frobnicate", "Trip"}, 2, "", "orvane-stamp: unknown option"},
+        // The mark is checked first, then the photos, the pattern and the output folder.
+        {{"--mark", "text.svg", "--pattern", "{date}", "Empty"},
+         2,
+         "Could not read text.svg as an SVG.\n",
+         ""},
+        {{"--mark", "missing.svg", "Empty"}, 2, "missing.svg: No such file or directory\n", ""},
+        {{"--mark", "mark.svg", "--pattern", "{date}", "Empty"}, 2, noPhotos, ""},
+        {{"--mark", "mark.svg", "--pattern", "{date}", "Trip"}, 2, badPattern, ""},
+        {{"--mark", "mark.svg", "--pattern", "{N}", "Trip"}, 2, badPattern, ""},
+        {{"--mark", "mark.svg", "--output", "Trip/.", "Trip"}, 2, samePlace, ""},
+        {{"--mark", "mark.svg", "--output", "Alias", "Trip"}, 2, samePlace, ""},
+        {{"--mark=mark.svg", "--output=Trip/sub/..", "Trip/"}, 2, samePlace, ""},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = runTool(dir, c.arguments);
+        std::string shown;
+        for (const auto& a : c.arguments) {
+            shown += a + " ";
+        }
+        EXPECT_EQ(outcome.status, c.status) << shown << outcome.err;
+        if (!c.err.empty()) {
+            EXPECT_EQ(outcome.err, c.err) << shown;
+        } else {
+            EXPECT_EQ(outcome.err.rfind(c.errStarts, 0), 0u) << shown << "\n" << outcome.err;
+        }
+        EXPECT_EQ(outcome.out, "") << shown;
+    }
+    const Outcome help = runTool(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+
+    EXPECT_FALSE(fs::exists(dir / "Trip watermarked"));
+    EXPECT_EQ(contents(dir / "Trip"), before);
+}
+
+TEST(StampTool, StampsAFolderAndGoesOnPastFailures) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    fx::writeFlat(dir / "Trip" / "a.png", 100, 80, {0, 0, 0});
+    fx::writeFlat(dir / "Trip" / "a.tif", 100, 80, {255, 255, 255});
+    fx::writeRichJpeg(dir / "Trip" / "IMG_2.jpg", 300, 200);
+    dir.write("Trip/bad.jpg", "not a picture");
+    dir.write("Trip/notes.txt", "ignored");
+    dir.write("mark.svg", mark);
+    const auto before = contents(dir / "Trip");
+    const fs::path out = dir / "Trip watermarked";
+
+    const Outcome first = runTool(dir, {"--mark", "mark.svg", "--jobs", "2", "Trip"});
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(first.err, "bad.jpg: Could not read bad.jpg.\n");
+    EXPECT_EQ(first.out, "Wrote 3 copies to " + out.string() + "\n");
+    EXPECT_EQ(names(out), (std::vector<std::string>{"IMG_2.jpg", "a 2.jpg", "a.jpg"}));
+    // Auto colour: white over the black photo, black over the white one.
+    EXPECT_GT(luminanceAt(out / "a.jpg", 84, 74), 150);
+    EXPECT_LT(luminanceAt(out / "a 2.jpg", 84, 74), 100);
+    EXPECT_LT(luminanceAt(out / "a.jpg", 20, 20), 5);
+
+    const Outcome again = runTool(
+        dir, {"--mark", "mark.svg", "--clash", "keepBoth", "--quiet", "--jobs", "1", "Trip"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.err, "bad.jpg: Could not read bad.jpg.\n");
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(names(out), (std::vector<std::string>{"IMG_2 2.jpg", "IMG_2.jpg", "a 2.jpg",
+                                                    "a 3.jpg", "a 4.jpg", "a.jpg"}));
+
+    EXPECT_EQ(contents(dir / "Trip"), before);
+
+    fs::remove(dir / "Trip" / "bad.jpg");
+    const auto good = contents(dir / "Trip");
+    const Outcome clean =
+        runTool(dir, {"--mark", "mark.svg", "--output", "Elsewhere/deep", "--placement",
+                      R"({"centerX":0.5,"centerY":0.5,"opacity":1,)"
+                      R"("sizePercent":50,"color":"invert"})",
+                      "--pattern", "{n} {name}", "Trip"});
+    EXPECT_EQ(clean.status, 0) << clean.err;
+    EXPECT_EQ(clean.err, "");
+    EXPECT_EQ(clean.out, "Wrote 3 copies to " + (dir / "Elsewhere" / "deep").string() + "\n");
+    EXPECT_EQ(names(dir / "Elsewhere" / "deep"),
+              (std::vector<std::string>{"01 a.jpg", "02 a.jpg", "03 IMG_2.jpg"}));
+    // Inverted: white over black, black over white.
+    EXPECT_GT(luminanceAt(dir / "Elsewhere" / "deep" / "01 a.jpg", 50, 40), 240);
+    EXPECT_LT(luminanceAt(dir / "Elsewhere" / "deep" / "02 a.jpg", 50, 40), 15);
+
+    EXPECT_EQ(contents(dir / "Trip"), good);
+}
+
+TEST(StampTool, AFailedWriteKeepsTheEarlierCopyAndLeavesNothingBehind) {
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    fs::create_directories(dir / "Trip watermarked");
+    vips::VImage::gaussnoise(800, 600)
+        .cast(VIPS_FORMAT_UCHAR)
+        .bandjoin_const({128, 128})
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+        .write_to_file((dir / "Trip" / "big.png").c_str());
+    dir.write("Trip watermarked/big.jpg", "an earlier good copy");
+    dir.write("mark.svg", mark);
+    const auto before = contents(dir / "Trip");
+
+    // Files may grow to 32 KB only; the copy needs more, so its write fails part way.
+    const Outcome outcome =
+        runTool(dir, {"--mark", "mark.svg", "Trip"}, "trap '' XFSZ; ulimit -f 64; ");
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "big.png: Could not write big.jpg.\n");
+    EXPECT_EQ(outcome.out, "Wrote 0 copies to " + (dir / "Trip watermarked").string() + "\n");
+    EXPECT_EQ(orvane::test::fileBytes(dir / "Trip watermarked" / "big.jpg"),
+              "an earlier good copy");
+    EXPECT_EQ(names(dir / "Trip watermarked"), std::vector<std::string>{"big.jpg"});
+    EXPECT_EQ(contents(dir / "Trip"), before);
+}

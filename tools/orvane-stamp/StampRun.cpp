@@ -1,0 +1,418 @@
+#include "tools/orvane-stamp/StampRun.h"
+
+#include "engine/ExportError.h"
+#include "engine/Exporter.h"
+#include "engine/FileNaming.h"
+#include "engine/Luminance.h"
+#include "engine/Mark.h"
+#include "engine/PhotoReader.h"
+#include "engine/PlacementGeometry.h"
+#include "engine/Stamper.h"
+#include "engine/Text.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace orvane::stamptool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int previewPixels = 3000;
+constexpr int progressWidth = 30;
+
+// Absolute, without "." and ".." and without a trailing separator, links left as they are:
+// the folder as the user named it.
+fs::path namedFolder(const fs::path& folder) {
+    fs::path p = fs::absolute(folder).lexically_normal();
+    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) {
+        p = p.parent_path();
+    }
+    return p;
+}
+
+fs::path resolved(const fs::path& folder) {
+    std::error_code error;
+    const fs::path p = fs::weakly_canonical(namedFolder(folder), error);
+    return error ? namedFolder(folder) : p;
+}
+
+std::string fileSystemMessage(const fs::filesystem_error& error) {
+    std::string message = error.code().message();
+    if (!error.path1().empty()) {
+        message = error.path1().string() + ": " + message;
+    }
+    return message;
+}
+
+// "stem k.ext" in the same folder, as Exporter::uniqued numbers names.
+fs::path numbered(const fs::path& proposed, long k) {
+    const std::string ext = proposed.extension().string();
+    const std::string name = proposed.filename().string();
+    const bool hasExt = ext.size() > 1 && ext.size() < name.size();
+    const std::string stem = hasExt ? name.substr(0, name.size() - ext.size()) : name;
+    return proposed.parent_path() / (stem + " " + std::to_string(k) + (hasExt ? ext : ""));
+}
+
+bool somethingAt(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+MarkColor resolvedColor(Mark& mark, const Placement& placement, Size photo, const fs::path& file) {
+    if (!mark.supportsColor()) {
+        return MarkColor::white;
+    }
+    if (placement.color != MarkColor::automatic) {
+        return placement.color;
+    }
+    if (!(photo.width > 0) || !(photo.height > 0)) {
+        return MarkColor::white;
+    }
+    const auto preview = Exporter::preview(file, previewPixels);
+    if (!preview) {
+        return MarkColor::white;
+    }
+    const Rect r = geometry::markRect(placement, photo, mark.aspect());
+    const Rect normalised{r.x / photo.width, r.y / photo.height, r.width / photo.width,
+                          r.height / photo.height};
+    return Exporter::averageLuminance(*preview, normalised) > 0.5 ? MarkColor::black
+                                                                  : MarkColor::white;
+}
+
+struct Job {
+    fs::path photo;
+    fs::path output;
+    Size size;
+};
+
+// Failures and progress from all workers, one line at a time.
+class Reporter {
+public:
+    Reporter(std::ostream& errors, bool progress, std::size_t total)
+        : errors_(errors)
+        , progress_(progress)
+        , total_(total) {
+        draw();
+    }
+
+    void finished(const fs::path& photo, const std::string& failure) {
+        const std::lock_guard lock(mutex_);
+        ++done_;
+        if (failure.empty()) {
+            ++written_;
+        } else {
+            clear();
+            errors_ << photo.filename().string() << ": " << failure << "\n";
+            failed_ = true;
+        }
+        draw();
+    }
+
+    void end() {
+        const std::lock_guard lock(mutex_);
+        clear();
+        errors_.flush();
+    }
+
+    std::size_t written() const { return written_; }
+    bool failed() const { return failed_; }
+
+private:
+    void clear() {
+        if (progress_) {
+            errors_ << "\r\033[K";
+        }
+    }
+
+    void draw() {
+        if (!progress_) {
+            return;
+        }
+        const auto filled = static_cast<int>(total_ ? done_ * progressWidth / total_ : 0);
+        errors_ << "\r[" << std::string(filled, '#') << std::string(progressWidth - filled, '.')
+                << "] " << done_ << "/" << total_ << std::flush;
+    }
+
+    std::mutex mutex_;
+    std::ostream& errors_;
+    bool progress_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    std::size_t written_ = 0;
+    bool failed_ = false;
+};
+
+std::string stampOne(Mark& mark, const Placement& stored, const Job& job) {
+    try {
+        Placement placement = mark.clamped(stored, job.size);
+        placement.color = resolvedColor(mark, placement, job.size, job.photo);
+        Exporter::stamp(job.photo, job.output, mark, placement);
+        return {};
+    } catch (const ExportError& e) {
+        return e.what();
+    } catch (const fs::filesystem_error& e) {
+        return fileSystemMessage(e);
+    } catch (const std::exception& e) {
+        return ExportError::cannotWrite(job.output).what();
+    }
+}
+
+std::optional<std::string> value(const std::vector<std::string>& args, std::size_t& i,
+                                 const std::string& name, std::string& error) {
+    const std::string& arg = args[i];
+    if (arg.size() > name.size() && arg.compare(0, name.size() + 1, name + "=") == 0) {
+        return arg.substr(name.size() + 1);
+    }
+    if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return std::nullopt;
+    }
+    return args[++i];
+}
+
+bool isOption(const std::string& arg, const std::string& name) {
+    return arg == name || arg.rfind(name + "=", 0) == 0;
+}
+
+} // namespace
+
+std::string usage() {
+    return "Usage: orvane-stamp --mark FILE.svg [options] PHOTO_FOLDER\n"
+           "\n"
+           "Writes a stamped copy of every JPEG, TIFF, PNG and HEIC photo in PHOTO_FOLDER.\n"
+           "\n"
+           "Options:\n"
+           "  --mark FILE.svg       the SVG mark (required)\n"
+           "  --placement JSON      where and how the mark sits, e.g.\n"
+           "                        "
+           "'{\"centerX\":0.84,\"centerY\":0.92,\"opacity\":0.7,\"sizePercent\":22,\"color\":"
+           "\"auto\"}'\n"
+           "                        (the default); color is auto, white, black or invert\n"
+           "  --pattern TEXT        file name pattern with {name}, {n}, {date}, {folder};\n"
+           "                        default {name}\n"
+           "  --clash POLICY        overwrite (default) or keepBoth, when a copy's name exists\n"
+           "  --output DIR          the output folder; default: PHOTO_FOLDER's sibling named\n"
+           "                        \"PHOTO_FOLDER watermarked\"\n"
+           "  --jobs N              photos written at the same time; default: one per core\n"
+           "  --quiet               no progress bar and no summary\n"
+           "  --help                this text\n"
+           "\n"
+           "Exit status: 0 when every copy was written, 1 when some photo failed, 2 when the\n"
+           "run could not start.\n";
+}
+
+Command parseArguments(const std::vector<std::string>& args) {
+    Command command;
+    Options options;
+    bool haveMark = false;
+    std::vector<std::string> positional;
+    std::string error;
+    for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            command.help = true;
+            return command;
+        }
+        if (arg == "--quiet") {
+            options.quiet = true;
+        } else if (isOption(arg, "--mark")) {
+            if (const auto v = value(args, i, "--mark", error)) {
+                options.mark = *v;
+                haveMark = true;
+            }
+        } else if (isOption(arg, "--placement")) {
+            if (const auto v = value(args, i, "--placement", error)) {
+                const auto placement = Placement::fromJson(*v);
+                if (placement) {
+                    options.placement = *placement;
+                } else {
+                    error = "--placement is not a placement: it needs the numbers centerX, "
+                            "centerY, opacity and sizePercent and a color of auto, white, black "
+                            "or invert";
+                }
+            }
+        } else if (isOption(arg, "--pattern")) {
+            if (const auto v = value(args, i, "--pattern", error)) {
+                options.pattern = *v;
+            }
+        } else if (isOption(arg, "--clash")) {
+            if (const auto v = value(args, i, "--clash", error)) {
+                if (*v == "overwrite") {
+                    options.clash = ClashPolicy::overwrite;
+                } else if (*v == "keepBoth") {
+                    options.clash = ClashPolicy::keepBoth;
+                } else {
+                    error = "--clash is overwrite or keepBoth";
+                }
+            }
+        } else if (isOption(arg, "--output")) {
+            if (const auto v = value(args, i, "--output", error)) {
+                options.output = fs::path(*v);
+            }
+        } else if (isOption(arg, "--jobs")) {
+            if (const auto v = value(args, i, "--jobs", error)) {
+                int jobs = 0;
+                const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), jobs);
+                if (ec != std::errc() || end != v->data() + v->size() || jobs < 1) {
+                    error = "--jobs needs a whole number of at least 1";
+                } else {
+                    options.jobs = jobs;
+                }
+            }
+        } else if (arg == "--") {
+            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1,
+                              args.end());
+            break;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (error.empty() && !haveMark) {
+        error = "--mark is required";
+    }
+    if (error.empty() && positional.size() != 1) {
+        error = positional.empty() ? "the photo folder is missing" : "only one photo folder";
+    }
+    if (!error.empty()) {
+        command.error = error;
+        return command;
+    }
+    options.photos = positional.front();
+    command.options = options;
+    return command;
+}
+
+fs::path outputFolder(const Options& options) {
+    if (options.output) {
+        return namedFolder(*options.output);
+    }
+    const fs::path folder = namedFolder(options.photos);
+    return folder.parent_path() / (folder.filename().string() + " watermarked");
+}
+
+std::optional<std::string> setupProblem(const Options& options) {
+    try {
+        Mark mark(options.mark);
+    } catch (const MarkError& e) {
+        return e.what();
+    } catch (const fs::filesystem_error& e) {
+        return fileSystemMessage(e);
+    }
+    const fs::path folder = namedFolder(options.photos);
+    if (Exporter::photos(folder).empty()) {
+        return "No JPEG, TIFF, PNG, or HEIC files in " + folder.filename().string() + ".";
+    }
+    const std::string_view trimmed = text::trimmedSpaces(options.pattern);
+    if (!trimmed.empty() && trimmed.find("{name}") == std::string_view::npos &&
+        trimmed.find("{n}") == std::string_view::npos) {
+        return "The filename pattern needs {name} or {n}, or every photo would get the same "
+               "name.";
+    }
+    if (resolved(outputFolder(options)) == resolved(folder)) {
+        return "The output folder is the photo folder itself, which would overwrite the "
+               "originals. Choose another.";
+    }
+    return std::nullopt;
+}
+
+std::vector<fs::path> outputNames(const std::vector<fs::path>& photos,
+                                  const std::vector<std::optional<std::string>>& takenDays,
+                                  std::string_view pattern, ClashPolicy clash,
+                                  const fs::path& outputFolder, const std::string& folderName) {
+    std::vector<fs::path> names;
+    std::set<fs::path> given;
+    const bool keepBoth = clash == ClashPolicy::keepBoth;
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const std::string stem = photos[i].stem().string();
+        const std::string name =
+            FileNaming::render(pattern, {.stem = stem,
+                                         .index = static_cast<std::int64_t>(i),
+                                         .count = static_cast<std::int64_t>(photos.size()),
+                                         .date = i < takenDays.size() ? takenDays[i] : std::nullopt,
+                                         .folder = folderName});
+        const fs::path candidate =
+            outputFolder / (name + "." + Exporter::outputType(photos[i]).extension);
+        fs::path chosen = keepBoth ? Exporter::uniqued(candidate) : candidate;
+        for (long k = 2; given.contains(chosen); ++k) {
+            const fs::path next = numbered(candidate, k);
+            if (!(keepBoth && somethingAt(next))) {
+                chosen = next;
+            }
+        }
+        given.insert(chosen);
+        names.push_back(chosen);
+    }
+    return names;
+}
+
+int run(const Options& options, std::ostream& out, std::ostream& errors, bool progress) {
+    if (const auto problem = setupProblem(options)) {
+        errors << *problem << "\n";
+        return badSetup;
+    }
+    const fs::path folder = namedFolder(options.photos);
+    const std::vector<fs::path> photos = Exporter::photos(folder);
+    const fs::path destination = outputFolder(options);
+
+    std::vector<Job> jobs;
+    std::vector<std::optional<std::string>> takenDays;
+    for (const fs::path& photo : photos) {
+        const auto info = Exporter::info(photo);
+        jobs.push_back({photo, {}, info ? info->pixelSize : Size{}});
+        takenDays.push_back(info ? info->taken : std::nullopt);
+    }
+    const auto names = outputNames(photos, takenDays, options.pattern, options.clash, destination,
+                                   folder.filename().string());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        jobs[i].output = names[i];
+    }
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t workers = std::min<std::size_t>(
+        jobs.size(), options.jobs > 0 ? static_cast<std::size_t>(options.jobs) : cores);
+    Reporter reporter(errors, progress && !options.quiet, jobs.size());
+    std::atomic<std::size_t> next{0};
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 0; w < workers; ++w) {
+            threads.emplace_back([&] {
+                // Each worker draws with its own mark: a mark's cache is not shared.
+                std::unique_ptr<Mark> mark;
+                std::string markProblem;
+                try {
+                    mark = std::make_unique<Mark>(options.mark);
+                } catch (const MarkError& e) {
+                    markProblem = e.what();
+                } catch (const fs::filesystem_error& e) {
+                    markProblem = fileSystemMessage(e);
+                }
+                for (std::size_t i = next++; i < jobs.size(); i = next++) {
+                    reporter.finished(jobs[i].photo,
+                                      mark ? stampOne(*mark, options.placement, jobs[i])
+                                           : markProblem);
+                }
+            });
+        }
+    }
+    reporter.end();
+
+    if (!options.quiet) {
+        const std::size_t written = reporter.written();
+        out << "Wrote " << written << (written == 1 ? " copy" : " copies") << " to "
+            << destination.string() << "\n";
+    }
+    out.flush();
+    return reporter.failed() ? somePhotosFailed : succeeded;
+}
+
+} // namespace orvane::stamptool
