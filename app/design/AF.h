@@ -93,23 +93,23 @@ inline constexpr qreal brandSpacing = 8;
 } // namespace size
 
 // The fonts: the platform's UI family at these sizes (points) and weights.
-struct FontSpec {
+struct FontStyle {
     qreal points;
     int weight; // QFont::Weight
     bool tabularDigits = false;
 };
 namespace font {
-inline constexpr FontSpec label{11, 600};
-inline constexpr FontSpec meta{12.5, 400};
-inline constexpr FontSpec body{13.5, 400};
-inline constexpr FontSpec ui{13.5, 500};
-inline constexpr FontSpec title{22, 700};
-inline constexpr FontSpec display{96, 700, true};
-inline constexpr FontSpec segment{12.5, 500};
-inline constexpr FontSpec symbol{12, 600};
-inline constexpr FontSpec readout{12.5, 600, true};
-inline constexpr FontSpec keyLabel{12.5, 600};
-inline constexpr FontSpec brand{15, 700};
+inline constexpr FontStyle label{11, 600};
+inline constexpr FontStyle meta{12.5, 400};
+inline constexpr FontStyle body{13.5, 400};
+inline constexpr FontStyle ui{13.5, 500};
+inline constexpr FontStyle title{22, 700};
+inline constexpr FontStyle display{96, 700, true};
+inline constexpr FontStyle segment{12.5, 500};
+inline constexpr FontStyle symbol{12, 600};
+inline constexpr FontStyle readout{12.5, 600, true};
+inline constexpr FontStyle keyLabel{12.5, 600};
+inline constexpr FontStyle brand{15, 700};
 } // namespace font
 
 // The help card.

@@ -21,10 +21,10 @@ qreal typographicPoints(qreal pixels) {
 
 } // namespace
 
-QFont make(const AF::FontSpec& spec, qreal tracking) {
+QFont make(const AF::FontStyle& style, qreal tracking) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(typographicPoints(spec.points));
-    font.setWeight(static_cast<QFont::Weight>(spec.weight));
+    font.setPointSizeF(typographicPoints(style.points));
+    font.setWeight(static_cast<QFont::Weight>(style.weight));
     font.setStyleName({});
     if (tracking != 0) {
         font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
@@ -33,9 +33,9 @@ QFont make(const AF::FontSpec& spec, qreal tracking) {
     return font;
 }
 
-#define ORVANE_FONT(name, spec)                                                                    \
+#define ORVANE_FONT(name, style)                                                                   \
     const QFont& name() {                                                                          \
-        static const QFont font = make(spec);                                                      \
+        static const QFont font = make(style);                                                     \
         return font;                                                                               \
     }
 

@@ -26,8 +26,8 @@ const QFont& afReadout(); // draw with TabularText
 const QFont& afKeyLabel();
 const QFont& afBrand();
 
-// A font of the UI family from a spec, with optional letter tracking in points.
-QFont make(const AF::FontSpec& spec, qreal tracking = 0);
+// A font of the UI family from a size and weight, with optional letter tracking in points.
+QFont make(const AF::FontStyle& style, qreal tracking = 0);
 
 } // namespace Font
 

@@ -10,6 +10,9 @@
 #include "app/design/ReadoutChip.h"
 #include "app/design/Theme.h"
 #include "app/gallery/Gallery.h"
+#include "support/TempDir.h"
+
+#include <QDir>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -337,4 +340,22 @@ TEST(Brand, SetsTheLogoBesideTheName) {
     EXPECT_EQ(g.mark.size(), QSizeF(26, 26));
     EXPECT_DOUBLE_EQ(g.nameOrigin.x(), 26 + 8);
     EXPECT_EQ(Brand::name(), QStringLiteral("Orvane"));
+}
+
+TEST(Gallery, WritesEveryShotInBothAppearancesAtBothDensities) {
+    test::TempDir dir;
+    const QString folder = QString::fromStdString((dir / "pictures").string());
+    const QStringList files = gallery::write({shot("brand"), shot("logo-26")}, folder);
+    ASSERT_EQ(files.size(), 8);
+    const QImage light1(QDir(folder).filePath("brand-light@1x.png"));
+    const QImage dark2(QDir(folder).filePath("brand-dark@2x.png"));
+    ASSERT_FALSE(light1.isNull());
+    EXPECT_EQ(dark2.size(), light1.size() * 2);
+    EXPECT_EQ(QImage(QDir(folder).filePath("logo-26-light@1x.png")).size(), QSize(26, 26));
+    EXPECT_TRUE(near(light1.pixel(0, 0), rgb(AF::paper, ColorScheme::light)));
+
+    const auto blocked = dir.write("a file");
+    EXPECT_TRUE(
+        gallery::write({shot("brand")}, QString::fromStdString((blocked / "inside").string()))
+            .isEmpty());
 }
