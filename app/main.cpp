@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/SystemAppearance.h"
 #include "app/Updater.h"
+#include "app/design/PolaroidMark.h"
 #include "app/design/Theme.h"
 #include "session/Session.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     orvane::Updater updater;
     orvane::AppearancePreference appearance(session.defaults(), system);
     orvane::Theme::instance().installPalette();
+    QApplication::setWindowIcon(orvane::PolaroidMark::icon());
     orvane::Environment environment{session, appearance};
 
     orvane::MainWindow window(environment, updater);

@@ -3,6 +3,7 @@
 #include "app/design/SVGPath.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,19 @@ void PolaroidMark::paint(QPainter& painter, QPointF origin, qreal size) {
         painter.fillPath(scaled(layer, size), AF::color(layer.fill));
     }
     painter.restore();
+}
+
+QIcon PolaroidMark::icon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(painter, QPointF(0, 0), side);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 QSize PolaroidMark::sizeHint() const {

@@ -2,6 +2,7 @@
 
 #include "app/design/AF.h"
 
+#include <QIcon>
 #include <QPainterPath>
 #include <QWidget>
 #include <array>
@@ -32,6 +33,9 @@ public:
 
     // Draws the logo with its top-left corner at `origin`.
     static void paint(QPainter& painter, QPointF origin, qreal size);
+
+    // The logo as the application's icon, at the usual icon sizes.
+    static QIcon icon();
 
     QSize sizeHint() const override;
 
