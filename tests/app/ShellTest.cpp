@@ -284,3 +284,16 @@ TEST(HelpSheet, ListsTheTenKeysInOrderInOneAlignedColumn) {
         }
     }
 }
+
+TEST(MainWindow, InstallsTheKeyMonitorWhenItsContentFirstAppears) {
+    Shell shell(seen);
+    Session& session = *shell.session;
+    session.start();
+    ASSERT_EQ(session.phase(), Session::Phase::review);
+    const double before = session.placement().opacity;
+    QTest::keyClick(shell.window.get(), Qt::Key_BracketRight);
+    EXPECT_DOUBLE_EQ(session.placement().opacity, before); // not yet shown: no monitor
+    shell.show();
+    QTest::keyClick(shell.window.get(), Qt::Key_BracketRight);
+    EXPECT_NEAR(session.placement().opacity, before + 0.05, 1e-9);
+}
