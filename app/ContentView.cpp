@@ -5,6 +5,8 @@
 #include "app/design/AF.h"
 #include "app/design/Brand.h"
 #include "app/design/Label_.h"
+#include "screens/DoneView.h"
+#include "screens/SetupView.h"
 
 #include <QPainter>
 #include <QStackedLayout>
@@ -17,11 +19,15 @@ ContentView::ContentView(Environment& environment, QWidget* parent)
     , environment_(environment)
     , stack_(new QStackedLayout(this)) {
     stack_->setContentsMargins(0, 0, 0, 0);
-    for (const Phase phase : {Phase::setup, Phase::review, Phase::done}) {
-        factories_.insert(phase, [phase](Environment& environment) {
-            return makePlaceholderScreen(environment, phase);
-        });
-    }
+    factories_.insert(Phase::setup, [](Environment& environment) {
+        return std::unique_ptr<QWidget>(std::make_unique<SetupView>(environment));
+    });
+    factories_.insert(Phase::review, [](Environment& environment) {
+        return makePlaceholderScreen(environment, Phase::review);
+    });
+    factories_.insert(Phase::done, [](Environment& environment) {
+        return std::unique_ptr<QWidget>(std::make_unique<DoneView>(environment));
+    });
     connect(&environment_.session, &Session::phaseChanged, this, &ContentView::showPhase);
     showPhase();
 }

@@ -6,6 +6,8 @@
 #include "app/Updater.h"
 #include "app/design/PolaroidMark.h"
 #include "app/design/Theme.h"
+#include "screens/FileDialogChooser.h"
+#include "screens/Revealer.h"
 #include "session/Session.h"
 
 #include <QApplication>
@@ -21,12 +23,14 @@ int main(int argc, char** argv) {
     orvane::SystemAppearance system;
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    orvane::Session session;
+    orvane::Session session(
+        orvane::SessionServices{.chooser = std::make_shared<orvane::FileDialogChooser>()});
     orvane::Updater updater;
     orvane::AppearancePreference appearance(session.defaults(), system);
     orvane::Theme::instance().installPalette();
     QApplication::setWindowIcon(orvane::PolaroidMark::icon());
-    orvane::Environment environment{session, appearance};
+    orvane::DesktopRevealer revealer;
+    orvane::Environment environment{session, appearance, &revealer};
 
     orvane::MainWindow window(environment, updater);
     window.show();

@@ -14,6 +14,7 @@
 #include "app/design/ReadoutChip.h"
 #include "app/design/Theme.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -300,6 +301,12 @@ QImage render(QWidget& widget, ColorScheme scheme, qreal devicePixelRatio, QSize
         hint.setHeight(size.height());
     }
     widget.resize(hint.expandedTo(QSize(1, 1)));
+    if (widget.layout()) {
+        widget.layout()->activate();
+    }
+    // Shown off screen, so that every layout inside settles as in a window, scroll areas too.
+    widget.show();
+    QCoreApplication::sendPostedEvents();
     if (widget.layout()) {
         widget.layout()->activate();
     }

@@ -1,0 +1,29 @@
+#include "screens/CardPage.h"
+
+#include <QFrame>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orvane {
+
+void placeCard(QWidget* screen, QWidget* card, int padding) {
+    auto* page = new QWidget;
+    auto* centre = new QVBoxLayout(page);
+    centre->setContentsMargins(padding, padding, padding, padding);
+    centre->addWidget(card, 0, Qt::AlignCenter);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(page);
+    // The window's paper shows through.
+    page->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+}
+
+} // namespace orvane

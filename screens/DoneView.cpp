@@ -1,0 +1,227 @@
+#include "screens/DoneView.h"
+
+#include "app/Environment.h"
+#include "app/HeaderButtons.h"
+#include "app/design/AF.h"
+#include "app/design/AFButton.h"
+#include "app/design/AFNumber.h"
+#include "app/design/AFPanel.h"
+#include "app/design/AFText.h"
+#include "app/design/Brand.h"
+#include "app/design/Font.h"
+#include "app/design/Label_.h"
+#include "app/design/Shapes.h"
+#include "screens/CardPage.h"
+#include "screens/DefaultButton.h"
+#include "screens/Revealer.h"
+#include "screens/Spinner.h"
+#include "screens/WarningRow.h"
+#include "session/Session.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+// Sizes in points.
+constexpr int cardPadding = 36;
+constexpr qreal cardRadius = 10;
+constexpr int rowSpacing = 24;
+constexpr int countSpacing = 2;
+constexpr int countGap = 12;
+constexpr int countPaddingX = 28;
+constexpr int countPaddingY = 20;
+constexpr qreal countRadius = 10;
+constexpr int pendingSpacing = 8;
+constexpr int actionSpacing = 10;
+// Primary and secondary buttons keep this room above and below their face for the hover lift;
+// the actions row takes it out of its spacing so that the faces sit where they should.
+constexpr int buttonLiftRoom = static_cast<int>(AF::size::buttonLift);
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// A row of the card with the card's spacing above it, so that a hidden row leaves no gap.
+QWidget* spaced(QWidget* content, int top = rowSpacing) {
+    auto* box = new QWidget;
+    auto* layout = column(box, 0);
+    layout->setContentsMargins(0, top, 0, 0);
+    layout->addWidget(content);
+    return box;
+}
+
+// The putty ground of the count.
+class CountBox : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(Shapes::continuousRect(rect(), countRadius), AF::color(AF::putty));
+    }
+};
+
+QString number(int value) {
+    return QString::number(value);
+}
+
+} // namespace
+
+DoneView::DoneView(Environment& environment, QWidget* parent)
+    : QWidget(parent)
+    , session_(environment.session)
+    , revealer_(environment.revealer) {
+    card_ = new AFPanel(AF::paperRaised, AF::ink, cardRadius);
+    card_->setFixedWidth(cardWidth);
+    auto* inside = column(card_, 0);
+    inside->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding - buttonLiftRoom);
+    inside->addWidget(makeHeader(environment));
+    inside->addWidget(spaced(makeCountBox()));
+    inside->addWidget(spaced(makeStatus()));
+    error_ = new WarningRow;
+    inside->addWidget(spaced(error_));
+    inside->addWidget(spaced(makeActions(), rowSpacing - buttonLiftRoom));
+
+    placeCard(this, card_, 0);
+
+    Session& session = session_;
+    connect(back_, &QAbstractButton::clicked, &session, &Session::back);
+    connect(done_, &QAbstractButton::clicked, &session, &Session::reset);
+    connect(reveal_, &QAbstractButton::clicked, this, &DoneView::reveal);
+    makeDefaultButton(reveal_, this);
+    for (const auto changed : {&Session::writtenCountChanged, &Session::photosChanged,
+                               &Session::pendingWritesChanged, &Session::errorMessageChanged}) {
+        connect(&session, changed, this, &DoneView::refresh);
+    }
+    refresh();
+}
+
+QString DoneView::revealTitle() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Reveal in Finder");
+#else
+    return QStringLiteral("Show in File Manager");
+#endif
+}
+
+QString DoneView::whereSentence(const QString& outputFolder) {
+    return QStringLiteral("Stamped copies are in %1.")
+        .arg(outputFolder.isEmpty() ? QStringLiteral("the output folder")
+                                    : QDir::toNativeSeparators(outputFolder));
+}
+
+QWidget* DoneView::makeHeader(Environment& environment) {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new Brand, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(new HeaderButtons(environment), 0, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget* DoneView::makeCountBox() {
+    auto* box = new CountBox;
+    auto* layout = column(box, countSpacing);
+    layout->setContentsMargins(countPaddingX, countPaddingY, countPaddingX, countPaddingY);
+    layout->addWidget(new Label_(QStringLiteral("Written"), AF::muted));
+
+    written_ = new AFNumber({}, Font::afDisplay(), AF::ink);
+    ofTotal_ = new AFNumber({}, Font::afTitle(), AF::muted);
+    // Both numbers on the display number's baseline.
+    const int baselineDrop = static_cast<int>(std::round(QFontMetricsF(Font::afDisplay()).ascent() -
+                                                         QFontMetricsF(Font::afTitle()).ascent()));
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(countGap);
+    line->addWidget(written_, 0, Qt::AlignTop);
+    auto* of = new QVBoxLayout;
+    of->setContentsMargins(0, baselineDrop, 0, 0);
+    of->addWidget(ofTotal_);
+    of->addStretch(1);
+    line->addLayout(of);
+    line->addStretch(1);
+    layout->addLayout(line);
+    return box;
+}
+
+QWidget* DoneView::makeStatus() {
+    auto* status = new QWidget;
+    auto* layout = column(status, 0);
+    where_ = new AFText({}, Font::afBody(), AF::muted);
+    where_->setWordWrap(true);
+    layout->addWidget(where_);
+
+    pending_ = new QWidget;
+    auto* row = new QHBoxLayout(pending_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(pendingSpacing);
+    spinner_ = new Spinner(AF::accent);
+    pendingText_ = new AFText({}, Font::afBody(), AF::muted);
+    row->addWidget(spinner_, 0, Qt::AlignVCenter);
+    row->addWidget(pendingText_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    layout->addWidget(pending_);
+    return status;
+}
+
+QWidget* DoneView::makeActions() {
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(actionSpacing);
+    back_ = new AFButton(QStringLiteral("Back"), AFButtonKind::secondary);
+    done_ = new AFButton(QStringLiteral("Done"), AFButtonKind::secondary);
+    reveal_ = new AFButton(revealTitle(), AFButtonKind::primary);
+    row->addWidget(back_, 0, Qt::AlignVCenter);
+    row->addWidget(done_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    row->addWidget(reveal_, 0, Qt::AlignVCenter);
+    return actions;
+}
+
+void DoneView::reveal() {
+    const QString folder = session_.outputFolder();
+    if (!folder.isEmpty() && revealer_) {
+        revealer_->reveal(folder);
+    }
+}
+
+DoneView::Summary DoneView::summary(const Session& session) {
+    return {
+        .written = session.writtenCount(),
+        .total = static_cast<int>(session.photos().size()),
+        .pending = session.pendingWrites(),
+        .outputFolder = session.outputFolder(),
+        .error = session.errorMessage(),
+    };
+}
+
+void DoneView::refresh() {
+    showSummary(summary(session_));
+}
+
+void DoneView::showSummary(const Summary& summary) {
+    written_->setText(number(summary.written));
+    ofTotal_->setText(QStringLiteral("of ") + number(summary.total));
+
+    where_->setText(whereSentence(summary.outputFolder));
+    where_->setVisible(summary.pending < 1);
+    pendingText_->setText(QStringLiteral("Writing the last ") + number(summary.pending));
+    pending_->setVisible(summary.pending >= 1);
+
+    error_->setMessage(summary.error);
+    error_->parentWidget()->setVisible(!summary.error.isEmpty());
+
+    reveal_->setEnabled(summary.pending <= 0);
+}
+
+} // namespace orvane

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "session/Chooser.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace orvane {
+
+// The session's choosers as file dialogs: the desktop's own dialog where there is one (the
+// portal, or the platform's), Qt's otherwise. Each runs modally over the active window.
+class FileDialogChooser : public Chooser {
+public:
+    std::optional<QString> choose(const ChooserRequest& request) override;
+
+    // Sets up a dialog for the request: one folder, or one file of the request's types; the
+    // confirm button's title, the message as the dialog's title, the starting folder, and new
+    // folders only where the request offers them.
+    static void configure(QFileDialog& dialog, const ChooserRequest& request);
+    // "SVG images (*.svg *.SVG)" for the types {"svg"}; empty for none.
+    static QString nameFilter(const QStringList& fileTypes);
+};
+
+} // namespace orvane

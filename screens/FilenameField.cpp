@@ -1,0 +1,78 @@
+#include "screens/FilenameField.h"
+
+#include "app/design/AF.h"
+#include "app/design/Font.h"
+#include "app/design/Shapes.h"
+#include "app/design/Theme.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+constexpr int paddingX = 10;
+constexpr int paddingY = 7;
+constexpr qreal radius = 6;
+// QLineEdit keeps this much space of its own on each side of the text.
+constexpr int innerMarginX = 2;
+constexpr int innerMarginY = 1;
+
+} // namespace
+
+FilenameField::FilenameField(QWidget* parent)
+    : QLineEdit(parent) {
+    setFrame(false);
+    setFont(Font::afBody());
+    setPlaceholderText(QCoreApplication::translate("SetupView", "{name}"));
+    setTextMargins(paddingX - innerMarginX, paddingY - innerMarginY, paddingX - innerMarginX,
+                   paddingY - innerMarginY);
+    setMaximumWidth(maximumWidth);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    connect(&Theme::instance(), &Theme::schemeChanged, this, &FilenameField::applyColors);
+    applyColors();
+}
+
+void FilenameField::applyColors() {
+    QPalette p = palette();
+    // The rounded fill is drawn here; the style's own panel stays transparent.
+    p.setColor(QPalette::Base, Qt::transparent);
+    p.setColor(QPalette::Text, AF::color(AF::ink));
+    p.setColor(QPalette::PlaceholderText, AF::color(AF::text3));
+    p.setColor(QPalette::Highlight, AF::color(AF::accent));
+    p.setColor(QPalette::HighlightedText, AF::color(AF::paperRaised));
+    setPalette(p);
+}
+
+void FilenameField::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        applyColors();
+    }
+}
+
+QSize FilenameField::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    return QSize(maximumWidth, static_cast<int>(std::ceil(metrics.height())) + 2 * paddingY);
+}
+
+QSize FilenameField::minimumSizeHint() const {
+    return QSize(4 * paddingX, sizeHint().height());
+}
+
+void FilenameField::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        painter.fillPath(Shapes::continuousRect(box, radius), AF::color(AF::paperRaised));
+        Shapes::strokeInside(painter, box, radius, AF::color(AF::muted), AF::lineWidth(painter));
+    }
+    QLineEdit::paintEvent(event);
+}
+
+} // namespace orvane

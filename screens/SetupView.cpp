@@ -1,0 +1,328 @@
+#include "screens/SetupView.h"
+
+#include "engine/PhotoReader.h"
+#include "session/Paths.h"
+
+#include "app/Environment.h"
+#include "app/HeaderButtons.h"
+#include "app/design/AF.h"
+#include "app/design/AFButton.h"
+#include "app/design/AFPanel.h"
+#include "app/design/AFSegmented.h"
+#include "app/design/AFText.h"
+#include "app/design/Brand.h"
+#include "app/design/Font.h"
+#include "app/design/Hairline.h"
+#include "app/design/Label_.h"
+#include "screens/CardPage.h"
+#include "screens/DefaultButton.h"
+#include "screens/FilenameField.h"
+#include "screens/LimitedText.h"
+#include "screens/WarningRow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace orvane {
+namespace {
+
+using ClashPolicy = Session::ClashPolicy;
+
+// Sizes in points.
+constexpr int screenPadding = 32;
+constexpr int cardPadding = 36;
+constexpr qreal cardRadius = 10;
+constexpr int headerSpacing = 10;
+constexpr int openLabelTop = 18;
+constexpr int headerBottom = 24;
+constexpr int rowPaddingY = 14;
+constexpr int rowSpacing = 16;
+constexpr int titleWidth = 110;
+constexpr int titleTop = 2;
+constexpr int trailingSpacing = 10;
+constexpr int valueSpacing = 3;
+constexpr int editorSpacing = 6;
+constexpr int clashWidth = 200;
+constexpr int warningTop = 14;
+constexpr int startTop = 24;
+// A primary or secondary button keeps this much room above and below its face for the lift on
+// hover; the Start row takes it out of its own spacing so that the face sits where it should.
+constexpr int buttonLiftRoom = static_cast<int>(AF::size::buttonLift);
+
+QString localized(const char* text) {
+    return QCoreApplication::translate("SetupView", text);
+}
+
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// One row of the card. The title column is 110 points wide, but its label is never cut: a
+// title wider than that runs on into the gap before the value, as it is drawn over the column
+// rather than inside it.
+class SetupRow : public QWidget {
+public:
+    explicit SetupRow(const QString& title)
+        : title_(new Label_(title, AF::ink, this))
+        , slot_(new QWidget) {
+        slot_->setFixedWidth(titleWidth);
+        slot_->installEventFilter(this);
+    }
+
+    QWidget* titleSlot() const { return slot_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == slot_ &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+            title_->setGeometry(QRect(slot_->pos() + QPoint(0, titleTop), title_->sizeHint()));
+            title_->raise();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    Label_* title_;
+    QWidget* slot_;
+};
+
+} // namespace
+
+SetupView::SetupView(Environment& environment, QWidget* parent)
+    : QWidget(parent)
+    , session_(environment.session) {
+    card_ = new AFPanel(AF::paperRaised, AF::ink, cardRadius);
+    card_->setFixedWidth(cardWidth);
+    auto* inside = column(card_, 0);
+    inside->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding - buttonLiftRoom);
+    inside->addWidget(makeHeader(environment));
+    inside->addSpacing(headerBottom);
+    inside->addWidget(makeRows());
+    inside->addWidget(makeWarningBlock());
+    inside->addWidget(makeStartRow());
+
+    placeCard(this, card_, screenPadding);
+
+    Session& session = session_;
+    connect(chooseFolder_, &QAbstractButton::clicked, &session, &Session::chooseFolder);
+    connect(chooseSVG_, &QAbstractButton::clicked, &session, &Session::chooseSVG);
+    connect(chooseOutput_, &QAbstractButton::clicked, &session, &Session::chooseOutputFolder);
+    connect(useDefault_, &QAbstractButton::clicked, &session, &Session::useDefaultOutputFolder);
+    connect(start_, &QAbstractButton::clicked, &session, &Session::start);
+    connect(filename_, &QLineEdit::textEdited, &session, &Session::setNamePattern);
+    connect(clash_, &AFSegmented::selected, &session, [&session](const QVariant& option) {
+        session.setClashPolicy(option.value<ClashPolicy>());
+    });
+    makeDefaultButton(start_, this);
+
+    for (const auto changed :
+         {&Session::folderURLChanged, &Session::svgURLChanged, &Session::customOutputURLChanged,
+          &Session::clashPolicyChanged, &Session::setupMessageChanged}) {
+        connect(&session, changed, this, &SetupView::refresh);
+    }
+    connect(&session, &Session::namePatternChanged, this, &SetupView::refreshPattern);
+    refresh();
+}
+
+QString SetupView::photoCount(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 photo") : QStringLiteral("%1 photos").arg(count);
+}
+
+QString SetupView::clashExplanation(ClashPolicy policy) {
+    return policy == ClashPolicy::keepBoth ? QStringLiteral("Add a number to the new file's name.")
+                                           : QStringLiteral("Replace a file of the same name.");
+}
+
+QWidget* SetupView::makeHeader(Environment& environment) {
+    auto* block = new QWidget;
+    auto* layout = column(block, headerSpacing);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(new Brand, 0, Qt::AlignVCenter);
+    top->addStretch(1);
+    top->addWidget(new HeaderButtons(environment), 0, Qt::AlignVCenter);
+    layout->addLayout(top);
+    layout->addSpacing(openLabelTop);
+    layout->addWidget(new Label_(QStringLiteral("Open"), AF::muted));
+    layout->addWidget(
+        new AFText(localized("Choose the photos and the mark."), Font::afTitle(), AF::ink));
+    auto* line =
+        new AFText(localized("Place the mark on each photo, press Return, and the stamped copy "
+                             "is written with its metadata and color profile intact."),
+                   Font::afBody(), AF::muted);
+    line->setWordWrap(true);
+    layout->addWidget(line);
+    return block;
+}
+
+SetupView::Value SetupView::value(const QString& main, bool withNote) {
+    auto* widget = new QWidget;
+    auto* layout = column(widget, valueSpacing);
+    auto* mainText = new LimitedText(main, Font::afBody(), AF::ink, 2, Qt::ElideMiddle);
+    layout->addWidget(mainText);
+    AFText* note = nullptr;
+    if (withNote) {
+        note = new AFText({}, Font::afMeta(), AF::muted);
+        layout->addWidget(note);
+    }
+    layout->addStretch(1);
+    return {widget, mainText, note};
+}
+
+QWidget* SetupView::row(const QString& title, QWidget* content, QList<QWidget*> trailing) {
+    auto* widget = new SetupRow(title);
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, rowPaddingY, 0, rowPaddingY);
+    layout->setSpacing(rowSpacing);
+    layout->addWidget(widget->titleSlot());
+    layout->addWidget(content, 1);
+    if (!trailing.isEmpty()) {
+        auto* trailingBox = new QWidget;
+        auto* trailingLayout = new QHBoxLayout(trailingBox);
+        trailingLayout->setContentsMargins(0, 0, 0, 0);
+        trailingLayout->setSpacing(trailingSpacing);
+        for (QWidget* item : trailing) {
+            trailingLayout->addWidget(item, 0, Qt::AlignVCenter);
+        }
+        layout->addWidget(trailingBox, 0, Qt::AlignTop);
+    }
+    return widget;
+}
+
+QWidget* SetupView::makeRows() {
+    auto* block = new QWidget;
+    auto* layout = column(block, 0);
+
+    const Value photos = value({}, true);
+    photosValue_ = photos.main;
+    photosNote_ = photos.note;
+    chooseFolder_ = new AFButton(QStringLiteral("Choose Folder"), AFButtonKind::secondary);
+
+    const Value mark = value({}, false);
+    markValue_ = mark.main;
+    chooseSVG_ = new AFButton(QStringLiteral("Choose SVG"), AFButtonKind::secondary);
+
+    const Value output = value({}, true);
+    outputValue_ = output.main;
+    outputNote_ = output.note;
+    useDefault_ = new AFButton(QStringLiteral("Use Default"), AFButtonKind::quiet);
+    chooseOutput_ = new AFButton(QStringLiteral("Choose Folder"), AFButtonKind::secondary);
+
+    const Value clash = value({}, false);
+    clashValue_ = clash.main;
+    clash_ = AFSegmented::of<ClashPolicy>(
+        {Session::allClashPolicies.begin(), Session::allClashPolicies.end()},
+        [](const ClashPolicy& policy) {
+            return policy == ClashPolicy::keepBoth ? QStringLiteral("Keep Both")
+                                                   : QStringLiteral("Overwrite");
+        });
+    clash_->setFixedWidth(clashWidth);
+
+    layout->addWidget(new Hairline);
+    layout->addWidget(row(QStringLiteral("Photos"), photos.widget, {chooseFolder_}));
+    layout->addWidget(new Hairline);
+    layout->addWidget(row(QStringLiteral("Mark"), mark.widget, {chooseSVG_}));
+    layout->addWidget(new Hairline);
+    layout->addWidget(row(QStringLiteral("Output"), output.widget, {useDefault_, chooseOutput_}));
+    layout->addWidget(new Hairline);
+    layout->addWidget(row(QStringLiteral("Filename"), makeFilenameEditor(), {}));
+    layout->addWidget(new Hairline);
+    layout->addWidget(row(QStringLiteral("If a File Exists"), clash.widget, {clash_}));
+    layout->addWidget(new Hairline);
+    return block;
+}
+
+QWidget* SetupView::makeFilenameEditor() {
+    auto* editor = new QWidget;
+    auto* layout = column(editor, editorSpacing);
+    filename_ = new FilenameField;
+    layout->addWidget(filename_, 0, Qt::AlignLeft);
+    tokens_ = new LimitedText({}, Font::afMeta(), AF::muted, 2, Qt::ElideRight);
+    layout->addWidget(tokens_);
+    layout->addStretch(1);
+    return editor;
+}
+
+QWidget* SetupView::makeWarningBlock() {
+    warningBlock_ = new QWidget;
+    auto* layout = column(warningBlock_, 0);
+    layout->setContentsMargins(0, warningTop, 0, 0);
+    warning_ = new WarningRow;
+    layout->addWidget(warning_);
+    return warningBlock_;
+}
+
+QWidget* SetupView::makeStartRow() {
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, startTop - buttonLiftRoom, 0, 0);
+    layout->addStretch(1);
+    start_ = new AFButton(QStringLiteral("Start"), AFButtonKind::primary);
+    layout->addWidget(start_);
+    return widget;
+}
+
+void SetupView::refresh() {
+    Session& session = session_;
+
+    const QString folder = session.folderURL();
+    photosValue_->setText(folder.isEmpty() ? QStringLiteral("No folder chosen")
+                                           : shownPath(folder));
+    // Counted afresh, so the count is that of the photos a run would take now.
+    photosNote_->setVisible(!folder.isEmpty());
+    if (!folder.isEmpty()) {
+        photosNote_->setText(
+            photoCount(static_cast<qsizetype>(Exporter::photos(paths::toPath(folder)).size())));
+    }
+
+    const QString svg = session.svgURL();
+    markValue_->setText(svg.isEmpty() ? QStringLiteral("No SVG chosen") : shownPath(svg));
+
+    const QString custom = session.customOutputURL();
+    const QString output = custom.isEmpty() ? session.defaultOutputURL() : custom;
+    outputValue_->setText(output.isEmpty()
+                              ? QStringLiteral("A watermarked folder next to the photos")
+                              : shownPath(output));
+    outputNote_->setText(QStringLiteral("Default, next to the photos"));
+    outputNote_->setVisible(custom.isEmpty());
+    useDefault_->setVisible(!custom.isEmpty());
+
+    clash_->setSelection(QVariant::fromValue(session.clashPolicy()));
+    clashValue_->setText(clashExplanation(session.clashPolicy()));
+
+    const QString message = session.setupMessage();
+    warning_->setMessage(message);
+    warningBlock_->setVisible(!message.isEmpty());
+
+    start_->setEnabled(session.canStart());
+    refreshPattern();
+}
+
+void SetupView::refreshPattern() {
+    const QString pattern = session_.namePattern();
+    if (filename_->text() != pattern) {
+        filename_->setText(pattern);
+    }
+    tokens_->setText(localized("Tokens {name}, {n}, {date}, {folder}. First photo becomes %1")
+                         .arg(session_.namingExample()));
+}
+
+bool SetupView::event(QEvent* event) {
+    // Back from another application: files may have come or gone in the chosen folder.
+    if (event->type() == QEvent::WindowActivate) {
+        refresh();
+    }
+    return QWidget::event(event);
+}
+
+} // namespace orvane

@@ -1,0 +1,57 @@
+#include "screens/WarningRow.h"
+
+#include "app/design/AF.h"
+#include "app/design/AFText.h"
+#include "app/design/Font.h"
+#include "app/design/Icons.h"
+#include "app/design/Theme.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+constexpr int spacing = 8;
+
+// The warning triangle at the size of the text beside it.
+class WarningSymbol : public QWidget {
+public:
+    WarningSymbol() {
+        const int side = static_cast<int>(std::round(QFontMetricsF(Font::afMeta()).height()));
+        setFixedSize(side, side);
+        connect(&Theme::instance(), &Theme::schemeChanged, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Icons::paint(painter, rect(), QStringLiteral("exclamationmark.triangle.fill"),
+                     AF::color(AF::statusRed));
+    }
+};
+
+} // namespace
+
+WarningRow::WarningRow(const QString& message, QWidget* parent)
+    : QWidget(parent)
+    , text_(new AFText(message, Font::afMeta(), AF::statusRed)) {
+    text_->setWordWrap(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(spacing);
+    row->addWidget(new WarningSymbol, 0, Qt::AlignVCenter);
+    row->addWidget(text_, 1, Qt::AlignVCenter);
+}
+
+QString WarningRow::message() const {
+    return text_->text();
+}
+
+void WarningRow::setMessage(const QString& message) {
+    text_->setText(message);
+}
+
+} // namespace orvane
