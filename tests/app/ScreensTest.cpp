@@ -1,0 +1,474 @@
+// libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
+#include "support/PhotoFixtures.h"
+
+#include "app/Appearance.h"
+#include "app/ContentView.h"
+#include "app/Environment.h"
+#include "app/MainWindow.h"
+#include "app/SystemAppearance.h"
+#include "app/Updater.h"
+#include "app/design/AFButton.h"
+#include "app/design/AFNumber.h"
+#include "app/design/AFPanel.h"
+#include "app/design/AFSegmented.h"
+#include "app/design/AFText.h"
+#include "app/design/Font.h"
+#include "screens/DoneView.h"
+#include "screens/FileDialogChooser.h"
+#include "screens/FilenameField.h"
+#include "screens/LimitedText.h"
+#include "screens/Revealer.h"
+#include "screens/SetupView.h"
+#include "screens/Spinner.h"
+#include "screens/WarningRow.h"
+#include "session/Session.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QSettings>
+#include <QTest>
+#include <deque>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace orvane;
+namespace fs = std::filesystem;
+
+namespace {
+
+QString qpath(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+// Answers the choosers from a script: an empty answer, or running out, cancels.
+class ScriptedChooser : public Chooser {
+public:
+    std::optional<QString> choose(const ChooserRequest&) override {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        QString answer = answers.front();
+        answers.pop_front();
+        return answer.isEmpty() ? std::nullopt : std::optional(answer);
+    }
+    std::deque<QString> answers;
+};
+
+// Remembers what it was asked to show instead of opening a file manager.
+class FakeRevealer : public Revealer {
+public:
+    void reveal(const QString& path) override { revealed << path; }
+    QStringList revealed;
+};
+
+const char* const markSVG = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
+                            "<rect width='20' height='10' fill='#fff'/></svg>";
+
+// The window on a session of its own: a temporary settings store, a scripted chooser and a
+// fake revealer. The help card is marked seen so that it never covers the screens.
+struct Shell {
+    Shell() {
+        auto settings =
+            std::make_unique<QSettings>(qpath(dir / "settings.ini"), QSettings::IniFormat);
+        settings->setValue("helpSeen", true);
+        store = settings.get();
+        session = std::make_unique<Session>(
+            Session::Services{.defaults = std::move(settings), .chooser = chooser});
+        appearance = std::make_unique<AppearancePreference>(session->defaults(), system);
+        environment = std::make_unique<Environment>(Environment{*session, *appearance, &revealer});
+        window = std::make_unique<MainWindow>(*environment, updater);
+    }
+    ~Shell() {
+        window.reset();
+        QApplication::processEvents();
+    }
+
+    // Shown and active, so that the window's keys reach its default buttons.
+    void show() {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    void pressReturn() { QTest::keyClick(window.get(), Qt::Key_Return); }
+
+    SetupView* setup() const {
+        return qobject_cast<SetupView*>(window->content()->currentScreen());
+    }
+    DoneView* done() const { return qobject_cast<DoneView*>(window->content()->currentScreen()); }
+
+    // A folder of photos with the given names (and any other files), returned as a path.
+    QString folder(const std::string& name, const std::vector<std::string>& photos,
+                   const std::vector<std::string>& others = {}) const {
+        fs::create_directories(dir / name);
+        for (const auto& photo : photos) {
+            test::writePhoto(test::solid(64, 48, {120, 120, 120}), dir / name / photo);
+        }
+        for (const auto& other : others) {
+            dir.write(name + "/" + other, "not a photo");
+        }
+        return qpath(dir / name);
+    }
+    QString mark() const { return qpath(dir.write("mark.svg", markSVG)); }
+
+    // Chooses a folder and the mark through the screen's buttons.
+    void choose(const QString& photos) {
+        chooser->answers = {photos, mark()};
+        setup()->chooseFolderButton()->click();
+        setup()->chooseSVGButton()->click();
+    }
+
+    test::TempDir dir;
+    std::shared_ptr<ScriptedChooser> chooser = std::make_shared<ScriptedChooser>();
+    FakeRevealer revealer;
+    QSettings* store = nullptr;
+    std::unique_ptr<Session> session;
+    SystemAppearance system{ColorScheme::light};
+    Updater updater;
+    std::unique_ptr<AppearancePreference> appearance;
+    std::unique_ptr<Environment> environment;
+    std::unique_ptr<MainWindow> window;
+};
+
+QString tokens(const QString& example) {
+    return QStringLiteral("Tokens {name}, {n}, {date}, {folder}. First photo becomes ") + example;
+}
+
+} // namespace
+
+TEST(SetupView, WithNothingChosenSaysSoAndCannotStart) {
+    Shell shell;
+    SetupView* view = shell.setup();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->card()->width(), 720);
+    EXPECT_EQ(view->photosValue()->text(), QStringLiteral("No folder chosen"));
+    EXPECT_TRUE(view->photosNote()->isHidden());
+    EXPECT_EQ(view->markValue()->text(), QStringLiteral("No SVG chosen"));
+    EXPECT_EQ(view->outputValue()->text(),
+              QStringLiteral("A watermarked folder next to the photos"));
+    EXPECT_FALSE(view->outputNote()->isHidden());
+    EXPECT_EQ(view->outputNote()->text(), QStringLiteral("Default, next to the photos"));
+    EXPECT_TRUE(view->useDefaultButton()->isHidden());
+    EXPECT_EQ(view->filenameField()->text(), QStringLiteral("{name}"));
+    EXPECT_EQ(view->filenameField()->placeholderText(), QStringLiteral("{name}"));
+    EXPECT_EQ(view->tokenLine()->text(), tokens(QStringLiteral("DSC01234.jpg")));
+    EXPECT_EQ(view->clashValue()->text(), QStringLiteral("Replace a file of the same name."));
+    EXPECT_TRUE(view->warningBlock()->isHidden());
+    EXPECT_FALSE(view->startButton()->isEnabled());
+    EXPECT_EQ(view->startButton()->kind(), AFButtonKind::primary);
+}
+
+TEST(SetupView, CountsThePhotosARunWouldTake) {
+    const struct {
+        std::vector<std::string> photos;
+        std::vector<std::string> others;
+        const char* note;
+    } cases[] = {
+        {{}, {"notes.txt"}, "0 photos"},
+        {{"a.jpg"}, {"mark.svg"}, "1 photo"},
+        {{"a.jpg", "b.png", "c.tif"}, {".hidden.jpg.txt"}, "3 photos"},
+    };
+    for (const auto& c : cases) {
+        Shell shell;
+        const QString photos = shell.folder("Trip", c.photos, c.others);
+        shell.chooser->answers = {photos};
+        shell.setup()->chooseFolderButton()->click();
+        EXPECT_EQ(shell.setup()->photosValue()->text(), photos);
+        EXPECT_FALSE(shell.setup()->photosNote()->isHidden());
+        EXPECT_EQ(shell.setup()->photosNote()->text(), QString::fromLatin1(c.note));
+    }
+}
+
+TEST(SetupView, OutputShowsTheDefaultUntilAFolderIsChosenAndUseDefaultGoesBack) {
+    Shell shell;
+    const QString photos = shell.folder("Trip", {"a.jpg"});
+    shell.choose(photos);
+    SetupView* view = shell.setup();
+    const QString byDefault = qpath(shell.dir / "Trip watermarked");
+    EXPECT_EQ(view->outputValue()->text(), byDefault);
+    EXPECT_FALSE(view->outputNote()->isHidden());
+    EXPECT_TRUE(view->useDefaultButton()->isHidden());
+
+    const QString custom = qpath(shell.dir / "Elsewhere");
+    shell.chooser->answers = {custom};
+    view->chooseOutputButton()->click();
+    EXPECT_EQ(view->outputValue()->text(), custom);
+    EXPECT_TRUE(view->outputNote()->isHidden());
+    EXPECT_FALSE(view->useDefaultButton()->isHidden());
+    EXPECT_EQ(view->useDefaultButton()->kind(), AFButtonKind::quiet);
+    shell.show();
+    EXPECT_LT(view->useDefaultButton()->mapTo(view, QPoint()).x(),
+              view->chooseOutputButton()->mapTo(view, QPoint()).x());
+
+    view->useDefaultButton()->click();
+    EXPECT_EQ(view->outputValue()->text(), byDefault);
+    EXPECT_FALSE(view->outputNote()->isHidden());
+    EXPECT_TRUE(view->useDefaultButton()->isHidden());
+    EXPECT_FALSE(shell.store->contains("outputPath"));
+}
+
+TEST(SetupView, TypingAPatternUpdatesTheExampleOnEveryKeystroke) {
+    Shell shell;
+    shell.choose(shell.folder("Trip", {"IMG_7.jpg", "IMG_10.jpg"}));
+    shell.show();
+    SetupView* view = shell.setup();
+    FilenameField* field = view->filenameField();
+    EXPECT_LE(field->width(), 300);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(shell.session->namePattern(), QString());
+    const QString typed = QStringLiteral("{folder}-{n}");
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(field, typed.at(i).toLatin1());
+        EXPECT_EQ(shell.session->namePattern(), typed.left(i + 1));
+        EXPECT_EQ(view->tokenLine()->text(), tokens(shell.session->namingExample()));
+    }
+    EXPECT_EQ(view->tokenLine()->text(), tokens(QStringLiteral("Trip-01.jpg")));
+    EXPECT_EQ(shell.store->value("namePattern").toString(), typed);
+}
+
+TEST(SetupView, TheClashControlWritesThePolicyAndExplainsIt) {
+    Shell shell;
+    shell.show();
+    SetupView* view = shell.setup();
+    AFSegmented* clash = view->clashControl();
+    EXPECT_EQ(clash->width(), 200);
+    EXPECT_EQ(clash->title(0), QStringLiteral("Overwrite"));
+    EXPECT_EQ(clash->title(1), QStringLiteral("Keep Both"));
+    QTest::mouseClick(clash, Qt::LeftButton, {},
+                      QPoint(clash->width() * 3 / 4, clash->height() / 2));
+    EXPECT_EQ(shell.session->clashPolicy(), Session::ClashPolicy::keepBoth);
+    EXPECT_EQ(view->clashValue()->text(), QStringLiteral("Add a number to the new file's name."));
+    EXPECT_EQ(shell.store->value("clashPolicy").toString(), QStringLiteral("keepBoth"));
+    QTest::mouseClick(clash, Qt::LeftButton, {}, QPoint(clash->width() / 4, clash->height() / 2));
+    EXPECT_EQ(view->clashValue()->text(), QStringLiteral("Replace a file of the same name."));
+}
+
+TEST(SetupView, ReturnStartsTheRunOnlyWhileStartIsEnabled) {
+    Shell shell;
+    shell.show();
+    shell.pressReturn();
+    EXPECT_EQ(shell.session->phase(), Session::Phase::setup);
+    EXPECT_TRUE(shell.session->setupMessage().isEmpty());
+
+    // A folder but no mark: still nothing.
+    shell.chooser->answers = {shell.folder("Trip", {"a.jpg", "b.jpg"})};
+    shell.setup()->chooseFolderButton()->click();
+    EXPECT_FALSE(shell.setup()->startButton()->isEnabled());
+    shell.pressReturn();
+    EXPECT_EQ(shell.session->phase(), Session::Phase::setup);
+
+    shell.chooser->answers = {shell.mark()};
+    shell.setup()->chooseSVGButton()->click();
+    EXPECT_TRUE(shell.setup()->startButton()->isEnabled());
+    // From the filename field too, as from anywhere in the window.
+    shell.setup()->filenameField()->setFocus();
+    shell.pressReturn();
+    EXPECT_EQ(shell.session->phase(), Session::Phase::review);
+    EXPECT_EQ(shell.setup(), nullptr);
+}
+
+TEST(SetupView, ShowsTheMessageOfAFailedStartInRedAboveStart) {
+    Shell shell;
+    shell.choose(shell.folder("Trip", {"a.jpg"}));
+    shell.session->setNamePattern(QStringLiteral("Trip {date}"));
+    shell.show();
+    SetupView* view = shell.setup();
+    view->startButton()->click();
+    EXPECT_EQ(shell.session->phase(), Session::Phase::setup);
+    const QString message = shell.session->setupMessage();
+    ASSERT_FALSE(message.isEmpty());
+    QApplication::processEvents();
+    EXPECT_TRUE(view->warningBlock()->isVisible());
+    EXPECT_EQ(view->warningRow()->message(), message);
+    EXPECT_EQ(view->warningRow()->messageText()->color().light, AF::statusRed.light);
+    EXPECT_LT(view->warningRow()->mapTo(view, QPoint()).y(),
+              view->startButton()->mapTo(view, QPoint()).y());
+
+    // A new choice clears it.
+    shell.chooser->answers = {shell.mark()};
+    view->chooseSVGButton()->click();
+    EXPECT_TRUE(view->warningBlock()->isHidden());
+}
+
+TEST(LimitedText, CutsALongPathInTheMiddleToTwoLines) {
+    const QString path = QStringLiteral(
+        "/home/ada/Pictures/Exports/Clients/2026/Alpine Tourism Board/Summer campaign/Selects "
+        "for print and web/Final round/Stamped copies/IMG_0001.jpg");
+    const struct {
+        QString text;
+        int width;
+        bool cut;
+    } cases[] = {
+        {path, 260, true},
+        {path, 2000, false},
+        {QStringLiteral("/short/path.svg"), 260, false},
+    };
+    for (const auto& c : cases) {
+        LimitedText text(c.text, Font::afBody(), AF::ink, 2, Qt::ElideMiddle);
+        const QString shown = text.shownText(c.width);
+        EXPECT_LE(text.lineCount(c.width), 2);
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        EXPECT_EQ(text.lineCount(c.width), 2);
+        ASSERT_TRUE(shown.contains(QStringLiteral("\u2026"))) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/ada/Pictures"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("IMG_0001.jpg"))) << shown.toStdString();
+        EXPECT_LT(shown.size(), c.text.size());
+    }
+}
+
+TEST(DoneView, CountsUpAsTheLastCopiesAreWrittenAndThenRevealsTheFolder) {
+    Shell shell;
+    shell.choose(shell.folder("Trip", {"a.jpg", "b.jpg", "c.jpg"}));
+    shell.show();
+    shell.session->start();
+    ASSERT_EQ(shell.session->phase(), Session::Phase::review);
+    for (int i = 0; i < 3; ++i) {
+        shell.session->stampAndAdvance();
+    }
+    // No report has come back yet: they arrive on the main thread, which has not run since.
+    ASSERT_EQ(shell.session->phase(), Session::Phase::done);
+    ASSERT_EQ(shell.session->pendingWrites(), 3);
+    DoneView* view = shell.done();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->card()->width(), 560);
+    EXPECT_EQ(view->writtenNumber()->text(), QStringLiteral("0"));
+    EXPECT_EQ(view->ofTotal()->text(), QStringLiteral("of 3"));
+    EXPECT_TRUE(view->whereText()->isHidden());
+    EXPECT_FALSE(view->pendingRow()->isHidden());
+    EXPECT_EQ(view->pendingText()->text(), QStringLiteral("Writing the last 3"));
+    EXPECT_TRUE(view->spinner()->isVisible());
+    EXPECT_FALSE(view->revealButton()->isEnabled());
+    shell.pressReturn();
+    EXPECT_TRUE(shell.revealer.revealed.isEmpty());
+
+    shell.session->waitUntilIdle();
+    ASSERT_EQ(shell.done(), view);
+    EXPECT_EQ(view->writtenNumber()->text(), QStringLiteral("3"));
+    EXPECT_TRUE(view->pendingRow()->isHidden());
+    EXPECT_FALSE(view->whereText()->isHidden());
+    const QString output = qpath(shell.dir / "Trip watermarked");
+    EXPECT_EQ(view->whereText()->text(), QStringLiteral("Stamped copies are in ") + output + ".");
+    EXPECT_TRUE(view->errorRow()->parentWidget()->isHidden());
+    EXPECT_TRUE(view->revealButton()->isEnabled());
+    EXPECT_EQ(view->revealButton()->text(), DoneView::revealTitle());
+    shell.pressReturn();
+    EXPECT_EQ(shell.revealer.revealed, QStringList{output});
+}
+
+TEST(DoneView, TellsAWriteErrorInRedAndKeepsTheRest) {
+    Shell shell;
+    const QString photos = shell.folder("Trip", {"a.jpg"});
+    shell.dir.write("Trip/b.jpg", "not a JPEG at all");
+    shell.choose(photos);
+    shell.session->start();
+    ASSERT_EQ(shell.session->phase(), Session::Phase::review);
+    shell.session->stampAndAdvance();
+    shell.session->stampAndAdvance();
+    shell.session->waitUntilIdle();
+    ASSERT_EQ(shell.session->phase(), Session::Phase::done);
+    DoneView* view = shell.done();
+    ASSERT_NE(view, nullptr);
+    const QString error = shell.session->errorMessage();
+    ASSERT_TRUE(error.startsWith(QStringLiteral("b.jpg: "))) << error.toStdString();
+    EXPECT_FALSE(view->errorRow()->parentWidget()->isHidden());
+    EXPECT_EQ(view->errorRow()->message(), error);
+    EXPECT_EQ(view->writtenNumber()->text(), QStringLiteral("1"));
+    EXPECT_EQ(view->ofTotal()->text(), QStringLiteral("of 2"));
+    EXPECT_FALSE(view->whereText()->isHidden());
+}
+
+TEST(DoneView, NamesTheOutputFolderOrSaysTheOutputFolder) {
+    EXPECT_EQ(DoneView::whereSentence({}),
+              QStringLiteral("Stamped copies are in the output folder."));
+    EXPECT_EQ(DoneView::whereSentence(QStringLiteral("/a/Trip watermarked")),
+              QStringLiteral("Stamped copies are in /a/Trip watermarked."));
+#ifndef Q_OS_MACOS
+    EXPECT_EQ(DoneView::revealTitle(), QStringLiteral("Show in File Manager"));
+#endif
+
+    // Without an output folder the reveal button shows nothing.
+    Shell shell;
+    DoneView view(*shell.environment);
+    view.showSummary({.written = 5, .total = 8});
+    EXPECT_EQ(view.writtenNumber()->text(), QStringLiteral("5"));
+    EXPECT_EQ(view.ofTotal()->text(), QStringLiteral("of 8"));
+    EXPECT_EQ(view.whereText()->text(), QStringLiteral("Stamped copies are in the output folder."));
+    view.revealButton()->click();
+    EXPECT_TRUE(shell.revealer.revealed.isEmpty());
+}
+
+TEST(DoneView, DoneGoesBackToSetupAndBackToTheLastPhoto) {
+    for (const bool back : {false, true}) {
+        Shell shell;
+        shell.choose(shell.folder("Trip", {"a.jpg", "b.jpg"}));
+        shell.session->start();
+        shell.session->skip();
+        shell.session->skip();
+        ASSERT_EQ(shell.session->phase(), Session::Phase::done);
+        DoneView* view = shell.done();
+        ASSERT_NE(view, nullptr);
+        (back ? view->backButton() : view->doneButton())->click();
+        if (back) {
+            EXPECT_EQ(shell.session->phase(), Session::Phase::review);
+            EXPECT_EQ(shell.session->index(), 1);
+        } else {
+            EXPECT_EQ(shell.session->phase(), Session::Phase::setup);
+            ASSERT_NE(shell.setup(), nullptr);
+            EXPECT_EQ(shell.setup()->photosValue()->text(), qpath(shell.dir / "Trip"));
+        }
+    }
+}
+
+TEST(FileDialogChooser, SetsUpTheDialogForEachChooser) {
+    test::TempDir dir;
+    const QString start = QString::fromStdString(dir.path().string());
+    const struct {
+        ChooserRequest request;
+        QFileDialog::FileMode mode;
+        bool readOnly;
+        QStringList filters;
+    } cases[] = {
+        {{.kind = ChooserRequest::Kind::folder,
+          .prompt = "Choose",
+          .message = "Choose the folder of photos to watermark.",
+          .startFolder = start},
+         QFileDialog::Directory,
+         true,
+         {}},
+        {{.kind = ChooserRequest::Kind::file,
+          .prompt = "Choose",
+          .message = "Choose the SVG watermark.",
+          .startFolder = start,
+          .fileTypes = {"svg"}},
+         QFileDialog::ExistingFile,
+         true,
+         {"SVG images (*.svg *.SVG)"}},
+        {{.kind = ChooserRequest::Kind::folder,
+          .prompt = "Choose",
+          .message = "Choose where the stamped copies go.",
+          .startFolder = start,
+          .canCreateFolders = true},
+         QFileDialog::Directory,
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialogChooser::configure(dialog, c.request);
+        EXPECT_EQ(dialog.fileMode(), c.mode);
+        EXPECT_EQ(dialog.testOption(QFileDialog::ShowDirsOnly), c.mode == QFileDialog::Directory);
+        EXPECT_EQ(dialog.testOption(QFileDialog::ReadOnly), c.readOnly);
+        EXPECT_EQ(dialog.labelText(QFileDialog::Accept), QStringLiteral("Choose"));
+        EXPECT_EQ(dialog.windowTitle(), c.request.message);
+        EXPECT_EQ(dialog.directory().absolutePath(), QDir(start).absolutePath());
+        if (!c.filters.isEmpty()) {
+            EXPECT_EQ(dialog.nameFilters(), c.filters);
+        }
+    }
+}
