@@ -1,0 +1,27 @@
+#include "app/HeaderButtons.h"
+
+#include "app/AppearanceButton.h"
+#include "app/Environment.h"
+#include "app/design/AF.h"
+#include "app/design/IconButton.h"
+#include "session/Session.h"
+
+#include <QHBoxLayout>
+
+namespace orvane {
+
+HeaderButtons::HeaderButtons(Environment& environment, QWidget* parent)
+    : QWidget(parent)
+    , help_(new IconButton(QStringLiteral("questionmark"), QStringLiteral("How Orvane works")))
+    , appearance_(new AppearanceButton(environment.appearance)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(static_cast<int>(AF::size::headerButtonSpacing));
+    row->addWidget(help_, 0, Qt::AlignVCenter);
+    row->addWidget(appearance_, 0, Qt::AlignVCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Session& session = environment.session;
+    connect(help_, &QAbstractButton::clicked, this, [&session] { session.setShowHelp(true); });
+}
+
+} // namespace orvane

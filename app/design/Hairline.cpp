@@ -1,0 +1,24 @@
+#include "app/design/Hairline.h"
+
+#include "app/design/AF.h"
+
+#include <QPainter>
+
+namespace orvane {
+
+Hairline::Hairline(QWidget* parent)
+    : QWidget(parent) {
+    setFixedHeight(static_cast<int>(AF::hairlineHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize Hairline::sizeHint() const {
+    return QSize(0, static_cast<int>(AF::hairlineHeight));
+}
+
+void Hairline::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), AF::color(AF::rule));
+}
+
+} // namespace orvane

@@ -1,0 +1,16 @@
+// Runs the application tests inside a QApplication, without a display.
+#include "app/design/Theme.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    orvane::Theme::instance().installPalette();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
