@@ -29,6 +29,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 #include <vips/vips8>
@@ -89,6 +90,12 @@ Usage shell(const std::string& command) {
 }
 
 // The median run by CPU time.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 Usage median(std::vector<Usage> runs) {
     std::sort(runs.begin(), runs.end(),
               [](const Usage& a, const Usage& b) { return a.cpu < b.cpu; });
@@ -357,6 +364,28 @@ int main(int argc, char** argv) {
     });
     print("orvane stamp", heicRuns[0]);
     print("vips composite2 + heifsave Q=50 (CLI)", heicRuns[1]);
+
+    // Inside the app the libraries are loaded once, so each photo costs only the stamping:
+    // measured here in this process, after a first stamp has loaded and warmed everything.
+    {
+        orvane::Mark mark(markFile);
+        const fs::path output = work / "out" / "in-process.jpg";
+        orvane::Exporter::stamp(jpeg, output, mark, placement);
+        std::vector<Usage> inProcess;
+        for (int i = 0; i < runs; ++i) {
+            const double cpuBefore = processCpuSeconds();
+            const auto wallBefore = std::chrono::steady_clock::now();
+            orvane::Exporter::stamp(jpeg, output, mark, placement);
+            inProcess.push_back(
+                {processCpuSeconds() - cpuBefore,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore)
+                     .count(),
+                 0, 0});
+        }
+        std::printf("\nStamping the same JPEG inside a running process, median of %d runs:\n",
+                    runs);
+        print("orvane stamp, libraries already loaded", median(inProcess), &floor);
+    }
 
     if (batch && fs::exists(tool)) {
         const fs::path folder = work / "batch";

@@ -1,14 +1,10 @@
 #include "engine/Luminance.h"
 
-#include "engine/Vips.h"
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
-#include <vips/vips8>
 
 namespace orvane::Exporter {
 
@@ -43,6 +39,24 @@ std::optional<PixelBounds> pixelBounds(const Bitmap& image, Rect area) {
                        static_cast<int>(std::ceil(bottom)) - t};
 }
 
+// For each of the sample's cells along one axis, the source pixels under it and the share of
+// the cell each one covers (the shares of a cell add up to 1).
+std::vector<std::vector<std::pair<int, double>>> cellCoverage(int length) {
+    const double scale = static_cast<double>(length) / sampleSide;
+    std::vector<std::vector<std::pair<int, double>>> cells(sampleSide);
+    for (int k = 0; k < sampleSide; ++k) {
+        const double low = k * scale;
+        const double high = (k + 1) * scale;
+        for (int p = static_cast<int>(std::floor(low)); p < high && p < length; ++p) {
+            const double covered = std::min(high, p + 1.0) - std::max(low, static_cast<double>(p));
+            if (covered > 0) {
+                cells[k].emplace_back(p, covered / scale);
+            }
+        }
+    }
+    return cells;
+}
+
 } // namespace
 
 double averageLuminance(const Bitmap& image, Rect area) {
@@ -53,43 +67,42 @@ double averageLuminance(const Bitmap& image, Rect area) {
     if (!bounds) {
         return unmeasurable;
     }
-    // The crop as tightly packed RGB. Alpha is premultiplied, so dropping it is drawing the
-    // pixels over black.
+    // An area average into 8 by 8 cells: every pixel of the crop counts by the share of a cell
+    // it covers, the best a reduction can do and far cheaper than a general resampler. Alpha is
+    // premultiplied, so reading only the colour is drawing the pixels over black.
     const auto [left, top, width, height] = *bounds;
-    std::vector<std::uint8_t> crop(static_cast<std::size_t>(width) * height * 3);
+    const auto columns = cellCoverage(width);
+    const auto rows = cellCoverage(height);
+    std::vector<double> rowSums(static_cast<std::size_t>(height) * sampleSide * 3, 0.0);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* from =
-            image.row(top + y) + static_cast<std::size_t>(left) * image.channels;
-        std::uint8_t* to = crop.data() + static_cast<std::size_t>(y) * width * 3;
-        for (int x = 0; x < width; ++x, from += image.channels, to += 3) {
-            std::memcpy(to, from, 3);
+        const std::uint8_t* row = image.row(top + y);
+        double* sums = rowSums.data() + static_cast<std::size_t>(y) * sampleSide * 3;
+        for (int k = 0; k < sampleSide; ++k) {
+            for (const auto& [x, share] : columns[k]) {
+                const std::uint8_t* pixel =
+                    row + static_cast<std::size_t>(left + x) * image.channels;
+                for (int c = 0; c < 3; ++c) {
+                    sums[k * 3 + c] += share * pixel[c];
+                }
+            }
         }
     }
-    try {
-        ensureVipsStarted();
-        const vips::VImage pixels = vips::VImage::new_from_memory(crop.data(), crop.size(), width,
-                                                                  height, 3, VIPS_FORMAT_UCHAR);
-        const vips::VImage sample =
-            pixels.resize(static_cast<double>(sampleSide) / width,
-                          vips::VImage::option()
-                              ->set("vscale", static_cast<double>(sampleSide) / height)
-                              ->set("kernel", VIPS_KERNEL_LANCZOS3));
-        std::size_t size = 0;
-        const std::unique_ptr<std::uint8_t, decltype(&g_free)> bytes(
-            static_cast<std::uint8_t*>(sample.write_to_memory(&size)), &g_free);
-        const std::size_t count = size / 3;
-        if (count == 0) {
-            return unmeasurable;
+    double total = 0;
+    for (int l = 0; l < sampleSide; ++l) {
+        for (int k = 0; k < sampleSide; ++k) {
+            double rgb[3] = {0, 0, 0};
+            for (const auto& [y, share] : rows[l]) {
+                const double* sums = rowSums.data() + static_cast<std::size_t>(y) * sampleSide * 3;
+                for (int c = 0; c < 3; ++c) {
+                    rgb[c] += share * sums[k * 3 + c];
+                }
+            }
+            // The sample holds 8-bit values, like any canvas it could be drawn into.
+            const auto byte = [](double v) { return std::clamp(std::round(v), 0.0, 255.0) / 255; };
+            total += 0.2126 * byte(rgb[0]) + 0.7152 * byte(rgb[1]) + 0.0722 * byte(rgb[2]);
         }
-        double sum = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t* p = bytes.get() + i * 3;
-            sum += 0.2126 * p[0] / 255 + 0.7152 * p[1] / 255 + 0.0722 * p[2] / 255;
-        }
-        return sum / static_cast<double>(count);
-    } catch (const vips::VError&) {
-        return unmeasurable;
     }
+    return total / (sampleSide * sampleSide);
 }
 
 } // namespace orvane::Exporter

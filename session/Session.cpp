@@ -75,27 +75,6 @@ fs::path resolvedFolder(const QString& folder) {
     return path;
 }
 
-bool somethingAt(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
-
-// The first of "stem 2.ext", "stem 3.ext", ... that `taken` does not claim; the numbering
-// Exporter::uniqued uses, for names that are taken without a file existing yet.
-fs::path numberedFreeName(const fs::path& proposed,
-                          const std::function<bool(const fs::path&)>& taken) {
-    const std::string ext = proposed.extension().string();
-    const std::string name = proposed.filename().string();
-    const std::string stem = ext.size() > 1 ? name.substr(0, name.size() - ext.size()) : name;
-    const std::string suffix = ext.size() > 1 ? ext : std::string();
-    for (long k = 2;; ++k) {
-        fs::path candidate = proposed.parent_path() / (stem + " " + std::to_string(k) + suffix);
-        if (!taken(candidate)) {
-            return candidate;
-        }
-    }
-}
-
 void postToMainThread(std::function<void()> report) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(app, std::move(report), Qt::QueuedConnection);
@@ -413,7 +392,7 @@ void Session::chooseOutputFolder() {
         return;
     }
     QString startFolder = customOutputURL_.isEmpty() ? defaultOutputURL() : customOutputURL_;
-    if (!startFolder.isEmpty() && !somethingAt(toPath(startFolder))) {
+    if (!startFolder.isEmpty() && !Exporter::somethingAt(toPath(startFolder))) {
         // The default folder usually does not exist before the first run.
         startFolder = toQString(toPath(startFolder).lexically_normal().parent_path());
     }
@@ -633,25 +612,13 @@ QString Session::outputURL(const QString& photo) {
         toPath(outputFolder_) /
         toPath(QString::fromStdString(name + "." + Exporter::outputType(source).extension));
 
-    // Two photos of a run never share a file: a copy still waiting to be written is invisible
-    // to an existence check, and with overwrite one copy would silently replace the other.
     QSet<QString> assigned;
     for (const QString& output : std::as_const(outputs_)) {
         assigned.insert(output);
     }
-    const auto assignedInRun = [&](const fs::path& p) { return assigned.contains(toQString(p)); };
-    if (clashPolicy_ == ClashPolicy::keepBoth) {
-        const fs::path free = Exporter::uniqued(candidate);
-        if (!assignedInRun(free)) {
-            return toQString(free);
-        }
-        return toQString(numberedFreeName(
-            candidate, [&](const fs::path& p) { return assignedInRun(p) || somethingAt(p); }));
-    }
-    if (!assignedInRun(candidate)) {
-        return toQString(candidate);
-    }
-    return toQString(numberedFreeName(candidate, assignedInRun));
+    return toQString(Exporter::runOutputPath(
+        candidate, clashPolicy_ == ClashPolicy::keepBoth,
+        [&](const fs::path& path) { return assigned.contains(toQString(path)); }));
 }
 
 void Session::stampAndAdvance() {

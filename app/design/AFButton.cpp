@@ -5,7 +5,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QVariantAnimation>
 #include <cmath>
 
 namespace orvane {
@@ -24,16 +23,10 @@ AFButton::AFButton(const QString& title, AFButtonKind kind, bool fullWidth, QWid
     : QPushButton(title, parent)
     , kind_(kind)
     , fullWidth_(fullWidth)
-    , hoverAnimation_(new QVariantAnimation(this)) {
+    , hover_(this) {
     setFont(Font::afUI());
     setAttribute(Qt::WA_Hover);
     setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    hoverAnimation_->setDuration(AF::hoverDurationMs);
-    hoverAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        hoverProgress_ = v.toReal();
-        update();
-    });
 }
 
 AFButton::~AFButton() = default;
@@ -45,17 +38,7 @@ void AFButton::setAccessoryText(const QString& text) {
 }
 
 void AFButton::setHovering(bool hovering, bool animated) {
-    hovering_ = hovering;
-    hoverAnimation_->stop();
-    const qreal target = hovering ? 1.0 : 0.0;
-    if (!animated) {
-        hoverProgress_ = target;
-        update();
-        return;
-    }
-    hoverAnimation_->setStartValue(hoverProgress_);
-    hoverAnimation_->setEndValue(target);
-    hoverAnimation_->start();
+    hover_.setHovering(hovering, animated);
 }
 
 AFButton::Colors AFButton::colors(AFButtonKind kind, bool pressed, bool hovering) {
@@ -119,10 +102,10 @@ void AFButton::paintEvent(QPaintEvent*) {
 void AFButton::draw(QPainter& painter) const {
 
     const bool pressed = isDown();
-    const qreal hover = isEnabled() ? hoverProgress_ : 0.0;
+    const qreal hover = isEnabled() ? hover_.progress() : 0.0;
     const Colors rest = colors(kind_, false, false);
     const Colors hovered = colors(kind_, false, true);
-    const Colors now = colors(kind_, pressed, hovering_);
+    const Colors now = colors(kind_, pressed, hover_.hovering());
     const auto fillOf = [](const Colors& c, const QColor& fallback) {
         return c.fill ? AF::color(*c.fill) : Shapes::clear(fallback);
     };

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/design/HoverFade.h"
+
 #include "app/design/AF.h"
 
 #include <QPushButton>
 #include <optional>
-
-class QVariantAnimation;
 
 namespace orvane {
 
@@ -29,7 +29,7 @@ public:
     void setAccessoryText(const QString& text);
     QString accessoryText() const { return accessory_; }
 
-    bool hovering() const { return hovering_; }
+    bool hovering() const { return hover_.hovering(); }
     // What the pointer entering or leaving does; without animation it jumps to the end state.
     void setHovering(bool hovering, bool animated = true);
 
@@ -60,9 +60,7 @@ private:
     AFButtonKind kind_;
     bool fullWidth_;
     QString accessory_;
-    bool hovering_ = false;
-    qreal hoverProgress_ = 0; // 0 at rest, 1 hovering; eased
-    QVariantAnimation* hoverAnimation_;
+    HoverFade hover_;
 };
 
 } // namespace orvane

@@ -6,25 +6,18 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 namespace orvane {
 
 IconButton::IconButton(const QString& symbol, const QString& help, QWidget* parent)
     : QAbstractButton(parent)
     , symbol_(symbol)
-    , hoverAnimation_(new QVariantAnimation(this)) {
+    , hover_(this) {
     setToolTip(help);
     setAccessibleName(help);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
-    hoverAnimation_->setDuration(AF::hoverDurationMs);
-    hoverAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-        hoverProgress_ = v.toReal();
-        update();
-    });
 }
 
 IconButton::~IconButton() = default;
@@ -35,17 +28,7 @@ void IconButton::setSymbol(const QString& symbol) {
 }
 
 void IconButton::setHovering(bool hovering, bool animated) {
-    hovering_ = hovering;
-    hoverAnimation_->stop();
-    const qreal target = hovering ? 1.0 : 0.0;
-    if (!animated) {
-        hoverProgress_ = target;
-        update();
-        return;
-    }
-    hoverAnimation_->setStartValue(hoverProgress_);
-    hoverAnimation_->setEndValue(target);
-    hoverAnimation_->start();
+    hover_.setHovering(hovering, animated);
 }
 
 QRectF IconButton::glyphRect() const {
@@ -66,7 +49,7 @@ void IconButton::paintEvent(QPaintEvent*) {
 }
 
 void IconButton::draw(QPainter& painter) const {
-    const qreal hover = isEnabled() ? hoverProgress_ : 0.0;
+    const qreal hover = isEnabled() ? hover_.progress() : 0.0;
     QPainterPath disc;
     disc.addEllipse(QRectF(rect()));
     const QColor putty = AF::color(AF::putty);

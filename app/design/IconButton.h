@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "app/design/HoverFade.h"
 
-class QVariantAnimation;
+#include <QAbstractButton>
 
 namespace orvane {
 
@@ -18,7 +18,7 @@ public:
     QString symbol() const { return symbol_; }
     void setSymbol(const QString& symbol);
 
-    bool hovering() const { return hovering_; }
+    bool hovering() const { return hover_.hovering(); }
     void setHovering(bool hovering, bool animated = true);
 
     // The symbol's square inside the button.
@@ -37,9 +37,7 @@ private:
     void draw(QPainter& painter) const;
 
     QString symbol_;
-    bool hovering_ = false;
-    qreal hoverProgress_ = 0;
-    QVariantAnimation* hoverAnimation_;
+    HoverFade hover_;
 };
 
 } // namespace orvane

@@ -46,6 +46,7 @@ QSize Label_::sizeHint() const {
 
 void Label_::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    painter.setOpacity(isEnabled() ? 1.0 : AF::disabledOpacity);
     painter.setFont(font());
     painter.setPen(AF::color(color_));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());

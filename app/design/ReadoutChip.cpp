@@ -60,6 +60,11 @@ QSize ReadoutChip::sizeHint() const {
 void ReadoutChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
+                       [this](QPainter& p) { draw(p); });
+}
+
+void ReadoutChip::draw(QPainter& painter) const {
     const qreal line = AF::lineWidth(painter);
     const Geometry g = geometry(line);
     const QRectF unitPart(g.unit.left(), 0, width() - g.unit.left(), height());

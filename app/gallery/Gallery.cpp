@@ -99,18 +99,20 @@ Make segmented(QStringList titles, int selected, bool enabled = true) {
     };
 }
 
-Make slider(QString title, double value, QString unit) {
+Make slider(QString title, double value, QString unit, bool enabled = true) {
     return [=] {
         auto row = std::make_unique<AFSliderRow>(title, 0, 100, unit);
         row->setValue(value);
+        row->setEnabled(enabled);
         return std::unique_ptr<QWidget>(std::move(row));
     };
 }
 
-Make icon(QString symbol, bool hover) {
+Make icon(QString symbol, bool hover, bool enabled = true) {
     return [=] {
         auto b = std::make_unique<IconButton>(symbol, symbol);
         b->setHovering(hover, false);
+        b->setEnabled(enabled);
         return std::unique_ptr<QWidget>(std::move(b));
     };
 }
@@ -207,6 +209,8 @@ std::vector<Shot> controlShots() {
         {QStringLiteral("slider-opacity"), slider("Opacity", 37.6, "%"), QSize(260, 0)});
     shots.push_back({QStringLiteral("slider-size"), slider("Size", 12.4, "%"), QSize(260, 0)});
     shots.push_back(
+        {QStringLiteral("slider-disabled"), slider("Size", 22, "%", false), QSize(260, 0)});
+    shots.push_back(
         {QStringLiteral("chip-progress"),
          [] { return std::unique_ptr<QWidget>(std::make_unique<ReadoutChip>("3", "of 12")); },
          {}});
@@ -218,6 +222,9 @@ std::vector<Shot> controlShots() {
         shots.push_back({QStringLiteral("icon-%1").arg(symbol), icon(symbol, false), {}});
         shots.push_back({QStringLiteral("icon-%1-hover").arg(symbol), icon(symbol, true), {}});
     }
+    shots.push_back({QStringLiteral("icon-questionmark-disabled"),
+                     icon(QStringLiteral("questionmark"), false, false),
+                     {}});
     shots.push_back({QStringLiteral("brand"),
                      [] { return std::unique_ptr<QWidget>(std::make_unique<Brand>()); },
                      {}});

@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace Exporter = orvane::Exporter;
 using Exporter::ImageFormat;
@@ -49,4 +50,27 @@ TEST(ExporterNaming, UniquedNumbersPastEverythingTaken) {
     }
     // Only asks: nothing was created.
     EXPECT_FALSE(std::filesystem::exists(dir / "IMG_0042 3.jpg"));
+}
+
+TEST(ExporterNaming, RunOutputPathNeverSharesANameWithinARun) {
+    TempDir dir;
+    dir.write("a.jpg");
+    dir.write("a 3.jpg");
+    const std::set<std::filesystem::path> given{dir / "a.jpg", dir / "a 2.jpg", dir / "b.jpg"};
+    const auto givenInRun = [&](const std::filesystem::path& p) { return given.contains(p); };
+    const struct {
+        const char* candidate;
+        bool keepExisting;
+        const char* expected;
+    } cases[] = {
+        {"c.jpg", false, "c.jpg"},   {"c.jpg", true, "c.jpg"},
+        {"a.jpg", false, "a 3.jpg"}, // past the run's names; an older file may be replaced
+        {"a.jpg", true, "a 4.jpg"},  // past the run's names and the files on disk
+        {"b.jpg", false, "b 2.jpg"}, {"b.jpg", true, "b 2.jpg"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Exporter::runOutputPath(dir / c.candidate, c.keepExisting, givenInRun),
+                  dir / c.expected)
+            << c.candidate << (c.keepExisting ? " keepExisting" : "");
+    }
 }

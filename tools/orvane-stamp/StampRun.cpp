@@ -52,20 +52,6 @@ std::string fileSystemMessage(const fs::filesystem_error& error) {
     return message;
 }
 
-// "stem k.ext" in the same folder, as Exporter::uniqued numbers names.
-fs::path numbered(const fs::path& proposed, long k) {
-    const std::string ext = proposed.extension().string();
-    const std::string name = proposed.filename().string();
-    const bool hasExt = ext.size() > 1 && ext.size() < name.size();
-    const std::string stem = hasExt ? name.substr(0, name.size() - ext.size()) : name;
-    return proposed.parent_path() / (stem + " " + std::to_string(k) + (hasExt ? ext : ""));
-}
-
-bool somethingAt(const fs::path& path) {
-    std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
-}
-
 MarkColor resolvedColor(Mark& mark, const Placement& placement, Size photo, const fs::path& file) {
     if (!mark.supportsColor()) {
         return MarkColor::white;
@@ -342,13 +328,8 @@ std::vector<fs::path> outputNames(const std::vector<fs::path>& photos,
                                          .folder = folderName});
         const fs::path candidate =
             outputFolder / (name + "." + Exporter::outputType(photos[i]).extension);
-        fs::path chosen = keepBoth ? Exporter::uniqued(candidate) : candidate;
-        for (long k = 2; given.contains(chosen); ++k) {
-            const fs::path next = numbered(candidate, k);
-            if (!(keepBoth && somethingAt(next))) {
-                chosen = next;
-            }
-        }
+        const fs::path chosen = Exporter::runOutputPath(
+            candidate, keepBoth, [&](const fs::path& path) { return given.contains(path); });
         given.insert(chosen);
         names.push_back(chosen);
     }
