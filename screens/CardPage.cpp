@@ -15,6 +15,8 @@ void placeCard(QWidget* screen, QWidget* card, int padding) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Tab goes from control to control; the page itself takes no focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(page);
     // The window's paper shows through.
     page->setAutoFillBackground(false);
