@@ -138,7 +138,7 @@ std::vector<Shot> screenShots() {
              {.written = 7,
               .total = 8,
               .outputFolder = output,
-              .error = QStringLiteral("DSC01877.jpg: The photo could not be read.")}),
+              .error = QStringLiteral("DSC01877.jpg: Could not read DSC01877.jpg.")}),
     };
 }
 
