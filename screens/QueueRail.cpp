@@ -55,7 +55,7 @@ QString folderName(const QString& folder) {
 QueueRail::QueueRail(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
-    setFixedWidth(points(width));
+    setFixedWidth(points(AF::rail::width));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
