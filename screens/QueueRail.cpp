@@ -41,7 +41,7 @@ QHBoxLayout* row(QWidget* owner, int left, int top, int right, int bottom) {
 // A widget held at the leading edge with the given margins.
 QWidget* inset(QWidget* content, int left, int top = 0, int right = 0) {
     auto* box = new QWidget;
-    row(box, left, top, right, 0)->addWidget(content);
+    row(box, left, top, right, 0)->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return box;
 }
 
@@ -136,16 +136,17 @@ QWidget* QueueRail::makeOutputBlock() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(points(outputSpacing));
     const int side = points(sidePadding);
-    output_ = new LimitedText(QString(), Font::afMeta(), AF::ink, 1, Qt::ElideMiddle);
-    openAnother_ = new AFButton(QStringLiteral("Open another folder"), AFButtonKind::quiet);
     layout->addWidget(inset(new Label_(QStringLiteral("Output"), AF::muted), side, 0, side));
-    layout->addWidget(inset(output_, side, 0, side));
-    // The quiet button's own padding lines its text up with the lines above.
-    auto* buttonRow = new QWidget;
-    auto* buttonLayout = row(buttonRow, side - points(outputButtonShift),
-                             points(outputButtonTop), side, 0);
-    buttonLayout->addWidget(openAnother_, 0, Qt::AlignLeft);
-    layout->addWidget(buttonRow);
+
+    output_ = new LimitedText(QString(), Font::afMeta(), AF::ink, 1, Qt::ElideMiddle);
+    auto* name = new QWidget;
+    row(name, side, 0, side, 0)->addWidget(output_);
+    layout->addWidget(name);
+
+    // Shifted past the padding, so that the quiet button's text lines up with the lines above.
+    openAnother_ = new AFButton(QStringLiteral("Open another folder"), AFButtonKind::quiet);
+    layout->addWidget(
+        inset(openAnother_, side - points(outputButtonShift), points(outputButtonTop), side));
     return block;
 }
 

@@ -18,9 +18,9 @@ using namespace AF::rail;
 // The face is as tall as the tallest part of any row, so that the current row, whose name is
 // set in a larger font, is no taller than the rest.
 qreal faceHeight() {
-    const qreal text = std::max({QFontMetricsF(Font::afUI()).height(),
-                                 QFontMetricsF(Font::afMeta()).height(),
-                                 QFontMetricsF(Font::afLabel()).height()});
+    const qreal text =
+        std::max({QFontMetricsF(Font::afUI()).height(), QFontMetricsF(Font::afMeta()).height(),
+                  QFontMetricsF(Font::afLabel()).height()});
     return std::ceil(std::max(text, glyphSide)) + 2 * rowPaddingY;
 }
 
@@ -49,8 +49,8 @@ QueueRowDelegate::Geometry QueueRowDelegate::geometry(const QRectF& item) {
     // Between name and glyph: the spacing, the least flexible space, and the spacing again.
     const qreal nameLeft = g.number.right() + rowSpacing;
     const qreal nameRight = g.glyph.left() - 2 * rowSpacing - nameMinSpace;
-    g.name = QRectF(nameLeft, content.top(), std::max<qreal>(0, nameRight - nameLeft),
-                    content.height());
+    g.name =
+        QRectF(nameLeft, content.top(), std::max<qreal>(0, nameRight - nameLeft), content.height());
     return g;
 }
 
@@ -116,8 +116,9 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-QSize QueueRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), itemHeight()};
+// No width of its own: the list gives every row its full width.
+QSize QueueRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {0, itemHeight()};
 }
 
 } // namespace orvane

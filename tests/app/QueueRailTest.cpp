@@ -77,8 +77,8 @@ void show(QueueRail& rail, int height) {
 }
 
 void waitForScroll(const QueueRail& rail) {
-    for (int waited = 0; rail.followAnimation()->state() == QAbstractAnimation::Running &&
-                         waited < 3000;
+    for (int waited = 0;
+         rail.followAnimation()->state() == QAbstractAnimation::Running && waited < 3000;
          waited += 10) {
         QTest::qWait(10);
     }
@@ -87,7 +87,9 @@ void waitForScroll(const QueueRail& rail) {
 
 void click(QueueRail& rail, int i) {
     const QRect item = rail.list()->visualRect(row(rail, i));
-    ASSERT_TRUE(rail.list()->viewport()->rect().contains(item.center()));
+    ASSERT_TRUE(rail.list()->viewport()->rect().contains(item.center()))
+        << item.x() << "," << item.y() << " " << item.width() << "x" << item.height() << " in "
+        << rail.list()->viewport()->width() << "x" << rail.list()->viewport()->height();
     QTest::mouseClick(rail.list()->viewport(), Qt::LeftButton, {}, item.center());
 }
 
@@ -245,7 +247,8 @@ TEST(QueueRail, ClickingARowJumpsToIt) {
 
     click(rail, 3);
     EXPECT_EQ(session.index(), 3);
-    EXPECT_NE(QApplication::focusWidget(), rail.list()) << "the review's keys stay with the session";
+    EXPECT_NE(QApplication::focusWidget(), rail.list())
+        << "the review's keys stay with the session";
 
     // The current row too: the photo is loaded again.
     const int generation = session.previewGeneration();
