@@ -172,6 +172,26 @@ inline constexpr qreal nameMinSpace = 6; // the least room between the name and 
 inline constexpr qreal glyphSide = 13;
 } // namespace rail
 
+// The review screen's control panel.
+namespace panel {
+inline constexpr qreal topPadding = 12;
+inline constexpr qreal sectionPaddingX = 4;
+inline constexpr qreal sectionPaddingY = 18;
+inline constexpr qreal sectionSpacing = 10;
+inline constexpr qreal minimumGap = 12; // the least room above the stamp section
+inline constexpr qreal sizeTop = 14;
+inline constexpr qreal noteTop = 2;
+inline constexpr qreal positionSpacing = 8;
+inline constexpr qreal snapTop = 4;
+inline constexpr qreal snapSpacing = 10;
+inline constexpr qreal snapWidth = 180;
+inline constexpr qreal stepsTop = 10;
+inline constexpr qreal stepsSpacing = 10;
+inline constexpr qreal errorSpacing = 5;
+inline constexpr qreal progressTop = 6;
+inline constexpr qreal progressHeight = 6;
+} // namespace panel
+
 inline constexpr qreal disabledOpacity = 0.4;
 inline constexpr int hoverDurationMs = 150;
 
