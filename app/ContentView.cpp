@@ -6,6 +6,7 @@
 #include "app/design/Brand.h"
 #include "app/design/Label_.h"
 #include "screens/DoneView.h"
+#include "screens/ReviewView.h"
 #include "screens/SetupView.h"
 
 #include <QPainter>
@@ -23,7 +24,7 @@ ContentView::ContentView(Environment& environment, QWidget* parent)
         return std::unique_ptr<QWidget>(std::make_unique<SetupView>(environment));
     });
     factories_.insert(Phase::review, [](Environment& environment) {
-        return makePlaceholderScreen(environment, Phase::review);
+        return std::unique_ptr<QWidget>(std::make_unique<ReviewView>(environment));
     });
     factories_.insert(Phase::done, [](Environment& environment) {
         return std::unique_ptr<QWidget>(std::make_unique<DoneView>(environment));

@@ -126,6 +126,15 @@ inline constexpr qreal keyColumnGap = 12;
 inline constexpr qreal keyColumnWidth = 118;
 } // namespace help
 
+// The review screen's three columns.
+namespace review {
+inline constexpr qreal panelWidth = 300;
+inline constexpr qreal columnSpacing = 16;
+inline constexpr qreal sidePadding = 16;
+inline constexpr qreal topPadding = 8;
+inline constexpr qreal bottomPadding = 16;
+} // namespace review
+
 // The review screen's stage: the photo, its guides and the header and hint around it.
 namespace stage {
 inline constexpr qreal photoInset = 32;

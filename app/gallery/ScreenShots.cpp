@@ -11,11 +11,15 @@
 #include "screens/DoneView.h"
 #include "screens/HelpSheet.h"
 #include "screens/QueueRail.h"
+#include "screens/ReviewView.h"
 #include "screens/SetupView.h"
 #include "session/Session.h"
 
 #include <QDir>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
@@ -157,6 +161,92 @@ Shot controlPanel(const QString& name, bool grid) {
             {300, 720}};
 }
 
+// A landscape in flat bands of colour with a sun, standing in for a photograph.
+QImage landscape(int width, int height, int variant) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, height * 0.6);
+    const QColor skyTop[] = {QColor(58, 96, 150), QColor(196, 112, 74), QColor(40, 62, 92)};
+    const QColor skyLow[] = {QColor(190, 214, 232), QColor(246, 206, 150), QColor(150, 170, 190)};
+    sky.setColorAt(0, skyTop[variant % 3]);
+    sky.setColorAt(1, skyLow[variant % 3]);
+    painter.fillRect(image.rect(), sky);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 244, 214));
+    painter.drawEllipse(QPointF(width * (0.25 + 0.2 * (variant % 3)), height * 0.28), height * 0.07,
+                        height * 0.07);
+    const QColor ridges[] = {QColor(92, 104, 126), QColor(62, 76, 88), QColor(40, 52, 48)};
+    for (int layer = 0; layer < 3; ++layer) {
+        QPolygonF ridge;
+        ridge << QPointF(0, height);
+        const int peaks = 5 + layer * 2;
+        for (int i = 0; i <= peaks; ++i) {
+            const double x = width * i / double(peaks);
+            const double wave = ((i * 7 + variant * 3 + layer * 5) % 5) / 5.0;
+            ridge << QPointF(x, height * (0.42 + 0.12 * layer + 0.1 * wave));
+        }
+        ridge << QPointF(width, height);
+        painter.setBrush(ridges[layer]);
+        painter.drawPolygon(ridge);
+    }
+    painter.setBrush(QColor(70, 96, 90));
+    painter.drawRect(QRectF(0, height * 0.82, width, height * 0.18));
+    return image;
+}
+
+// A folder of photos in review with a mark: two photos already handled, the third on the stage.
+void photographs(QSettings& settings, const QDir& dir) {
+    const QString photos = dir.filePath(QStringLiteral("Summer in the Dolomites"));
+    QDir().mkpath(photos);
+    const char* names[] = {"DSC01870.jpg", "DSC01871.jpg", "DSC01872.jpg", "DSC01873.jpg",
+                           "DSC01874.jpg", "DSC01875.jpg", "DSC01876.jpg", "DSC01877.jpg",
+                           "DSC01878.jpg", "DSC01879.jpg", "DSC01880.jpg", "DSC01881.jpg"};
+    int variant = 0;
+    for (const char* name : names) {
+        const bool portrait = variant % 4 == 3;
+        landscape(portrait ? 800 : 1200, portrait ? 1200 : 800, variant)
+            .save(QDir(photos).filePath(QString::fromLatin1(name)), "JPEG", 90);
+        ++variant;
+    }
+    const QString mark = dir.filePath(QStringLiteral("orvane-mark.svg"));
+    QFile file(mark);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='100'>"
+                   "<path fill='#fff' d='M50 5a45 45 0 1 0 0.1 0zm0 14a31 31 0 1 1-0.1 0z"
+                   "M110 30h180v14H110zM110 56h130v14H110z'/></svg>");
+    }
+    settings.setValue("folderPath", photos);
+    settings.setValue("svgPath", mark);
+    settings.setValue("outputPath", dir.filePath(QStringLiteral("Dolomites watermarked")));
+    settings.setValue("placement", QByteArray(R"({"centerX":0.8,"centerY":0.88,"opacity":0.85,)"
+                                              R"("sizePercent":22,"color":"white"})"));
+}
+
+Run& photoRun() {
+    static Run r(photographs);
+    static const bool started = [] {
+        r.session.start();
+        r.session.waitUntilIdle();
+        r.session.stampAndAdvance();
+        r.session.skip();
+        r.session.waitUntilIdle();
+        return true;
+    }();
+    (void)started;
+    return r;
+}
+
+Shot reviewShot(const QString& name, Session::SnapMode mode) {
+    return {name,
+            [mode] {
+                photoRun().session.setSnap(mode);
+                return std::unique_ptr<QWidget>(
+                    std::make_unique<ReviewView>(photoRun().environment));
+            },
+            MainWindow::defaultSize};
+}
+
 Shot setup(const QString& name, Run& (*which)()) {
     return {name,
             [which] {
@@ -202,6 +292,9 @@ std::vector<Shot> screenShots() {
         setup(QStringLiteral("setup-empty"), run),
         setup(QStringLiteral("setup-chosen"), chosenRun),
         setup(QStringLiteral("setup-warning"), refusedRun),
+        reviewShot(QStringLiteral("review-free"), Session::SnapMode::free),
+        reviewShot(QStringLiteral("review-grid"), Session::SnapMode::grid),
+        reviewShot(QStringLiteral("review-center"), Session::SnapMode::center),
         controlPanel(QStringLiteral("control-panel"), false),
         controlPanel(QStringLiteral("control-panel-grid"), true),
         done(QStringLiteral("done"), {.written = 5, .total = 8, .outputFolder = output}),

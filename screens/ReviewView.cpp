@@ -1,0 +1,35 @@
+#include "screens/ReviewView.h"
+
+#include "app/design/AF.h"
+#include "screens/ControlPanel.h"
+#include "screens/QueueRail.h"
+#include "screens/Stage.h"
+
+#include <QHBoxLayout>
+
+namespace orvane {
+namespace {
+
+int points(qreal value) {
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+ReviewView::ReviewView(Environment& environment, QWidget* parent)
+    : QWidget(parent)
+    , rail_(new QueueRail(environment))
+    , stage_(new Stage(environment))
+    , panel_(new ControlPanel(environment)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(points(AF::review::sidePadding), points(AF::review::topPadding),
+                            points(AF::review::sidePadding), points(AF::review::bottomPadding));
+    row->setSpacing(points(AF::review::columnSpacing));
+    rail_->setFixedWidth(points(AF::rail::width));
+    panel_->setFixedWidth(points(AF::review::panelWidth));
+    row->addWidget(rail_);
+    row->addWidget(stage_, 1);
+    row->addWidget(panel_);
+}
+
+} // namespace orvane
