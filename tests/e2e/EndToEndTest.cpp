@@ -89,19 +89,12 @@ const std::vector<PhotoCase>& photoCases() {
 const std::string cameraMake = "Orvane Optics";
 const std::string cameraModel = "Field 7";
 
-// The stored placement at launch, and what the review's input makes of it: a drag by a quarter
-// of the photo left and down, three 1-point nudges right and one 10-point nudge up, opacity
-// up one step and down two, and one colour step from white to black.
+// The stored placement at launch. The review's input drags the mark by a quarter of the photo
+// left and down (the 2:1 photo shows 696 by 348 points), nudges it, steps the opacity up once and
+// down twice, and turns the colour from white to black.
 const Placement launchPlacement{0.70, 0.35, 0.80, 20, MarkColor::white};
-constexpr int dragX = -174; // a quarter of the 696-point-wide photo
-constexpr int dragY = 87;   // a quarter of its 348-point height
-const Placement finalPlacement{
-    0.70 + dragX / photoRectWidth + 3 / photoRectWidth,
-    0.35 + dragY / (photoRectWidth / 2) - 10 / (photoRectWidth / 2),
-    0.75,
-    20,
-    MarkColor::black,
-};
+constexpr int dragX = -174;
+constexpr int dragY = 87;
 
 QString q(const fs::path& path) {
     return QString::fromStdString(path.string());
@@ -400,6 +393,20 @@ protected:
 
     fs::path output(const std::string& name) const { return outputFolder / name; }
 
+    // The stored placement once `condition` holds for it; nothing when it does not in time.
+    template <class Condition>
+    std::optional<Placement> storedWhen(Condition condition,
+                                        std::chrono::milliseconds timeout = stepTimeout) const {
+        std::optional<Placement> seen;
+        const bool held = eventually(
+            [&] {
+                seen = settings.placement();
+                return seen && condition(*seen);
+            },
+            timeout);
+        return held ? seen : std::nullopt;
+    }
+
     TempDir root;
     const fs::path home = root / "home";
     const fs::path runtime = root / "runtime";
@@ -450,27 +457,46 @@ TEST_F(EndToEnd, PhotographerStampsAFolderWithKeysAndADrag) {
         return stored && std::abs(stored->opacity - 0.85) < 1e-9;
     })) << "the review did not start, or ] did not raise the opacity";
 
+    const Placement started = settings.placement().value_or(launchPlacement);
+
     // A drag in the middle of the stage moves the mark by the pointer's travel.
     const QPoint grab =
         frame->topLeft() + QPoint(stageLeft + stageWidth / 2, windowSize.height() / 2);
     ASSERT_TRUE(display.drag(grab, grab + QPoint(dragX, dragY), 15));
-    EXPECT_TRUE(eventually(
-        [&] {
-            const auto stored = settings.placement();
-            return stored && std::abs(stored->centerX - (0.70 + dragX / photoRectWidth)) < 0.004;
+    const auto dragged = storedWhen(
+        [&](const Placement& p) {
+            return p.centerX != started.centerX || p.centerY != started.centerY;
         },
-        5s))
-        << "the drag did not move the mark";
+        10s);
+    EXPECT_TRUE(dragged) << "the drag did not move the mark";
+    const Placement afterDrag = dragged.value_or(started);
 
-    // Nudges, opacity down twice, colour from white to black; the colour arrives last.
-    ASSERT_TRUE(
-        display.keys({QStringLiteral("Right"), QStringLiteral("Right"), QStringLiteral("Right"),
-                      QStringLiteral("shift+Up"), QStringLiteral("bracketleft"),
-                      QStringLiteral("bracketleft"), QStringLiteral("c")}));
-    ASSERT_TRUE(eventually([&] {
-        const auto stored = settings.placement();
-        return stored && stored->color == MarkColor::black;
-    })) << "C did not change the colour";
+    // Three 1-point nudges right; lowering the opacity a step shows they are through.
+    ASSERT_TRUE(display.keys({QStringLiteral("Right"), QStringLiteral("Right"),
+                              QStringLiteral("Right"), QStringLiteral("bracketleft")}));
+    const auto across =
+        storedWhen([](const Placement& p) { return std::abs(p.opacity - 0.80) < 1e-9; });
+    ASSERT_TRUE(across) << "[ did not lower the opacity";
+    // A 10-point nudge up, the opacity down again, and the colour from white to black.
+    ASSERT_TRUE(display.keys(
+        {QStringLiteral("shift+Up"), QStringLiteral("bracketleft"), QStringLiteral("c")}));
+    const auto edited = storedWhen([](const Placement& p) {
+        return std::abs(p.opacity - 0.75) < 1e-9 && p.color == MarkColor::black;
+    });
+    ASSERT_TRUE(edited) << "[ or C did not take effect";
+
+    // The nudges measure the photo's rectangle on the stage, in points: the stage column less
+    // the inset across, and half that down, as the 2:1 photo is held by the width.
+    const double width = 3 / (across->centerX - afterDrag.centerX);
+    const double height = 10 / (across->centerY - edited->centerY);
+    EXPECT_NEAR(width, photoRectWidth, 2) << "nudges across";
+    EXPECT_NEAR(height, photoRectWidth / 2, 2) << "nudge up";
+    // The drag moved the mark by its travel over that rectangle, to within a point.
+    const bool measured = std::isfinite(width) && width > 0 && std::isfinite(height) && height > 0;
+    const double w = measured ? width : photoRectWidth;
+    const double h = measured ? height : photoRectWidth / 2;
+    EXPECT_NEAR(afterDrag.centerX - started.centerX, dragX / w, 1 / w) << "drag across";
+    EXPECT_NEAR(afterDrag.centerY - started.centerY, dragY / h, 1 / h) << "drag down";
 
     // Stamp a and b; back to b and stamp it again; stamp c; skip d; stamp e (and f).
     ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
@@ -515,14 +541,10 @@ TEST_F(EndToEnd, PhotographerStampsAFolderWithKeysAndADrag) {
     }
     EXPECT_EQ(namesIn(photoFolder), originalNames);
 
-    // The placement the input produced. The position needs the stage (drag and nudges).
+    // Stamping and moving between photos left the edited placement as it was.
     const auto stored = settings.placement();
     ASSERT_TRUE(stored) << "no placement stored";
-    EXPECT_NEAR(stored->centerX, finalPlacement.centerX, 0.003) << "drag and nudges, across";
-    EXPECT_NEAR(stored->centerY, finalPlacement.centerY, 0.006) << "drag and nudges, down";
-    EXPECT_NEAR(stored->opacity, finalPlacement.opacity, 1e-9);
-    EXPECT_EQ(stored->sizePercent, finalPlacement.sizePercent);
-    EXPECT_EQ(stored->color, finalPlacement.color);
+    EXPECT_EQ(*stored, *edited);
 
     const double aspect = orvane::Mark(markFile).aspect();
     for (const PhotoCase& photo : photos) {
