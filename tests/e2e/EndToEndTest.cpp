@@ -88,6 +88,7 @@ const std::vector<PhotoCase>& photoCases() {
 
 const std::string cameraMake = "Orvane Optics";
 const std::string cameraModel = "Field 7";
+const std::string takenAt = "2024:05:06 07:08:09";
 
 // The stored placement at launch. The review's input drags the mark by a quarter of the photo
 // left and down (the 2:1 photo shows 696 by 348 points), nudges it, steps the opacity up once and
@@ -358,7 +359,7 @@ protected:
         if (photo.exif) {
             options.exif = {{"Exif.Image.Make", cameraMake},
                             {"Exif.Image.Model", cameraModel},
-                            {"Exif.Photo.DateTimeOriginal", "2024:05:06 07:08:09"}};
+                            {"Exif.Photo.DateTimeOriginal", takenAt}};
         }
         try {
             orvane::test::writePhoto(pixels, photoFolder / photo.name, options);
@@ -602,6 +603,7 @@ TEST_F(EndToEnd, PhotographerStampsAFolderWithKeysAndADrag) {
         if (photo.exif) {
             EXPECT_EQ(exifText(exif, "Exif.Image.Make"), cameraMake);
             EXPECT_EQ(exifText(exif, "Exif.Image.Model"), cameraModel);
+            EXPECT_EQ(exifText(exif, "Exif.Photo.DateTimeOriginal"), takenAt);
         }
     }
 
