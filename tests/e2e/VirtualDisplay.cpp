@@ -26,7 +26,8 @@ bool VirtualDisplay::available() {
 VirtualDisplay::VirtualDisplay(QSize screen) {
     // -displayfd picks a free display and writes its number to the given descriptor, here the
     // pipe QProcess reads as standard output; it is written once the server accepts clients.
-    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    // Its warnings (keymaps, fonts) are dropped: unread, they could fill the pipe and stall it.
+    server_.setStandardErrorFile(QProcess::nullDevice());
     server_.start(QStringLiteral("Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                    QStringLiteral("0"),
@@ -47,8 +48,7 @@ VirtualDisplay::VirtualDisplay(QSize screen) {
     bool ok = false;
     const int display = number.trimmed().toInt(&ok);
     if (!ok) {
-        startError_ = QStringLiteral("Xvfb did not report its display: ") +
-                      QString::fromLocal8Bit(server_.readAllStandardError());
+        startError_ = QStringLiteral("Xvfb did not report a display number");
         return;
     }
     name_ = QStringLiteral(":") + QString::number(display);
