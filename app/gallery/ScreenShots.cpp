@@ -9,6 +9,7 @@
 #include "app/Updater.h"
 #include "screens/DoneView.h"
 #include "screens/HelpSheet.h"
+#include "screens/QueueRail.h"
 #include "screens/SetupView.h"
 #include "session/Session.h"
 
@@ -91,6 +92,32 @@ Run& refusedRun() {
     return r;
 }
 
+// The chosen run in review with a dozen more photos, one with a long name: the first two
+// stamped and written, the third skipped, the fourth current.
+Run& reviewRun() {
+    static Run r([](QSettings& settings, const QDir& dir) {
+        chosen(settings, dir);
+        const QDir photos(dir.filePath(QStringLiteral("Summer in the Dolomites")));
+        QImage image(48, 32, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        for (int n = 1873; n <= 1884; ++n) {
+            image.save(photos.filePath(QStringLiteral("DSC0%1.png").arg(n)));
+        }
+        image.save(photos.filePath(
+            QStringLiteral("DSC01871 Tre Cime di Lavaredo at first light, stitched.png")));
+    });
+    static const bool reviewing = [] {
+        r.session.start();
+        r.session.stampAndAdvance();
+        r.session.stampAndAdvance();
+        r.session.waitUntilIdle();
+        r.session.skip();
+        return true;
+    }();
+    (void)reviewing;
+    return r;
+}
+
 Shot setup(const QString& name, Run& (*which)()) {
     return {name,
             [which] {
@@ -128,6 +155,11 @@ std::vector<Shot> screenShots() {
         {QStringLiteral("help-sheet"),
          [] { return std::unique_ptr<QWidget>(std::make_unique<HelpSheet>(run().session)); },
          {}},
+        {QStringLiteral("queue-rail"),
+         [] {
+             return std::unique_ptr<QWidget>(std::make_unique<QueueRail>(reviewRun().environment));
+         },
+         {236, 720}},
         setup(QStringLiteral("setup-empty"), run),
         setup(QStringLiteral("setup-chosen"), chosenRun),
         setup(QStringLiteral("setup-warning"), refusedRun),
