@@ -15,7 +15,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl
   libjpeg-turbo-progs libvips-tools librsvg2-bin imagemagick
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -1,0 +1,626 @@
+// The built application used as a photographer uses it: started on a folder of generated photos
+// with a generated mark, driven only by key presses and a mouse drag under its own X server, and
+// judged by the files it leaves behind.
+#include "VirtualDisplay.h"
+
+#include "engine/Exiv2.h"
+#include "engine/Geometry.h"
+#include "engine/Mark.h"
+#include "engine/Placement.h"
+#include "engine/PlacementGeometry.h"
+#include "engine/Vips.h"
+#include "support/PhotoFixtures.h"
+#include "support/StampFixtures.h"
+#include "support/TempDir.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QThread>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <exiv2/exiv2.hpp>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <vips/vips8>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using orvane::MarkColor;
+using orvane::Placement;
+using orvane::Rect;
+using orvane::Size;
+using orvane::test::PhotoFormat;
+using orvane::test::TempDir;
+using orvane::test::VirtualDisplay;
+using Colour = std::array<int, 3>;
+
+// The window as the application opens it, on a screen with room to spare.
+constexpr QSize screenSize{1600, 1000};
+constexpr QSize windowSize{1360, 900};
+
+// The review screen's columns: 16 padding, a 236 rail, 16 gap, the stage, 16 gap, a 300 panel,
+// 16 padding. The stage fits the photo with a 32 inset, so a 2:1 photo is held by the width.
+constexpr int stageLeft = 16 + 236 + 16;
+constexpr int stageWidth = 1360 - stageLeft - 16 - 300 - 16;
+constexpr double photoRectWidth = stageWidth - 2 * 32;
+
+constexpr std::chrono::milliseconds stepTimeout = 30s;
+
+// One generated photo, what the run should make of it, and how it looks.
+struct PhotoCase {
+    std::string name;
+    PhotoFormat format;
+    int width; // as stored
+    int height;
+    int orientation;
+    Colour colour;
+    bool exif;
+    std::string output; // empty: skipped, so no copy
+    int uprightWidth;
+    int uprightHeight;
+};
+
+// A block of another colour in the stored top-left corner of the turned photo, to see which
+// way the copy was turned: orientation 6 shows it at the top right.
+constexpr int blockSide = 40;
+constexpr Colour blockColour{250, 230, 40};
+
+const std::vector<PhotoCase>& photoCases() {
+    static const std::vector<PhotoCase> cases{
+        {"a.jpg", PhotoFormat::jpeg, 600, 300, 0, {200, 120, 80}, true, "a.jpg", 600, 300},
+        {"b.jpg", PhotoFormat::jpeg, 300, 200, 6, {80, 150, 210}, true, "b.jpg", 200, 300},
+        {"c.png", PhotoFormat::png, 240, 360, 0, {120, 200, 110}, false, "c.jpg", 240, 360},
+        {"d.jpg", PhotoFormat::jpeg, 300, 300, 0, {180, 180, 180}, false, "", 300, 300},
+        {"e.tif", PhotoFormat::tiff, 400, 300, 0, {210, 100, 170}, false, "e.jpg", 400, 300},
+        {"f.heic", PhotoFormat::heic, 360, 240, 0, {100, 170, 200}, true, "f.heic", 360, 240},
+    };
+    return cases;
+}
+
+const std::string cameraMake = "Orvane Optics";
+const std::string cameraModel = "Field 7";
+const std::string takenAt = "2024:05:06 07:08:09";
+
+// The stored placement at launch. The review's input drags the mark by a quarter of the photo
+// left and down (the 2:1 photo shows 696 by 348 points), nudges it, steps the opacity up once and
+// down twice, and turns the colour from white to black.
+const Placement launchPlacement{0.70, 0.35, 0.80, 20, MarkColor::white};
+constexpr int dragX = -174;
+constexpr int dragY = 87;
+
+QString q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+template <class Condition>
+bool eventually(Condition condition, std::chrono::milliseconds timeout = stepTimeout) {
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (clock.elapsed() > timeout.count()) {
+            return false;
+        }
+        QThread::msleep(40);
+    }
+}
+
+// The settings file as the application keeps it (QSettings' native format on Linux is INI).
+class SettingsFile {
+public:
+    explicit SettingsFile(fs::path file)
+        : file_(std::move(file)) {}
+
+    const fs::path& path() const { return file_; }
+
+    QVariant value(const QString& key) const {
+        // A fresh reader each time: it notices the application's writes.
+        QSettings settings(q(file_), QSettings::IniFormat);
+        return settings.value(key);
+    }
+
+    std::optional<Placement> placement() const {
+        return Placement::fromJson(value(QStringLiteral("placement")).toByteArray().toStdString());
+    }
+
+    void write(const std::vector<std::pair<QString, QVariant>>& values) const {
+        QSettings settings(q(file_), QSettings::IniFormat);
+        for (const auto& [key, value] : values) {
+            settings.setValue(key, value);
+        }
+        settings.sync();
+    }
+
+private:
+    fs::path file_;
+};
+
+// The application process, ended at the latest when the test is.
+class RunningApp {
+public:
+    explicit RunningApp(const QProcessEnvironment& environment) {
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QStringLiteral(ORVANE_APP_PROGRAM), {});
+    }
+    ~RunningApp() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+    RunningApp(const RunningApp&) = delete;
+    RunningApp& operator=(const RunningApp&) = delete;
+
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+// Which file this is now: a copy written again is a new file under the same name.
+std::optional<std::pair<ino_t, std::int64_t>> identity(const fs::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return std::pair{status.st_ino,
+                     std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// 8-bit RGB pixels of an image file as stored, without turning it.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    static Pixels read(const fs::path& file) {
+        vips::VImage image = vips::VImage::new_from_file(
+            file.c_str(), vips::VImage::option()->set("autorotate", false));
+        if (image.interpretation() != VIPS_INTERPRETATION_sRGB) {
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        }
+        image = image.extract_band(0, vips::VImage::option()->set("n", 3)).cast(VIPS_FORMAT_UCHAR);
+        Pixels pixels{image.width(), image.height(), {}};
+        std::size_t size = 0;
+        auto* memory = static_cast<std::uint8_t*>(image.write_to_memory(&size));
+        pixels.rgb.assign(memory, memory + size);
+        g_free(memory);
+        return pixels;
+    }
+
+    Colour at(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+
+    // Mean colour of a rectangle, rounded.
+    Colour mean(int x, int y, int w, int h) const {
+        std::array<double, 3> sum{};
+        for (int row = y; row < y + h; ++row) {
+            for (int column = x; column < x + w; ++column) {
+                const Colour c = at(column, row);
+                for (int band = 0; band < 3; ++band) {
+                    sum[band] += c[band];
+                }
+            }
+        }
+        Colour m{};
+        for (int band = 0; band < 3; ++band) {
+            m[band] = int(std::lround(sum[band] / (w * h)));
+        }
+        return m;
+    }
+};
+
+int distance(const Colour& a, const Colour& b) {
+    int most = 0;
+    for (int band = 0; band < 3; ++band) {
+        most = std::max(most, std::abs(a[band] - b[band]));
+    }
+    return most;
+}
+
+std::string text(const Colour& c) {
+    return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) +
+           ")";
+}
+
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0; // exclusive
+    int bottom = 0;
+    bool empty() const { return right <= left || bottom <= top; }
+};
+
+// The bounding box of the pixels that differ clearly from the photo around them: `background`,
+// or `block` colour inside `blockArea`; a band around the block's edge is left out, where
+// compression smears the two colours.
+Box differingPixels(const Pixels& pixels, const Colour& background, std::optional<Box> blockArea,
+                    const Colour& block) {
+    constexpr int threshold = 30;
+    constexpr int edgeBand = 3;
+    Box found{pixels.width, pixels.height, 0, 0};
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            Colour expected = background;
+            if (blockArea) {
+                const Box& b = *blockArea;
+                const bool nearEdge = x >= b.left - edgeBand && x < b.right + edgeBand &&
+                                      y >= b.top - edgeBand && y < b.bottom + edgeBand &&
+                                      !(x >= b.left + edgeBand && x < b.right - edgeBand &&
+                                        y >= b.top + edgeBand && y < b.bottom - edgeBand);
+                if (nearEdge) {
+                    continue;
+                }
+                if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) {
+                    expected = block;
+                }
+            }
+            if (distance(pixels.at(x, y), expected) > threshold) {
+                found.left = std::min(found.left, x);
+                found.top = std::min(found.top, y);
+                found.right = std::max(found.right, x + 1);
+                found.bottom = std::max(found.bottom, y + 1);
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> exifText(const Exiv2::ExifData& exif, const char* key) {
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    if (found == exif.end()) {
+        return std::nullopt;
+    }
+    return found->toString();
+}
+
+Exiv2::ExifData exifOf(const fs::path& file) {
+    orvane::ensureExiv2Started();
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
+    return image->exifData();
+}
+
+// Files and folders under `root`, relative, except the folders in `made`.
+std::vector<std::string> entriesUnder(const fs::path& root, const std::set<std::string>& made) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string relative = fs::relative(entry.path(), root).string();
+        if (!made.contains(relative)) {
+            found.push_back(relative + (entry.is_directory() ? "/" : ""));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+class EndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!VirtualDisplay::available()) {
+            GTEST_SKIP() << "Xvfb and xdotool are needed to drive the application "
+                            "(scripts/deps.sh installs them)";
+        }
+        orvane::ensureVipsStarted();
+        for (const std::string& folder : madeFolders) {
+            fs::create_directories(home / folder);
+        }
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        fs::create_directories(photoFolder);
+
+        for (const PhotoCase& photo : photoCases()) {
+            if (writePhoto(photo)) {
+                photos.push_back(photo);
+                originals[photo.name] = orvane::test::fileBytes(photoFolder / photo.name);
+            }
+        }
+        std::ofstream(markFile) << orvane::test::rectangleSvg(200, 100);
+    }
+
+    // Writes one photo; false when this system cannot write its format (HEIC without an
+    // encoder), in which case the run goes on without it.
+    bool writePhoto(const PhotoCase& photo) {
+        std::vector<double> colour(photo.colour.begin(), photo.colour.end());
+        vips::VImage pixels = orvane::test::solid(photo.width, photo.height, colour);
+        if (photo.orientation != 0) {
+            const std::vector<double> block(blockColour.begin(), blockColour.end());
+            pixels = pixels.insert(orvane::test::solid(blockSide, blockSide, block), 0, 0);
+        }
+        orvane::test::PhotoOptions options{.format = photo.format,
+                                           .orientation = photo.orientation};
+        if (photo.exif) {
+            options.exif = {{"Exif.Image.Make", cameraMake},
+                            {"Exif.Image.Model", cameraModel},
+                            {"Exif.Photo.DateTimeOriginal", takenAt}};
+        }
+        try {
+            orvane::test::writePhoto(pixels, photoFolder / photo.name, options);
+        } catch (const std::exception& error) {
+            if (photo.format != PhotoFormat::heic) {
+                throw;
+            }
+            std::cout << "[   NOTE   ] no HEIC photo in this run: " << error.what() << "\n";
+            fs::remove(photoFolder / photo.name);
+            return false;
+        }
+        return true;
+    }
+
+    QProcessEnvironment appEnvironment(const VirtualDisplay& display) const {
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        environment.insert(QStringLiteral("HOME"), q(home));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), q(home / ".config"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), q(home / ".cache"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), q(home / ".local/share"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), q(runtime));
+        environment.insert(QStringLiteral("DISPLAY"), display.name());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // No session bus, so no portal and no accessibility bridge: the desktop is bare.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + q(runtime / "no-bus"));
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        return environment;
+    }
+
+    fs::path output(const std::string& name) const { return outputFolder / name; }
+
+    // The stored placement once `condition` holds for it; nothing when it does not in time.
+    template <class Condition>
+    std::optional<Placement> storedWhen(Condition condition,
+                                        std::chrono::milliseconds timeout = stepTimeout) const {
+        std::optional<Placement> seen;
+        const bool held = eventually(
+            [&] {
+                seen = settings.placement();
+                return seen && condition(*seen);
+            },
+            timeout);
+        return held ? seen : std::nullopt;
+    }
+
+    TempDir root;
+    const fs::path home = root / "home";
+    const fs::path runtime = root / "runtime";
+    const fs::path photoFolder = root / "Trip";
+    const fs::path outputFolder = root / "Trip watermarked";
+    const fs::path markFile = root / "mark.svg";
+    const std::set<std::string> madeFolders{".config", ".cache", ".local", ".local/share"};
+    const SettingsFile settings{home / ".config/Orvane/Orvane.conf"};
+    std::vector<PhotoCase> photos;
+    std::map<std::string, std::string> originals;
+};
+
+TEST_F(EndToEnd, PhotographerStampsAFolderWithKeysAndADrag) {
+    ASSERT_GE(photos.size(), 5u);
+    const bool withHeic = photos.size() == 6;
+    settings.write({
+        {QStringLiteral("folderPath"), q(photoFolder)},
+        {QStringLiteral("svgPath"), q(markFile)},
+        {QStringLiteral("snapMode"), QStringLiteral("free")},
+        {QStringLiteral("placement"), QByteArray::fromStdString(*launchPlacement.toJson())},
+    });
+
+    VirtualDisplay display(screenSize);
+    ASSERT_TRUE(display.started()) << display.startError().toStdString();
+    RunningApp app(appEnvironment(display));
+    ASSERT_TRUE(app.process().waitForStarted(10000)) << ORVANE_APP_PROGRAM;
+
+    const auto window = display.waitForWindow(QStringLiteral("^Orvane$"), 60000);
+    ASSERT_TRUE(window) << "the main window did not appear";
+    const auto frame = display.geometry(*window);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->size(), windowSize);
+
+    // First launch: the help card, closed with Return ("Got It"), which is remembered.
+    ASSERT_TRUE(display.waitForWindow(QStringLiteral("^Orvane Help"), 30000))
+        << "the help card did not show on a first launch";
+    ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
+    EXPECT_TRUE(eventually([&] { return !display.hasWindow(QStringLiteral("^Orvane Help")); }));
+    EXPECT_TRUE(eventually([&] { return settings.value(QStringLiteral("helpSeen")).toBool(); }));
+    // With no window manager here, the window gets the focus back from the test.
+    ASSERT_TRUE(display.focus(*window));
+
+    // Return starts the run on the stored folder and mark. Raising the opacity a step shows
+    // when the review has taken over the keys.
+    ASSERT_TRUE(display.keys({QStringLiteral("Return"), QStringLiteral("bracketright")}));
+    ASSERT_TRUE(eventually([&] {
+        const auto stored = settings.placement();
+        return stored && std::abs(stored->opacity - 0.85) < 1e-9;
+    })) << "the review did not start, or ] did not raise the opacity";
+
+    const Placement started = settings.placement().value_or(launchPlacement);
+
+    // A drag in the middle of the stage moves the mark by the pointer's travel.
+    const QPoint grab =
+        frame->topLeft() + QPoint(stageLeft + stageWidth / 2, windowSize.height() / 2);
+    ASSERT_TRUE(display.drag(grab, grab + QPoint(dragX, dragY), 15));
+    const auto dragged = storedWhen(
+        [&](const Placement& p) {
+            return p.centerX != started.centerX || p.centerY != started.centerY;
+        },
+        10s);
+    EXPECT_TRUE(dragged) << "the drag did not move the mark";
+    const Placement afterDrag = dragged.value_or(started);
+
+    // Three 1-point nudges right; lowering the opacity a step shows they are through.
+    ASSERT_TRUE(display.keys({QStringLiteral("Right"), QStringLiteral("Right"),
+                              QStringLiteral("Right"), QStringLiteral("bracketleft")}));
+    const auto across =
+        storedWhen([](const Placement& p) { return std::abs(p.opacity - 0.80) < 1e-9; });
+    ASSERT_TRUE(across) << "[ did not lower the opacity";
+    // A 10-point nudge up, the opacity down again, and the colour from white to black.
+    ASSERT_TRUE(display.keys(
+        {QStringLiteral("shift+Up"), QStringLiteral("bracketleft"), QStringLiteral("c")}));
+    const auto edited = storedWhen([](const Placement& p) {
+        return std::abs(p.opacity - 0.75) < 1e-9 && p.color == MarkColor::black;
+    });
+    ASSERT_TRUE(edited) << "[ or C did not take effect";
+
+    // The nudges measure the photo's rectangle on the stage, in points: the stage column less
+    // the inset across, and half that down, as the 2:1 photo is held by the width.
+    const double width = 3 / (across->centerX - afterDrag.centerX);
+    const double height = 10 / (across->centerY - edited->centerY);
+    EXPECT_NEAR(width, photoRectWidth, 2) << "nudges across";
+    EXPECT_NEAR(height, photoRectWidth / 2, 2) << "nudge up";
+    // The drag moved the mark by its travel over that rectangle, to within a point.
+    const bool measured = std::isfinite(width) && width > 0 && std::isfinite(height) && height > 0;
+    const double w = measured ? width : photoRectWidth;
+    const double h = measured ? height : photoRectWidth / 2;
+    EXPECT_NEAR(afterDrag.centerX - started.centerX, dragX / w, 1 / w) << "drag across";
+    EXPECT_NEAR(afterDrag.centerY - started.centerY, dragY / h, 1 / h) << "drag down";
+
+    // Stamp a and b; back to b and stamp it again; stamp c; skip d; stamp e (and f).
+    ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(output("a.jpg")); })) << "a was not stamped";
+    ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(output("b.jpg")); })) << "b was not stamped";
+    const auto firstB = identity(output("b.jpg"));
+    ASSERT_TRUE(display.keys({QStringLiteral("ctrl+Left"), QStringLiteral("Return")}));
+    ASSERT_TRUE(eventually([&] { return identity(output("b.jpg")) != firstB; }))
+        << "b was not stamped again after going back";
+    ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(output("c.jpg")); })) << "c was not stamped";
+    ASSERT_TRUE(display.keys({QStringLiteral("ctrl+Right"), QStringLiteral("Return")}));
+    ASSERT_TRUE(eventually([&] { return fs::exists(output("e.jpg")); })) << "e was not stamped";
+    if (withHeic) {
+        ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
+        ASSERT_TRUE(eventually([&] { return fs::exists(output("f.heic")); }))
+            << "f was not stamped";
+    }
+
+    // The done screen; quitting waits for any write still queued.
+    ASSERT_TRUE(display.keys({QStringLiteral("ctrl+q")}));
+    ASSERT_TRUE(app.process().waitForFinished(30000)) << "Ctrl+Q did not quit";
+    EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process().exitCode(), 0);
+
+    // The copies' names: the pattern "{name}", JPEG for JPEG, PNG and TIFF, HEIC for HEIC;
+    // none for the skipped photo.
+    std::set<std::string> expectedNames;
+    for (const PhotoCase& photo : photos) {
+        if (!photo.output.empty()) {
+            expectedNames.insert(photo.output);
+        }
+    }
+    EXPECT_EQ(namesIn(outputFolder), expectedNames);
+
+    // Originals untouched, and nothing added beside them.
+    std::set<std::string> originalNames;
+    for (const auto& [name, bytes] : originals) {
+        originalNames.insert(name);
+        EXPECT_EQ(orvane::test::fileBytes(photoFolder / name), bytes) << name << " was modified";
+    }
+    EXPECT_EQ(namesIn(photoFolder), originalNames);
+
+    // Stamping and moving between photos left the edited placement as it was.
+    const auto stored = settings.placement();
+    ASSERT_TRUE(stored) << "no placement stored";
+    EXPECT_EQ(*stored, *edited);
+
+    const double aspect = orvane::Mark(markFile).aspect();
+    for (const PhotoCase& photo : photos) {
+        if (photo.output.empty() || !fs::exists(output(photo.output))) {
+            continue;
+        }
+        SCOPED_TRACE(photo.output);
+        const Pixels pixels = Pixels::read(output(photo.output));
+
+        // Upright: the stored size turned, and no turn left for viewers to apply.
+        EXPECT_EQ(pixels.width, photo.uprightWidth);
+        EXPECT_EQ(pixels.height, photo.uprightHeight);
+        const Exiv2::ExifData exif = exifOf(output(photo.output));
+        const auto orientation = exifText(exif, "Exif.Image.Orientation");
+        EXPECT_TRUE(!orientation || *orientation == "1")
+            << "orientation " << orientation.value_or("none");
+        if (pixels.width != photo.uprightWidth || pixels.height != photo.uprightHeight) {
+            continue;
+        }
+
+        const Colour background = pixels.mean(4, pixels.height - 16, 12, 12);
+        EXPECT_LE(distance(background, photo.colour), 8)
+            << "photo colour " << text(background) << ", made " << text(photo.colour);
+        std::optional<Box> blockArea;
+        if (photo.orientation == 6) {
+            // Orientation 6 shows the stored top-left corner at the top right.
+            blockArea = Box{pixels.width - blockSide, 0, pixels.width, blockSide};
+            const Colour block = pixels.mean(pixels.width - blockSide + 8, 8, 24, 24);
+            EXPECT_LE(distance(block, blockColour), 12) << "top right " << text(block);
+            const Colour topLeft = pixels.mean(8, 8, 24, 24);
+            EXPECT_LE(distance(topLeft, photo.colour), 8) << "top left " << text(topLeft);
+        }
+
+        // The mark where the stored placement puts it, in its colour and opacity.
+        const Size size{double(pixels.width), double(pixels.height)};
+        const Rect mark = orvane::geometry::markRect(*stored, size, aspect);
+        const Box found = differingPixels(pixels, background, blockArea, blockColour);
+        ASSERT_FALSE(found.empty()) << "no mark found";
+        EXPECT_NEAR(found.left, mark.x, 2);
+        EXPECT_NEAR(found.top, mark.y, 2);
+        EXPECT_NEAR(found.right, mark.x + mark.width, 2);
+        EXPECT_NEAR(found.bottom, mark.y + mark.height, 2);
+        const double ink = stored->color == MarkColor::black ? 0 : 255;
+        Colour blended{};
+        for (int band = 0; band < 3; ++band) {
+            blended[band] =
+                int(std::lround(background[band] * (1 - stored->opacity) + ink * stored->opacity));
+        }
+        const Colour inside = pixels.mean(int(mark.x) + 4, int(mark.y) + 4, int(mark.width) - 8,
+                                          int(mark.height) - 8);
+        EXPECT_LE(distance(inside, blended), 10)
+            << "mark colour " << text(inside) << ", expected " << text(blended);
+
+        // Metadata carried over.
+        if (photo.exif) {
+            EXPECT_EQ(exifText(exif, "Exif.Image.Make"), cameraMake);
+            EXPECT_EQ(exifText(exif, "Exif.Image.Model"), cameraModel);
+            EXPECT_EQ(exifText(exif, "Exif.Photo.DateTimeOriginal"), takenAt);
+        }
+    }
+
+    // The home folder holds the settings and nothing else; caches are listed for the record.
+    std::vector<std::string> stray;
+    std::vector<std::string> cached;
+    for (const std::string& entry : entriesUnder(home, madeFolders)) {
+        if (startsWith(entry, ".config/Orvane/")) {
+            continue;
+        }
+        (startsWith(entry, ".cache/") ? cached : stray).push_back(entry);
+    }
+    EXPECT_TRUE(stray.empty()) << "written in the home folder: " << testing::PrintToString(stray);
+    if (!cached.empty()) {
+        std::cout << "[   NOTE   ] under XDG_CACHE_HOME: " << testing::PrintToString(cached)
+                  << "\n";
+    }
+}
+
+} // namespace
