@@ -429,3 +429,20 @@ TEST(ErrorLine, CutsALongMessageInTheMiddle) {
     line.resize(line.sizeHint());
     EXPECT_EQ(line.shownText(), line.message());
 }
+
+TEST(ControlPanel, AClickOnTheSliderTrackAndItsDragAreOneUndoStep) {
+    PanelRun r;
+    const double before = r.session().placement().sizePercent;
+    const auto steps = r.session().undoStack().size();
+    QSlider* slider = r.panel->sizeRow()->slider();
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, y));
+    EXPECT_TRUE(r.session().gestureActive());
+    QTest::mouseMove(slider, QPoint(slider->width() * 4 / 5, y));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() * 4 / 5, y));
+    EXPECT_FALSE(r.session().gestureActive());
+    EXPECT_GT(r.session().placement().sizePercent, before);
+    EXPECT_EQ(r.session().undoStack().size(), steps + 1);
+    r.panel->undoButton()->click();
+    EXPECT_DOUBLE_EQ(r.session().placement().sizePercent, before);
+}
