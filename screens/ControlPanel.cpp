@@ -125,6 +125,12 @@ ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
     showWritten();
 }
 
+ControlPanel::~ControlPanel() {
+    if (opacity_->slider()->isSliderDown() || size_->slider()->isSliderDown()) {
+        session_.endGesture();
+    }
+}
+
 // ---- Texts
 
 QString ControlPanel::colorTitle(MarkColor color) {

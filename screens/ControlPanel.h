@@ -30,6 +30,8 @@ class ControlPanel : public QWidget {
 
 public:
     explicit ControlPanel(Environment& environment, QWidget* parent = nullptr);
+    // Ends a slider drag still held, as when the run reaches its end during one.
+    ~ControlPanel() override;
 
     // The share of the photos written: 0 without photos, otherwise not bounded.
     static double progress(int written, int photos);

@@ -4,6 +4,7 @@
 #include "app/design/Shapes.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -75,6 +76,23 @@ void AFSlider::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
                        [this](QPainter& p) { draw(p); });
+}
+
+void AFSlider::mousePressEvent(QMouseEvent* event) {
+    // The platform moves the value to the click first and only then reports the press, which
+    // would make the jump a change of its own outside the drag.
+    if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton) {
+        setSliderDown(true);
+    }
+    QSlider::mousePressEvent(event);
+}
+
+void AFSlider::mouseReleaseEvent(QMouseEvent* event) {
+    QSlider::mouseReleaseEvent(event);
+    // Also when the platform took the press for nothing (an empty range).
+    if (isSliderDown() && !(event->buttons() & Qt::LeftButton)) {
+        setSliderDown(false);
+    }
 }
 
 void AFSlider::draw(QPainter& painter) const {

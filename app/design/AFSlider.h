@@ -5,7 +5,8 @@
 namespace orvane {
 
 // The platform slider, small and tinted with the accent: a thin track filled up to the knob.
-// A click on the track moves the knob there.
+// A click on the track moves the knob there; the slider counts as down from the press on, so
+// that the start of the drag is reported before the jump.
 class AFSlider : public QSlider {
     Q_OBJECT
 
@@ -20,6 +21,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void draw(QPainter& painter) const;

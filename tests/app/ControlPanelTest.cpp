@@ -271,6 +271,8 @@ TEST(ControlPanel, SnappingAndTheGridCellControl) {
     EXPECT_TRUE(shown(panel.gridControl(), panel));
     QApplication::processEvents(); // lays the row out again with the cell control in it
     EXPECT_GT(panel.gridControl()->width(), 0);
+    // Everything fits the review screen's column.
+    EXPECT_LE(panel.minimumSizeHint().width(), 300);
     EXPECT_LE(rightEdge(panel.gridControl(), panel), panel.width());
     EXPECT_EQ(panel.gridControl()->selectionAs<double>(), 5.0);
     clickSegment(panel.gridControl(), 2);
@@ -428,4 +430,31 @@ TEST(ErrorLine, CutsALongMessageInTheMiddle) {
 
     line.resize(line.sizeHint());
     EXPECT_EQ(line.shownText(), line.message());
+}
+
+TEST(ControlPanel, AClickOnTheSliderTrackAndItsDragAreOneUndoStep) {
+    PanelRun r;
+    const double before = r.session().placement().sizePercent;
+    const auto steps = r.session().undoStack().size();
+    QSlider* slider = r.panel->sizeRow()->slider();
+    const int y = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, y));
+    EXPECT_TRUE(r.session().gestureActive());
+    QTest::mouseMove(slider, QPoint(slider->width() * 4 / 5, y));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() * 4 / 5, y));
+    EXPECT_FALSE(r.session().gestureActive());
+    EXPECT_GT(r.session().placement().sizePercent, before);
+    EXPECT_EQ(r.session().undoStack().size(), steps + 1);
+    r.panel->undoButton()->click();
+    EXPECT_DOUBLE_EQ(r.session().placement().sizePercent, before);
+}
+
+TEST(ControlPanel, APanelGoingAwayDuringASliderDragEndsTheGesture) {
+    PanelRun r;
+    QSlider* slider = r.panel->opacityRow()->slider();
+    QTest::mousePress(slider, Qt::LeftButton, {},
+                      QPoint(slider->width() / 2, slider->height() / 2));
+    ASSERT_TRUE(r.session().gestureActive());
+    r.panel.reset();
+    EXPECT_FALSE(r.session().gestureActive());
 }

@@ -258,6 +258,18 @@ TEST(AFSliderRow, ReadsOutWithoutDecimalsAndReportsDrags) {
     EXPECT_GT(changed.count(), 0);
     EXPECT_GT(row.value(), 0); // moved, and the readout followed
     EXPECT_EQ(row.chip()->value(), AFSliderRow::readout(row.value()));
+
+    // A click on the track jumps there within the drag it starts.
+    QStringList order;
+    QObject::connect(&row, &AFSliderRow::editingChanged, &row,
+                     [&order](bool editing) { order << (editing ? "start" : "end"); });
+    QObject::connect(&row, &AFSliderRow::valueChanged, &row, [&order] { order << "value"; });
+    const QPoint track(slider->width() - 20, slider->height() / 2);
+    QTest::mousePress(slider, Qt::LeftButton, {}, track);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, track);
+    EXPECT_EQ(order, (QStringList{"start", "value", "end"}));
+    EXPECT_GT(row.value(), 80);
+    EXPECT_FALSE(slider->isSliderDown());
 }
 
 TEST(ReadoutChip, LaysOutValueRuleAndUnitAtTheLineWidth) {
