@@ -212,9 +212,9 @@ void photographs(QSettings& settings, const QDir& dir) {
     const QString mark = dir.filePath(QStringLiteral("orvane-mark.svg"));
     QFile file(mark);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write("<svg xmlns='http://www.w3.org/2000/svg' width='300' height='100'>"
-                   "<path fill='#fff' d='M50 5a45 45 0 1 0 0.1 0zm0 14a31 31 0 1 1-0.1 0z"
-                   "M110 30h180v14H110zM110 56h130v14H110z'/></svg>");
+        file.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="100">)"
+                   R"(<path fill="#fff" d="M50 5a45 45 0 1 0 0.1 0zm0 14a31 31 0 1 1-0.1 0z)"
+                   R"(M110 30h180v14H110zM110 56h130v14H110z"/></svg>)");
     }
     settings.setValue("folderPath", photos);
     settings.setValue("svgPath", mark);
