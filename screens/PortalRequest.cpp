@@ -92,6 +92,11 @@ PortalRequest::Answer PortalRequest::openFile(const QString& parentWindow, const
     options.insert(QStringLiteral("handle_token"), token);
     // Listening before the call, so that a quick answer is not missed.
     listen(predictedPath(bus_.baseService(), token));
+    // A portal that quits with its dialog open would never answer.
+    QDBusServiceWatcher portalGone(portalService, bus_,
+                                   QDBusServiceWatcher::WatchForUnregistration);
+    connect(&portalGone, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this] { finish({.outcome = Outcome::failed}); });
 
     QDBusMessage call =
         QDBusMessage::createMethodCall(portalService, portalPath, fileChooserInterface, "OpenFile");
@@ -111,12 +116,6 @@ PortalRequest::Answer PortalRequest::openFile(const QString& parentWindow, const
                     listen(handle);
                 }
             });
-    // A portal that quits with its dialog open would never answer.
-    QDBusServiceWatcher portalGone(portalService, bus_,
-                                   QDBusServiceWatcher::WatchForUnregistration);
-    connect(&portalGone, &QDBusServiceWatcher::serviceUnregistered, this,
-            [this] { finish({.outcome = Outcome::failed}); });
-
     // Stands for the portal's dialog among the application's windows, unseen, so that they
     // are blocked as under a dialog of the application's own.
     QWidget modal;

@@ -112,6 +112,10 @@ private:
             return true;
         }
         bus.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        if (answer.leaves) {
+            QDBusConnection(bus).unregisterService(service);
+            return true;
+        }
         // The user's answer, later, on the request's own object.
         QDBusMessage response = QDBusMessage::createSignal(
             request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));

@@ -27,10 +27,12 @@ public:
     };
 
     // How OpenFile answers: a Response with this code and these URIs, or, without a code, a
-    // D-Bus error.
+    // D-Bus error. One that leaves gives the request's object and then leaves the bus
+    // instead of responding, as a portal that crashes with its dialog open.
     struct Answer {
         std::optional<uint> code{};
         QStringList uris{};
+        bool leaves = false;
     };
 
     explicit FakePortal(uint colorScheme = 0);

@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QPalette>
 #include <QSettings>
 #include <QSignalSpy>
@@ -54,6 +55,13 @@ const ChooserRequest output{.kind = ChooserRequest::Kind::folder,
                             .prompt = "Choose",
                             .message = "",
                             .canCreateFolders = true};
+
+// For failure messages: gtest cannot print Qt's maps.
+std::string text(const QVariantMap& map) {
+    QString out;
+    QDebug(&out) << map;
+    return out.toStdString();
+}
 
 } // namespace
 
@@ -115,6 +123,15 @@ TEST(PortalChooser, AsksThePortalAndAnswersWithItsChoiceOrFallsBackWhenItFails) 
          false,
          "SVG images: 0 *.svg, 0 *.SVG",
          QByteArray("/home/me/Marks\0", 15)},
+        {"the portal leaves with its dialog open: the file dialog",
+         svg,
+         {.code = 0u, .leaves = true},
+         QStringLiteral("/fallback"),
+         true,
+         "Choose the SVG watermark.",
+         false,
+         "SVG images: 0 *.svg, 0 *.SVG",
+         QByteArray("/home/me/Marks\0", 15)},
         {"a D-Bus error: the file dialog",
          photos,
          {},
@@ -152,7 +169,7 @@ TEST(PortalChooser, AsksThePortalAndAnswersWithItsChoiceOrFallsBackWhenItFails) 
         }
         QVariantMap options = call.options;
         EXPECT_FALSE(options.take("handle_token").toString().isEmpty());
-        EXPECT_EQ(options, expected);
+        EXPECT_EQ(options, expected) << text(options);
         EXPECT_EQ(call.filters, QString::fromUtf8(c.filters));
     }
 }
