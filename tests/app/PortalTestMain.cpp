@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -85,13 +86,18 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    const PrivateBus bus;
-    if (bus.address().empty()) {
-        std::fprintf(stderr,
-                     "Could not start a private D-Bus daemon (is dbus-daemon installed?)\n");
-        return 1;
+    // Listing the tests, as the build does, needs no bus.
+    const bool listing = GTEST_FLAG_GET(list_tests);
+    std::optional<PrivateBus> bus;
+    if (!listing) {
+        bus.emplace();
+        if (bus->address().empty()) {
+            std::fprintf(stderr,
+                         "Could not start a private D-Bus daemon (is dbus-daemon installed?)\n");
+            return 1;
+        }
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(bus->address()));
     }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(bus.address()));
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     return RUN_ALL_TESTS();
