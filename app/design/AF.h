@@ -126,6 +126,72 @@ inline constexpr qreal keyColumnGap = 12;
 inline constexpr qreal keyColumnWidth = 118;
 } // namespace help
 
+// The review screen's stage: the photo, its guides and the header and hint around it.
+namespace stage {
+inline constexpr qreal photoInset = 32;
+inline constexpr qreal partSpacing = 10;
+inline constexpr qreal headerTop = 30;
+inline constexpr qreal headerSpacing = 10;
+inline constexpr qreal fileNameMinWidth = 60;
+inline constexpr qreal headerGapMin = 12;
+inline constexpr qreal chipSpacing = 6;
+inline constexpr qreal chipSymbol = 10;
+inline constexpr qreal chipSymbolGap = 5;
+inline constexpr qreal chipPaddingX = 9;
+inline constexpr qreal chipPaddingY = 4;
+inline constexpr qreal cropOvershoot = 7;
+inline constexpr qreal cropLength = 9;
+inline constexpr qreal guideWidth = 1;
+inline constexpr qreal guideOpacity = 0.45;
+inline constexpr qreal guideMiterLimit = 10;
+inline constexpr qreal centerDashOn = 6;
+inline constexpr qreal centerDashOff = 4;
+inline constexpr int hintMaxLines = 2;
+} // namespace stage
+
+// The review screen's queue rail and its rows.
+namespace rail {
+inline constexpr qreal width = 236;
+inline constexpr qreal topPadding = 30;
+inline constexpr qreal sidePadding = 4;
+inline constexpr qreal headerTop = 26;
+inline constexpr qreal headerBottom = 10;
+inline constexpr qreal hairlineGap = 12;
+inline constexpr qreal outputSpacing = 4;
+inline constexpr qreal outputButtonTop = 4;
+inline constexpr qreal outputButtonShift = 4; // towards the leading edge, past the padding
+inline constexpr int followDurationMs = 200;
+
+inline constexpr qreal rowPaddingX = 10;
+inline constexpr qreal rowPaddingY = 7;
+inline constexpr qreal rowGap = 2; // between rows
+inline constexpr qreal rowSpacing = 10;
+inline constexpr qreal rowRadius = 6;
+inline constexpr qreal numberWidth = 20;
+inline constexpr qreal nameMinSpace = 6; // the least room between the name and the glyph
+inline constexpr qreal glyphSide = 13;
+} // namespace rail
+
+// The review screen's control panel.
+namespace panel {
+inline constexpr qreal topPadding = 12;
+inline constexpr qreal sectionPaddingX = 4;
+inline constexpr qreal sectionPaddingY = 18;
+inline constexpr qreal sectionSpacing = 10;
+inline constexpr qreal minimumGap = 12; // the least room above the stamp section
+inline constexpr qreal sizeTop = 14;
+inline constexpr qreal noteTop = 2;
+inline constexpr qreal positionSpacing = 8;
+inline constexpr qreal snapTop = 4;
+inline constexpr qreal snapSpacing = 10;
+inline constexpr qreal snapWidth = 180;
+inline constexpr qreal stepsTop = 10;
+inline constexpr qreal stepsSpacing = 10;
+inline constexpr qreal errorSpacing = 5;
+inline constexpr qreal progressTop = 6;
+inline constexpr qreal progressHeight = 6;
+} // namespace panel
+
 inline constexpr qreal disabledOpacity = 0.4;
 inline constexpr int hoverDurationMs = 150;
 

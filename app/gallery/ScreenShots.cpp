@@ -7,8 +7,10 @@
 #include "app/MainWindow.h"
 #include "app/SystemAppearance.h"
 #include "app/Updater.h"
+#include "screens/ControlPanel.h"
 #include "screens/DoneView.h"
 #include "screens/HelpSheet.h"
+#include "screens/QueueRail.h"
 #include "screens/SetupView.h"
 #include "session/Session.h"
 
@@ -91,6 +93,70 @@ Run& refusedRun() {
     return r;
 }
 
+// The chosen run in review with a dozen more photos, one with a long name: the first two
+// stamped and written, the third skipped, the fourth current.
+Run& reviewRun() {
+    static Run r([](QSettings& settings, const QDir& dir) {
+        chosen(settings, dir);
+        const QDir photos(dir.filePath(QStringLiteral("Summer in the Dolomites")));
+        QImage image(48, 32, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        for (int n = 1873; n <= 1884; ++n) {
+            image.save(photos.filePath(QStringLiteral("DSC0%1.png").arg(n)));
+        }
+        image.save(photos.filePath(
+            QStringLiteral("DSC01871 Tre Cime di Lavaredo at first light, stitched.png")));
+    });
+    static const bool reviewing = [] {
+        r.session.start();
+        r.session.stampAndAdvance();
+        r.session.stampAndAdvance();
+        r.session.waitUntilIdle();
+        r.session.skip();
+        return true;
+    }();
+    (void)reviewing;
+    return r;
+}
+
+// The chosen run in review at its first photo; with `grid`, snapping to the grid and with a
+// mark that can be recoloured.
+Run& panelRun(bool grid) {
+    const auto started = [](Run& r) {
+        r.session.start();
+        r.session.waitUntilIdle();
+        return true;
+    };
+    static Run free(chosen);
+    static Run gridded([](QSettings& settings, const QDir& dir) {
+        chosen(settings, dir);
+        settings.setValue("snapMode", QStringLiteral("grid"));
+        // A mark in one flat white, so that the colour control is in use.
+        const QString mark = dir.filePath(QStringLiteral("white-mark.svg"));
+        QFile file(mark);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\">"
+                       "<rect width=\"20\" height=\"10\" fill=\"white\"/></svg>");
+        }
+        settings.setValue("svgPath", mark);
+    });
+    Run& r = grid ? gridded : free;
+    static const bool freeStarted = started(free);
+    static const bool griddedStarted = started(gridded);
+    (void)freeStarted;
+    (void)griddedStarted;
+    return r;
+}
+
+Shot controlPanel(const QString& name, bool grid) {
+    return {name,
+            [grid] {
+                return std::unique_ptr<QWidget>(
+                    std::make_unique<ControlPanel>(panelRun(grid).environment));
+            },
+            {300, 720}};
+}
+
 Shot setup(const QString& name, Run& (*which)()) {
     return {name,
             [which] {
@@ -128,9 +194,16 @@ std::vector<Shot> screenShots() {
         {QStringLiteral("help-sheet"),
          [] { return std::unique_ptr<QWidget>(std::make_unique<HelpSheet>(run().session)); },
          {}},
+        {QStringLiteral("queue-rail"),
+         [] {
+             return std::unique_ptr<QWidget>(std::make_unique<QueueRail>(reviewRun().environment));
+         },
+         {236, 720}},
         setup(QStringLiteral("setup-empty"), run),
         setup(QStringLiteral("setup-chosen"), chosenRun),
         setup(QStringLiteral("setup-warning"), refusedRun),
+        controlPanel(QStringLiteral("control-panel"), false),
+        controlPanel(QStringLiteral("control-panel-grid"), true),
         done(QStringLiteral("done"), {.written = 5, .total = 8, .outputFolder = output}),
         done(QStringLiteral("done-writing"),
              {.written = 6, .total = 8, .pending = 2, .outputFolder = output}),

@@ -1,0 +1,403 @@
+#include "screens/ControlPanel.h"
+
+#include "engine/Mark.h"
+
+#include "app/Environment.h"
+#include "app/design/AF.h"
+#include "app/design/AFButton.h"
+#include "app/design/AFSegmented.h"
+#include "app/design/AFSliderRow.h"
+#include "app/design/AFText.h"
+#include "app/design/Font.h"
+#include "app/design/Hairline.h"
+#include "app/design/Label_.h"
+#include "app/design/ReadoutChip.h"
+#include "screens/ErrorLine.h"
+#include "screens/LimitedText.h"
+#include "screens/ProgressBar.h"
+#include "session/Session.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <vector>
+
+namespace orvane {
+namespace {
+
+using SnapMode = Session::SnapMode;
+namespace panel = AF::panel;
+
+int points(qreal value) {
+    return static_cast<int>(value);
+}
+
+// Primary and secondary buttons keep this room above and below their face for the hover lift;
+// the stamp section takes it out of its padding and spacing so that the faces sit where they
+// should.
+constexpr int buttonLiftRoom = static_cast<int>(AF::size::buttonLift);
+
+QVBoxLayout* column(QWidget* owner, int spacing) {
+    auto* layout = new QVBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QHBoxLayout* row(QWidget* owner, int spacing) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// A section: an optional small-caps title over the content, padded all round.
+QWidget* section(const QString& title, const std::vector<QWidget*>& content,
+                 int paddingTop = points(panel::sectionPaddingY),
+                 int paddingBottom = points(panel::sectionPaddingY)) {
+    auto* box = new QWidget;
+    auto* layout = column(box, points(panel::sectionSpacing));
+    layout->setContentsMargins(points(panel::sectionPaddingX), paddingTop,
+                               points(panel::sectionPaddingX), paddingBottom);
+    if (!title.isEmpty()) {
+        layout->addWidget(new Label_(title, AF::muted), 0, Qt::AlignLeft);
+    }
+    for (QWidget* child : content) {
+        layout->addWidget(child);
+    }
+    return box;
+}
+
+// `content` with extra room above it, beyond the section's spacing.
+QWidget* below(QWidget* content, int top) {
+    auto* box = new QWidget;
+    auto* layout = column(box, 0);
+    layout->setContentsMargins(0, top, 0, 0);
+    layout->addWidget(content);
+    return box;
+}
+
+QString oneDecimal(double value) {
+    return QString::asprintf("%.1f", value);
+}
+
+} // namespace
+
+ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
+    : QWidget(parent)
+    , session_(environment.session) {
+    auto* layout = column(this, 0);
+    layout->setContentsMargins(0, points(panel::topPadding), 0, 0);
+    layout->addWidget(makeMarkSection());
+    layout->addWidget(new Hairline);
+    layout->addWidget(makeLookSection());
+    layout->addWidget(new Hairline);
+    layout->addWidget(makePositionSection());
+    layout->addSpacing(points(panel::minimumGap));
+    layout->addStretch(1);
+    layout->addWidget(new Hairline);
+    layout->addWidget(makeStampSection());
+    layout->addWidget(new Hairline);
+    layout->addWidget(makeWrittenSection());
+
+    Session& session = session_;
+    for (const auto changed :
+         {&Session::svgURLChanged, &Session::phaseChanged, &Session::placementChanged,
+          &Session::previewChanged, &Session::photoSizeChanged}) {
+        connect(&session, changed, this, &ControlPanel::showMark);
+    }
+    connect(&session, &Session::placementChanged, this, &ControlPanel::showPlacement);
+    connect(&session, &Session::canUndoChanged, this, &ControlPanel::showHistory);
+    connect(&session, &Session::canRedoChanged, this, &ControlPanel::showHistory);
+    connect(&session, &Session::snapModeChanged, this, &ControlPanel::showSnapping);
+    connect(&session, &Session::gridStepChanged, this, &ControlPanel::showSnapping);
+    connect(&session, &Session::indexChanged, this, &ControlPanel::showIndex);
+    for (const auto changed : {&Session::writtenCountChanged, &Session::photosChanged,
+                               &Session::errorMessageChanged, &Session::pendingWritesChanged}) {
+        connect(&session, changed, this, &ControlPanel::showWritten);
+    }
+    showMark();
+    showPlacement();
+    showHistory();
+    showSnapping();
+    showIndex();
+    showWritten();
+}
+
+// ---- Texts
+
+QString ControlPanel::colorTitle(MarkColor color) {
+    switch (color) {
+    case MarkColor::automatic:
+        return QStringLiteral("Auto");
+    case MarkColor::white:
+        return QStringLiteral("White");
+    case MarkColor::black:
+        return QStringLiteral("Black");
+    case MarkColor::invert:
+        break;
+    }
+    return QStringLiteral("Invert");
+}
+
+QString ControlPanel::drawnText(MarkColor color) {
+    return color == MarkColor::invert ? QStringLiteral("Inverted")
+                                      : QStringLiteral("Drawn ") + colorTitle(color);
+}
+
+QString ControlPanel::gridStepTitle(double step) {
+    return step == 2.5 ? QStringLiteral("2.5%") : QString::asprintf("%.0f%%", step);
+}
+
+QString ControlPanel::colorTooltip(bool recolorable) {
+    return recolorable ? QStringLiteral("C cycles Auto, White, Black, Invert. Auto picks white or "
+                                        "black from the photo under the mark.")
+                       : QStringLiteral("This SVG has its own colors, so it is drawn as is.");
+}
+
+QString ControlPanel::commandKeyHint(const QString& key) {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("Command ") + key;
+#else
+    return QStringLiteral("Ctrl ") + key;
+#endif
+}
+
+const QList<double>& ControlPanel::gridSteps() {
+    static const QList<double> steps{2.5, 5.0, 10.0};
+    return steps;
+}
+
+double ControlPanel::progress(int written, int photos) {
+    return photos == 0 ? 0.0 : static_cast<double>(written) / photos;
+}
+
+double ControlPanel::progress() const {
+    return progress(session_.writtenCount(), static_cast<int>(session_.photos().size()));
+}
+
+// ---- Sections
+
+QWidget* ControlPanel::makeMarkSection() {
+    auto* nameRow = new QWidget;
+    auto* layout = row(nameRow, -1);
+    markName_ = new LimitedText({}, Font::afBody(), AF::ink, 1, Qt::ElideMiddle);
+    markName_->setAccessibleName(QStringLiteral("Mark file"));
+    drawn_ = new Label_({}, AF::muted);
+    drawn_->setAccessibleName(QStringLiteral("Mark drawn as"));
+    layout->addWidget(markName_, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(drawn_, 0, Qt::AlignVCenter);
+
+    color_ = AFSegmented::of<MarkColor>({allMarkColors.begin(), allMarkColors.end()},
+                                        [](const MarkColor& color) { return colorTitle(color); });
+    color_->setAccessibleName(QStringLiteral("Mark color"));
+    connect(color_, &AFSegmented::selected, this, [this](const QVariant& option) {
+        const auto color = option.value<MarkColor>();
+        edit([color](Placement& p) { p.color = color; });
+    });
+    return section(QStringLiteral("Mark"), {nameRow, color_});
+}
+
+QWidget* ControlPanel::makeLookSection() {
+    opacity_ = new AFSliderRow(QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"));
+    size_ = new AFSliderRow(QStringLiteral("Size"), 2, 100, QStringLiteral("%"));
+    opacity_->slider()->setAccessibleName(QStringLiteral("Opacity"));
+    size_->slider()->setAccessibleName(QStringLiteral("Size"));
+    sizeNote_ = new AFText(
+        QStringLiteral("Size is the mark's long side as a share of the photo's short edge."),
+        Font::afMeta(), AF::text3);
+    sizeNote_->setWordWrap(true);
+
+    connect(opacity_, &AFSliderRow::valueChanged, this,
+            [this](double v) { edit([v](Placement& p) { p.opacity = v / 100; }); });
+    connect(size_, &AFSliderRow::valueChanged, this,
+            [this](double v) { edit([v](Placement& p) { p.sizePercent = v; }); });
+    connect(opacity_, &AFSliderRow::editingChanged, this, &ControlPanel::editing);
+    connect(size_, &AFSliderRow::editingChanged, this, &ControlPanel::editing);
+
+    return section({}, {opacity_, below(size_, points(panel::sizeTop)),
+                        below(sizeNote_, points(panel::noteTop))});
+}
+
+QWidget* ControlPanel::makePositionSection() {
+    auto* readout = new QWidget;
+    auto* top = row(readout, points(panel::positionSpacing));
+    x_ = new ReadoutChip({}, QStringLiteral("x"));
+    y_ = new ReadoutChip({}, QStringLiteral("y"));
+    x_->setAccessibleName(QStringLiteral("Horizontal position"));
+    y_->setAccessibleName(QStringLiteral("Vertical position"));
+    undo_ = new AFButton(QStringLiteral("Undo"), AFButtonKind::quiet);
+    redo_ = new AFButton(QStringLiteral("Redo"), AFButtonKind::quiet);
+    undo_->setAccessibleName(QStringLiteral("Undo"));
+    redo_->setAccessibleName(QStringLiteral("Redo"));
+    top->addWidget(x_, 0, Qt::AlignVCenter);
+    top->addWidget(y_, 0, Qt::AlignVCenter);
+    top->addStretch(1);
+    top->addWidget(undo_, 0, Qt::AlignVCenter);
+    top->addWidget(redo_, 0, Qt::AlignVCenter);
+
+    auto* snapping = new QWidget;
+    auto* bottom = row(snapping, points(panel::snapSpacing));
+    bottom->setContentsMargins(0, points(panel::snapTop), 0, 0);
+    snap_ = AFSegmented::of<SnapMode>({Session::allSnapModes.begin(), Session::allSnapModes.end()},
+                                      [](const SnapMode& mode) {
+                                          switch (mode) {
+                                          case SnapMode::grid:
+                                              return QStringLiteral("Grid");
+                                          case SnapMode::center:
+                                              return QStringLiteral("Center");
+                                          case SnapMode::free:
+                                              break;
+                                          }
+                                          return QStringLiteral("Free");
+                                      });
+    snap_->setFixedWidth(points(panel::snapWidth));
+    snap_->setAccessibleName(QStringLiteral("Snapping"));
+    snap_->setToolTip(QStringLiteral("G cycles. Grid snaps the mark's center or nearest edge to "
+                                     "the lines. Center pulls the mark onto the photo's midlines "
+                                     "when it comes close."));
+    grid_ = AFSegmented::of<double>({gridSteps().begin(), gridSteps().end()},
+                                    [](const double& step) { return gridStepTitle(step); });
+    // Takes whatever width the snapping control leaves, even less than its titles would like.
+    grid_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    grid_->setAccessibleName(QStringLiteral("Grid cell size"));
+    grid_->setToolTip(QStringLiteral("Cell size, as a share of the photo's width and height."));
+    bottom->addWidget(snap_, 0, Qt::AlignVCenter);
+    bottom->addWidget(grid_, 1, Qt::AlignVCenter);
+    bottom->addStretch(0);
+
+    Session& session = session_;
+    connect(undo_, &QAbstractButton::clicked, &session, &Session::undo);
+    connect(redo_, &QAbstractButton::clicked, &session, &Session::redo);
+    connect(snap_, &AFSegmented::selected, &session,
+            [&session](const QVariant& option) { session.setSnap(option.value<SnapMode>()); });
+    connect(grid_, &AFSegmented::selected, &session,
+            [&session](const QVariant& option) { session.setGridStep(option.value<double>()); });
+
+    return section(QStringLiteral("Position"), {readout, snapping});
+}
+
+QWidget* ControlPanel::makeStampSection() {
+    stamp_ = new AFButton(QStringLiteral("Stamp and Next"), AFButtonKind::primary, true);
+    stamp_->setAccessoryText(QStringLiteral("Return"));
+    stamp_->setAccessibleName(QStringLiteral("Stamp and Next"));
+
+    auto* steps = new QWidget;
+    auto* layout = row(steps, points(panel::stepsSpacing));
+    layout->setContentsMargins(0, points(panel::stepsTop) - 2 * buttonLiftRoom, 0, 0);
+    back_ = new AFButton(QStringLiteral("Back"), AFButtonKind::secondary, true);
+    skip_ = new AFButton(QStringLiteral("Skip"), AFButtonKind::secondary, true);
+    back_->setAccessibleName(QStringLiteral("Back"));
+    skip_->setAccessibleName(QStringLiteral("Skip"));
+    back_->setToolTip(commandKeyHint(QStringLiteral("Left")));
+    skip_->setToolTip(commandKeyHint(QStringLiteral("Right")));
+    layout->addWidget(back_, 1, Qt::AlignVCenter);
+    layout->addWidget(skip_, 1, Qt::AlignVCenter);
+
+    Session& session = session_;
+    connect(stamp_, &QAbstractButton::clicked, &session, &Session::stampAndAdvance);
+    connect(back_, &QAbstractButton::clicked, &session, &Session::back);
+    connect(skip_, &QAbstractButton::clicked, &session, &Session::skip);
+
+    // The faces, not the buttons' lift room, sit at the section's padding; the row above keeps
+    // the spacing between faces for the same reason.
+    const int padding = points(panel::sectionPaddingY) - buttonLiftRoom;
+    return section({}, {stamp_, steps}, padding, padding);
+}
+
+QWidget* ControlPanel::makeWrittenSection() {
+    auto* counts = new QWidget;
+    auto* layout = row(counts, -1);
+    written_ = new ReadoutChip({}, {});
+    written_->setAccessibleName(QStringLiteral("Written"));
+    error_ = new ErrorLine;
+    pending_ = new AFText({}, Font::afMeta(), AF::muted);
+    pending_->setAccessibleName(QStringLiteral("Pending writes"));
+    layout->addWidget(written_, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(error_, 0, Qt::AlignVCenter);
+    layout->addWidget(pending_, 0, Qt::AlignVCenter);
+
+    progressBar_ = new ProgressBar;
+    return section(QStringLiteral("Written"),
+                   {counts, below(progressBar_, points(panel::progressTop))});
+}
+
+// ---- Editing
+
+void ControlPanel::edit(const std::function<void(Placement&)>& change) {
+    if (!session_.gestureActive()) {
+        session_.pushUndo();
+    }
+    Placement placement = session_.placement();
+    change(placement);
+    session_.apply(placement, true);
+}
+
+void ControlPanel::editing(bool begins) {
+    if (begins) {
+        session_.beginGesture();
+    } else {
+        session_.endGesture();
+    }
+}
+
+// ---- Following the session
+
+void ControlPanel::showMark() {
+    markName_->setText(session_.svgURL().isEmpty() ? QString()
+                                                   : QFileInfo(session_.svgURL()).fileName());
+    const std::shared_ptr<Mark>& mark = session_.mark();
+    const bool recolorable = mark && mark->supportsColor();
+    drawn_->setVisible(recolorable);
+    if (recolorable) {
+        drawn_->setText(drawnText(session_.resolvedColor()));
+    }
+    color_->setEnabled(recolorable);
+    color_->setToolTip(colorTooltip(recolorable));
+}
+
+void ControlPanel::showPlacement() {
+    const Placement placement = session_.placement();
+    color_->setSelection(QVariant::fromValue(placement.color));
+    opacity_->setValue(placement.opacity * 100);
+    size_->setValue(placement.sizePercent);
+    x_->setValue(oneDecimal(placement.centerX * 100));
+    y_->setValue(oneDecimal(placement.centerY * 100));
+    x_->setAccessibleDescription(x_->value());
+    y_->setAccessibleDescription(y_->value());
+}
+
+void ControlPanel::showHistory() {
+    undo_->setEnabled(session_.canUndo());
+    redo_->setEnabled(session_.canRedo());
+}
+
+void ControlPanel::showSnapping() {
+    snap_->setSelection(QVariant::fromValue(session_.snapMode()));
+    grid_->setSelection(QVariant::fromValue(session_.gridStep()));
+    grid_->setVisible(session_.snapMode() == SnapMode::grid);
+}
+
+void ControlPanel::showIndex() {
+    back_->setEnabled(session_.index() != 0);
+}
+
+void ControlPanel::showWritten() {
+    const auto photos = static_cast<int>(session_.photos().size());
+    written_->setValue(QString::number(session_.writtenCount()));
+    written_->setUnit(QStringLiteral("of ") + QString::number(photos));
+    written_->setAccessibleDescription(written_->value() + u' ' + written_->unit());
+    progressBar_->setProgress(progress());
+
+    const QString error = session_.errorMessage();
+    const int pending = session_.pendingWrites();
+    error_->setMessage(error);
+    error_->setVisible(!error.isEmpty());
+    pending_->setText(QStringLiteral("Writing ") + QString::number(pending));
+    pending_->setVisible(error.isEmpty() && pending >= 1);
+}
+
+} // namespace orvane

@@ -1,0 +1,182 @@
+#include "screens/QueueRail.h"
+
+#include "app/Environment.h"
+#include "app/HeaderButtons.h"
+#include "app/design/AF.h"
+#include "app/design/AFButton.h"
+#include "app/design/Brand.h"
+#include "app/design/Font.h"
+#include "app/design/Hairline.h"
+#include "app/design/Label_.h"
+#include "app/design/ReadoutChip.h"
+#include "screens/LimitedText.h"
+#include "screens/QueueModel.h"
+#include "screens/QueueRowDelegate.h"
+#include "session/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+#include <algorithm>
+
+namespace orvane {
+namespace {
+
+using namespace AF::rail;
+
+int points(qreal value) {
+    return static_cast<int>(value);
+}
+
+QHBoxLayout* row(QWidget* owner, int left, int top, int right, int bottom) {
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(left, top, right, bottom);
+    return layout;
+}
+
+// A widget held at the leading edge with the given margins.
+QWidget* inset(QWidget* content, int left, int top = 0, int right = 0) {
+    auto* box = new QWidget;
+    row(box, left, top, right, 0)->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    return box;
+}
+
+// The last component of a folder's path, also when the path ends in a separator.
+QString folderName(const QString& folder) {
+    return folder.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(folder)).fileName();
+}
+
+} // namespace
+
+QueueRail::QueueRail(Environment& environment, QWidget* parent)
+    : QWidget(parent)
+    , session_(environment.session) {
+    setFixedWidth(points(AF::rail::width));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeTopRow(environment));
+    column->addWidget(makeQueueHeader());
+    column->addWidget(makeList(), 1);
+    column->addSpacing(points(hairlineGap));
+    column->addWidget(new Hairline);
+    column->addSpacing(points(hairlineGap));
+    column->addWidget(makeOutputBlock());
+
+    follow_ = new QVariantAnimation(this);
+    follow_->setDuration(followDurationMs);
+    follow_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(follow_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { list_->verticalScrollBar()->setValue(value.toInt()); });
+
+    Session& session = session_;
+    connect(list_, &QAbstractItemView::clicked, &session,
+            [&session](const QModelIndex& index) { session.jump(index.row()); });
+    connect(openAnother_, &QAbstractButton::clicked, &session, &Session::reset);
+    connect(&session, &Session::indexChanged, this, &QueueRail::follow);
+    for (const auto changed : {&Session::photosChanged, &Session::phaseChanged}) {
+        connect(&session, changed, this, &QueueRail::refresh);
+    }
+    refresh();
+}
+
+QueueRail::~QueueRail() = default;
+
+QWidget* QueueRail::makeTopRow(Environment& environment) {
+    auto* top = new QWidget;
+    auto* layout = row(top, points(sidePadding), points(topPadding), points(sidePadding), 0);
+    header_ = new HeaderButtons(environment);
+    layout->addWidget(new Brand, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(header_, 0, Qt::AlignVCenter);
+    return top;
+}
+
+QWidget* QueueRail::makeQueueHeader() {
+    auto* header = new QWidget;
+    auto* layout = row(header, 0, points(headerTop), 0, points(headerBottom));
+    count_ = new ReadoutChip(QString(), QStringLiteral("photos"));
+    layout->addWidget(new Label_(QStringLiteral("Queue"), AF::muted), 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    layout->addWidget(count_, 0, Qt::AlignVCenter);
+    return header;
+}
+
+QWidget* QueueRail::makeList() {
+    model_ = new QueueModel(session_, this);
+    delegate_ = new QueueRowDelegate(this);
+    list_ = new QListView;
+    list_->setModel(model_);
+    list_->setItemDelegate(delegate_);
+    list_->setAccessibleName(QStringLiteral("Queue"));
+    // Every row is as tall as the first, so the list lays out and paints only what is in view.
+    list_->setUniformItemSizes(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->verticalScrollBar()->setSingleStep(QueueRowDelegate::itemHeight());
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The list follows the session's position alone, not the view's own current item.
+    list_->setAutoScroll(false);
+    // The review's keys stay with the session: clicking a row never takes the focus.
+    list_->setFocusPolicy(Qt::NoFocus);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->viewport()->setAutoFillBackground(false);
+    return list_;
+}
+
+QWidget* QueueRail::makeOutputBlock() {
+    auto* block = new QWidget;
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(points(outputSpacing));
+    const int side = points(sidePadding);
+    layout->addWidget(inset(new Label_(QStringLiteral("Output"), AF::muted), side, 0, side));
+
+    output_ = new LimitedText(QString(), Font::afMeta(), AF::ink, 1, Qt::ElideMiddle);
+    auto* name = new QWidget;
+    row(name, side, 0, side, 0)->addWidget(output_);
+    layout->addWidget(name);
+
+    // Shifted past the padding, so that the quiet button's text lines up with the lines above.
+    openAnother_ = new AFButton(QStringLiteral("Open another folder"), AFButtonKind::quiet);
+    layout->addWidget(
+        inset(openAnother_, side - points(outputButtonShift), points(outputButtonTop), side));
+    return block;
+}
+
+int QueueRail::centredOffset(int row) const {
+    const QScrollBar* bar = list_->verticalScrollBar();
+    const QRect item = list_->visualRect(model_->index(row));
+    if (!item.isValid()) {
+        return bar->value();
+    }
+    const QRectF face = QueueRowDelegate::geometry(item).face;
+    const qreal middle = face.center().y() + bar->value();
+    const int offset = qRound(middle - list_->viewport()->height() / 2.0);
+    return std::clamp(offset, bar->minimum(), bar->maximum());
+}
+
+void QueueRail::follow() {
+    follow_->stop();
+    const int from = list_->verticalScrollBar()->value();
+    const int to = centredOffset(session_.index());
+    if (from == to) {
+        return;
+    }
+    follow_->setStartValue(from);
+    follow_->setEndValue(to);
+    follow_->start();
+}
+
+void QueueRail::refresh() {
+    count_->setValue(QString::number(session_.photos().size()));
+    output_->setText(folderName(session_.outputFolder()));
+}
+
+} // namespace orvane

@@ -1,0 +1,150 @@
+#include "screens/Stage.h"
+
+#include "app/Environment.h"
+#include "app/design/AF.h"
+#include "app/design/Font.h"
+#include "app/design/Label_.h"
+#include "screens/FactChip.h"
+#include "screens/LimitedText.h"
+#include "screens/StageArea.h"
+#include "session/Session.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+namespace stage = AF::stage;
+
+int points(qreal value) {
+    return static_cast<int>(value);
+}
+
+QString whole(double pixels) {
+    return QString::number(static_cast<qint64>(std::trunc(pixels)));
+}
+
+} // namespace
+
+Stage::Stage(Environment& environment, QWidget* parent)
+    : QWidget(parent)
+    , session_(environment.session) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(points(stage::partSpacing));
+    layout->addWidget(makeHeader());
+
+    area_ = new StageArea(session_);
+    layout->addWidget(area_, 1);
+
+    hint_ =
+        new LimitedText(hintText(), Font::afMeta(), AF::text3, stage::hintMaxLines, Qt::ElideRight);
+    // Its height follows its width, so the layout holds it at its natural height however
+    // short the window is; the stage area gives way instead.
+    layout->addWidget(hint_);
+
+    Session& session = session_;
+    connect(&session, &Session::indexChanged, this, &Stage::showPosition);
+    connect(&session, &Session::photosChanged, this, &Stage::showPosition);
+    connect(&session, &Session::photoInfoChanged, this, &Stage::showFacts);
+    showPosition();
+    showFacts();
+}
+
+QWidget* Stage::makeHeader() {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, points(stage::headerTop), 0, 0);
+    row->setSpacing(points(stage::headerSpacing));
+
+    plate_ = new Label_(QString(), AF::ink);
+    row->addWidget(plate_, 0, Qt::AlignVCenter);
+
+    fileName_ = new LimitedText(QString(), Font::afMeta(), AF::muted, 1, Qt::ElideMiddle);
+    fileName_->setMinimumWidth(points(stage::fileNameMinWidth));
+    row->addWidget(fileName_, 0, Qt::AlignVCenter);
+
+    row->addSpacerItem(new QSpacerItem(points(stage::headerGapMin), 0, QSizePolicy::Expanding,
+                                       QSizePolicy::Minimum));
+
+    chipRow_ = new QWidget;
+    chipRow_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* chips = new QHBoxLayout(chipRow_);
+    chips->setContentsMargins(0, 0, 0, 0);
+    chips->setSpacing(points(stage::chipSpacing));
+    constexpr int mostFacts = 4;
+    for (int i = 0; i < mostFacts; ++i) {
+        chipPool_.append(new FactChip(QString(), QString(), chipRow_));
+        chips->addWidget(chipPool_.last());
+    }
+    row->addWidget(chipRow_, 0, Qt::AlignVCenter);
+    return header;
+}
+
+QString Stage::plateTitle(int index) {
+    return QStringLiteral("Plate %1").arg(index + 1, 2, 10, QLatin1Char('0'));
+}
+
+QString Stage::hintText() {
+#ifdef Q_OS_MACOS
+    const QString command = QStringLiteral("Command");
+#else
+    const QString command = QStringLiteral("Ctrl");
+#endif
+    return QStringLiteral("Drag to place, Shift drag locks to one axis, G cycles Free, Grid, "
+                          "Center. Arrows nudge, Shift arrows nudge 10, or one cell on the grid. "
+                          "Brackets change opacity, C cycles color. Return stamps and moves on, "
+                          "%1 Left goes back, %1 Z undoes.")
+        .arg(command);
+}
+
+QList<Stage::Fact> Stage::facts(const std::optional<PhotoInfo>& info) {
+    if (!info) {
+        return {};
+    }
+    QList<Fact> result{
+        {QStringLiteral("aspectratio"),
+         whole(info->pixelSize.width) + QStringLiteral(" \u00D7 ") + whole(info->pixelSize.height)},
+        {QStringLiteral("doc"), QString::fromStdString(info->kind)},
+    };
+    if (info->camera) {
+        result.append({QStringLiteral("camera"), QString::fromStdString(*info->camera)});
+    }
+    if (info->taken) {
+        result.append({QStringLiteral("calendar"), QString::fromStdString(*info->taken)});
+    }
+    return result;
+}
+
+QList<FactChip*> Stage::chips() const {
+    QList<FactChip*> shown;
+    for (FactChip* chip : chipPool_) {
+        if (!chip->isHidden()) {
+            shown.append(chip);
+        }
+    }
+    return shown;
+}
+
+void Stage::showPosition() {
+    plate_->setText(plateTitle(session_.index()));
+    const QString photo = session_.currentPhoto();
+    fileName_->setText(photo.isEmpty() ? QString() : QFileInfo(photo).fileName());
+}
+
+void Stage::showFacts() {
+    const QList<Fact> shown = facts(session_.photoInfo());
+    for (qsizetype i = 0; i < chipPool_.size(); ++i) {
+        FactChip* chip = chipPool_[i];
+        if (i < shown.size()) {
+            chip->setFact(shown[i].symbol, shown[i].text);
+        }
+        chip->setHidden(i >= shown.size());
+    }
+    chipRow_->setHidden(shown.isEmpty());
+}
+
+} // namespace orvane

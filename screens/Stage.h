@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/PhotoInfo.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+namespace orvane {
+
+class FactChip;
+class Label_;
+class LimitedText;
+class Session;
+class StageArea;
+struct Environment;
+
+// The middle column of the review screen: the plate number, the file name and the photo's
+// facts above the stage area, and the key hint below it.
+class Stage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit Stage(Environment& environment, QWidget* parent = nullptr);
+
+    // One fact chip: a symbol name and its text.
+    struct Fact {
+        QString symbol;
+        QString text;
+        friend bool operator==(const Fact&, const Fact&) = default;
+    };
+    // The chips for a photo's facts, in order: size, kind, camera and date when known.
+    static QList<Fact> facts(const std::optional<PhotoInfo>& info);
+    // "Plate 01" for the first photo.
+    static QString plateTitle(int index);
+    // The keys, with the platform's name for the command modifier.
+    static QString hintText();
+
+    // The parts, for tests and the gallery.
+    Label_* plate() const { return plate_; }
+    LimitedText* fileName() const { return fileName_; }
+    QList<FactChip*> chips() const;
+    StageArea* area() const { return area_; }
+    LimitedText* hint() const { return hint_; }
+
+private:
+    QWidget* makeHeader();
+    void showPosition();
+    void showFacts();
+
+    Session& session_;
+    Label_* plate_ = nullptr;
+    LimitedText* fileName_ = nullptr;
+    QWidget* chipRow_ = nullptr;
+    QList<FactChip*> chipPool_; // one for each fact a photo can have; unused ones hidden
+    StageArea* area_ = nullptr;
+    LimitedText* hint_ = nullptr;
+};
+
+} // namespace orvane

@@ -1,0 +1,308 @@
+#include "screens/StageArea.h"
+
+#include "app/design/AF.h"
+#include "app/design/Shapes.h"
+#include "engine/Mark.h"
+#include "engine/MarkImage.h"
+#include "engine/PlacementGeometry.h"
+#include "screens/CenterLines.h"
+#include "screens/CropMarks.h"
+#include "screens/FitRect.h"
+#include "screens/GridLines.h"
+#include "screens/Spinner.h"
+#include "session/Session.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+using SnapMode = Session::SnapMode;
+
+// Room around a repainted mark for antialiased edges and rounding to device pixels.
+constexpr qreal markRepaintMargin = 2;
+
+// The preview's pixels as an image, sharing them (valid while `bitmap` lives).
+QImage wrapped(const Bitmap& bitmap) {
+    if (bitmap.empty() || (bitmap.channels != 3 && bitmap.channels != 4)) {
+        return {};
+    }
+    return QImage(
+        bitmap.pixels.get(), bitmap.width, bitmap.height, static_cast<qsizetype>(bitmap.stride),
+        bitmap.channels == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888_Premultiplied);
+}
+
+QImage wrapped(const MarkRaster& raster) {
+    const Bitmap& pixels = raster.pixels;
+    if (pixels.empty() || pixels.channels != 4) {
+        return {};
+    }
+    return QImage(pixels.pixels.get(), pixels.width, pixels.height,
+                  static_cast<qsizetype>(pixels.stride), QImage::Format_RGBA8888_Premultiplied);
+}
+
+int percent(double fraction) {
+    return static_cast<int>(geometry::roundHalfAway(fraction * 100));
+}
+
+} // namespace
+
+StageArea::StageArea(Session& session, QWidget* parent)
+    : QWidget(parent)
+    , session_(session)
+    , spinner_(new Spinner(AF::accent, this)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setCursor(Qt::OpenHandCursor);
+    setAccessibleName(QStringLiteral("Photo with mark"));
+    // The spinner only shows; drags that start on it belong to the stage.
+    spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    connect(&session, &Session::previewChanged, this, &StageArea::previewChanged);
+    connect(&session, &Session::placementChanged, this, &StageArea::placementChanged);
+    connect(&session, &Session::photoSizeChanged, this, &StageArea::photoChanged);
+    for (const auto guides : {&Session::snapModeChanged, &Session::gridStepChanged}) {
+        connect(&session, guides, this,
+                [this] { update(photoRect().toAlignedRect().adjusted(-1, -1, 1, 1)); });
+    }
+    previewChanged();
+    placementChanged();
+}
+
+StageArea::~StageArea() = default;
+
+QSize StageArea::sizeHint() const {
+    constexpr int side = 400;
+    return {side, side};
+}
+
+QRectF StageArea::photoRect(Size photo, QSizeF area) {
+    const Rect r = fitRect(photo, {area.width(), area.height()}, AF::stage::photoInset);
+    return {r.x, r.y, r.width, r.height};
+}
+
+QRectF StageArea::photoRect() const {
+    return photoRect(session_.photoSize(), QSizeF(size()));
+}
+
+QRectF StageArea::markRect(const Placement& placement, Size photo, double aspect,
+                           const QRectF& photoRect) {
+    const Rect mark = geometry::markRect(placement, photo, aspect);
+    const double k = photoRect.width() / photo.width; // points per photo pixel, both axes
+    return {photoRect.left() + mark.x * k, photoRect.top() + mark.y * k, mark.width * k,
+            mark.height * k};
+}
+
+std::optional<QRectF> StageArea::markRect() const {
+    const QRectF photo = photoRect();
+    const auto& mark = session_.mark();
+    if (!mark || !(photo.width() > 0)) {
+        return std::nullopt;
+    }
+    return markRect(session_.placement(), session_.photoSize(), mark->aspect(), photo);
+}
+
+QString StageArea::positionDescription(const Placement& placement) {
+    return QStringLiteral("Mark at %1% across, %2% down")
+        .arg(percent(placement.centerX))
+        .arg(percent(placement.centerY));
+}
+
+void StageArea::previewChanged() {
+    preview_ = {};
+    spinner_->setVisible(session_.preview().empty());
+    update();
+}
+
+void StageArea::placementChanged() {
+    setAccessibleDescription(positionDescription(session_.placement()));
+    // Only where the mark was and where it is now need drawing again.
+    const QRectF now = markRect().value_or(QRectF());
+    const qreal m = markRepaintMargin;
+    update(shownMark_.united(now).adjusted(-m, -m, m, m).toAlignedRect());
+    shownMark_ = now;
+}
+
+void StageArea::photoChanged() {
+    reportPhotoRect();
+    shownMark_ = markRect().value_or(QRectF());
+    update();
+}
+
+void StageArea::reportPhotoRect() {
+    const QRectF r = photoRect();
+    session_.setDisplayedPhotoRect({r.x(), r.y(), r.width(), r.height()});
+}
+
+void StageArea::placeSpinner() {
+    const QSize side = spinner_->sizeHint();
+    spinner_->setGeometry(
+        QRect(QPoint((width() - side.width()) / 2, (height() - side.height()) / 2), side));
+}
+
+void StageArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSpinner();
+    photoChanged();
+}
+
+void StageArea::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    placeSpinner();
+    reportPhotoRect();
+}
+
+void StageArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    pressedAt_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void StageArea::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressedAt_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF moved = event->position() - *pressedAt_;
+    qreal dx = moved.x();
+    qreal dy = moved.y();
+    // A drag begins after one point of movement; a click moves nothing.
+    if (!dragStart_ && std::hypot(dx, dy) < 1) {
+        return;
+    }
+    if (!dragStart_) {
+        dragStart_ = session_.placement();
+        session_.beginGesture(); // one undo step for the whole drag
+    }
+    const QRectF photo = photoRect();
+    if (!(photo.width() > 0)) {
+        return;
+    }
+    // The modifiers as they are at this event, so the lock can switch axes mid-drag.
+    if (event->modifiers() & Qt::ShiftModifier) {
+        if (std::abs(dx) >= std::abs(dy)) {
+            dy = 0;
+        } else {
+            dx = 0;
+        }
+    }
+    if (!session_.gestureActive()) {
+        session_.pushUndo();
+    }
+    Placement next = session_.placement();
+    next.centerX = dragStart_->centerX + dx / photo.width();
+    next.centerY = dragStart_->centerY + dy / photo.height();
+    session_.apply(next, true);
+}
+
+void StageArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressedAt_) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    pressedAt_.reset();
+    setCursor(Qt::OpenHandCursor);
+    if (dragStart_) {
+        dragStart_.reset();
+        session_.endGesture();
+    }
+}
+
+void StageArea::paintEvent(QPaintEvent*) {
+    const QRectF photo = photoRect();
+    QPainter painter(this);
+    if (photo.width() > 0 && photo.height() > 0) {
+        drawPreview(painter, photo);
+    }
+    if (!(photo.width() > 0)) {
+        return;
+    }
+    CropMarks{photo, AF::stage::cropOvershoot, AF::stage::cropLength}.draw(painter);
+    switch (session_.snapMode()) {
+    case SnapMode::grid:
+        GridLines{photo, session_.gridStep() / 100}.draw(painter);
+        break;
+    case SnapMode::center:
+        CenterLines{photo}.draw(painter);
+        break;
+    case SnapMode::free:
+        break;
+    }
+    if (const auto mark = markRect()) {
+        drawMark(painter, *mark);
+    }
+}
+
+void StageArea::drawPreview(QPainter& painter, const QRectF& photo) const {
+    const qreal ratio = Shapes::deviceRatio(painter);
+    const QSize pixels(static_cast<int>(std::lround(photo.width() * ratio)),
+                       static_cast<int>(std::lround(photo.height() * ratio)));
+    const QImage& image = scaledPreview(pixels, ratio);
+    if (!image.isNull()) {
+        painter.drawImage(photo.topLeft(), image);
+    }
+}
+
+const QImage& StageArea::scaledPreview(QSize devicePixels, qreal ratio) const {
+    if (!preview_.made || preview_.devicePixels != devicePixels ||
+        preview_.image.devicePixelRatio() != ratio) {
+        const Bitmap preview = session_.preview();
+        const QImage source = wrapped(preview);
+        preview_.made = true;
+        preview_.devicePixels = devicePixels;
+        preview_.image =
+            source.isNull() || devicePixels.isEmpty()
+                ? QImage()
+                : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(preview.channels == 3 ? QImage::Format_RGB32
+                                                             : QImage::Format_ARGB32_Premultiplied);
+        preview_.image.setDevicePixelRatio(ratio);
+    }
+    return preview_.image;
+}
+
+void StageArea::drawMark(QPainter& painter, const QRectF& mark) const {
+    const std::shared_ptr<Mark>& source = session_.mark();
+    const MarkColor color = session_.resolvedColor();
+    const std::shared_ptr<const MarkImage> image = source->image(color);
+    if (!image || image->empty()) {
+        return;
+    }
+    // Rendered at device pixels so it stays crisp; the position is rounded to a device pixel,
+    // which keeps the cached raster usable while the mark moves.
+    const qreal ratio = Shapes::deviceRatio(painter);
+    const QImage& raster =
+        markRaster(image, QSizeF(mark.width() * ratio, mark.height() * ratio), ratio);
+    if (raster.isNull()) {
+        return;
+    }
+    const QPointF origin(std::round(mark.left() * ratio) / ratio,
+                         std::round(mark.top() * ratio) / ratio);
+    painter.save();
+    painter.setOpacity(session_.placement().opacity);
+    if (color == MarkColor::invert) {
+        painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    }
+    painter.drawImage(origin, raster);
+    painter.restore();
+}
+
+const QImage& StageArea::markRaster(const std::shared_ptr<const MarkImage>& image,
+                                    QSizeF devicePixels, qreal ratio) const {
+    if (sprite_.image != image || sprite_.devicePixels != devicePixels ||
+        sprite_.raster.devicePixelRatio() != ratio) {
+        const MarkRaster raster =
+            image->rasterize({0, 0, devicePixels.width(), devicePixels.height()});
+        sprite_.image = image;
+        sprite_.devicePixels = devicePixels;
+        sprite_.raster = wrapped(raster).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        sprite_.raster.setDevicePixelRatio(ratio);
+    }
+    return sprite_.raster;
+}
+
+} // namespace orvane
