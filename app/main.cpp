@@ -6,7 +6,7 @@
 #include "app/Updater.h"
 #include "app/design/PolaroidMark.h"
 #include "app/design/Theme.h"
-#include "screens/FileDialogChooser.h"
+#include "screens/PortalChooser.h"
 #include "screens/Revealer.h"
 #include "session/Session.h"
 
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     orvane::Session session(
-        orvane::SessionServices{.chooser = std::make_shared<orvane::FileDialogChooser>()});
+        orvane::SessionServices{.chooser = std::make_shared<orvane::PortalChooser>()});
     orvane::Updater updater;
     orvane::AppearancePreference appearance(session.defaults(), system);
     orvane::Theme::instance().installPalette();

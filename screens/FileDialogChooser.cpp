@@ -9,15 +9,25 @@ QString FileDialogChooser::nameFilter(const QStringList& fileTypes) {
     if (fileTypes.isEmpty()) {
         return {};
     }
-    QStringList patterns;
+    return QStringLiteral("%1 (%2)").arg(filterName(fileTypes),
+                                         filterPatterns(fileTypes).join(u' '));
+}
+
+QString FileDialogChooser::filterName(const QStringList& fileTypes) {
     QStringList names;
+    for (const QString& type : fileTypes) {
+        names << type.toUpper();
+    }
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" images");
+}
+
+QStringList FileDialogChooser::filterPatterns(const QStringList& fileTypes) {
+    QStringList patterns;
     for (const QString& type : fileTypes) {
         // Both spellings, for file systems that tell letter case apart.
         patterns << QStringLiteral("*.") + type.toLower() << QStringLiteral("*.") + type.toUpper();
-        names << type.toUpper();
     }
-    return QStringLiteral("%1 images (%2)")
-        .arg(names.join(QStringLiteral(", ")), patterns.join(u' '));
+    return patterns;
 }
 
 void FileDialogChooser::configure(QFileDialog& dialog, const ChooserRequest& request) {

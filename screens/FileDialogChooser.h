@@ -7,8 +7,8 @@ class QWidget;
 
 namespace orvane {
 
-// The session's choosers as file dialogs: the desktop's own dialog where there is one (the
-// portal, or the platform's), Qt's otherwise. Each runs modally over the active window.
+// The session's choosers as file dialogs: the platform's own dialog where Qt has one, Qt's
+// otherwise. Each runs modally over the active window.
 class FileDialogChooser : public Chooser {
 public:
     std::optional<QString> choose(const ChooserRequest& request) override;
@@ -19,6 +19,9 @@ public:
     static void configure(QFileDialog& dialog, const ChooserRequest& request);
     // "SVG images (*.svg *.SVG)" for the types {"svg"}; empty for none.
     static QString nameFilter(const QStringList& fileTypes);
+    // Its two halves: "SVG images", and {"*.svg", "*.SVG"}.
+    static QString filterName(const QStringList& fileTypes);
+    static QStringList filterPatterns(const QStringList& fileTypes);
 };
 
 } // namespace orvane

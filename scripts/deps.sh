@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl
   libjpeg-turbo-progs libvips-tools librsvg2-bin imagemagick
   xvfb xauth xdotool
+  # a private session bus for the desktop portal tests
+  dbus-daemon
 )
 
 missing=()
