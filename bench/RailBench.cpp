@@ -1,6 +1,6 @@
 // The queue rail on a long run: building and first painting the rail, scrolling its list one
-// frame at a time, and the rail's share of moving the current photo (the model's report and
-// the start of the follow animation), on runs of 500 and 5,000 photos.
+// frame at a time, and moving the current photo or giving it a status with the rail following
+// (the session's own load included), on runs of 500 and 5,000 photos.
 // Usage: bench_rail [photos]
 #include "ReviewFixture.h"
 
@@ -74,6 +74,14 @@ void bench(int count) {
         moves.push_back(timeMs([&] { run.session->jump(target); }));
     }
     report("jump with the rail following", count, moves);
+
+    // Each skip gives a photo its first status, which the rail looks up for every row.
+    run.session->jump(0);
+    std::vector<double> skips;
+    for (int step = 0; step < std::min(50, count - 1); ++step) {
+        skips.push_back(timeMs([&] { run.session->skip(); }));
+    }
+    report("skip with the rail following", count, skips);
     run.settle();
 }
 

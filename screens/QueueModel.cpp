@@ -73,8 +73,7 @@ QString QueueModel::accessibleText(int row, int count, const QString& name, Stat
     return text;
 }
 
-QueueModel::Status QueueModel::statusOf(int row) const {
-    const auto& statuses = session_.statuses();
+QueueModel::Status QueueModel::statusOf(const Session::Statuses& statuses, int row) const {
     const auto found = statuses.constFind(photos_.at(row));
     return found == statuses.cend() ? Status() : Status(*found);
 }
@@ -85,9 +84,10 @@ void QueueModel::resetRows() {
     names_.clear();
     names_.reserve(photos_.size());
     statuses_.assign(static_cast<size_t>(photos_.size()), std::nullopt);
+    const Session::Statuses statuses = session_.statuses();
     for (int row = 0; row < photos_.size(); ++row) {
         names_ << displayName(photos_.at(row));
-        statuses_[static_cast<size_t>(row)] = statusOf(row);
+        statuses_[static_cast<size_t>(row)] = statusOf(statuses, row);
     }
     current_ = session_.index();
     endResetModel();
@@ -95,8 +95,9 @@ void QueueModel::resetRows() {
 
 void QueueModel::followStatuses() {
     std::vector<int> changed;
+    const Session::Statuses statuses = session_.statuses();
     for (int row = 0; row < photos_.size(); ++row) {
-        const Status status = statusOf(row);
+        const Status status = statusOf(statuses, row);
         if (statuses_[static_cast<size_t>(row)] != status) {
             statuses_[static_cast<size_t>(row)] = status;
             changed.push_back(row);

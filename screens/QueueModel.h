@@ -46,7 +46,7 @@ private:
     void resetRows();
     void followStatuses();
     void followIndex();
-    Status statusOf(int row) const;
+    Status statusOf(const Session::Statuses& statuses, int row) const;
     void reportRows(const std::vector<int>& rows);
 
     Session& session_;
