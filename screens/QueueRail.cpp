@@ -174,6 +174,26 @@ void QueueRail::follow() {
     follow_->start();
 }
 
+void QueueRail::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!revealed_) {
+        revealed_ = true;
+        // After the first layout, when the rows have their places.
+        QMetaObject::invokeMethod(this, &QueueRail::revealCurrent, Qt::QueuedConnection);
+    }
+}
+
+// A rail made on a later photo (back from the summary) would otherwise open at the top with
+// the current row out of sight; it is put in view at once, and a list whose current row shows
+// stays at its top.
+void QueueRail::revealCurrent() {
+    const QRect current = list_->visualRect(model_->index(session_.index()));
+    if (!current.isValid() || list_->viewport()->rect().contains(current)) {
+        return;
+    }
+    list_->verticalScrollBar()->setValue(centredOffset(session_.index()));
+}
+
 void QueueRail::refresh() {
     count_->setValue(QString::number(session_.photos().size()));
     output_->setText(folderName(session_.outputFolder()));

@@ -41,12 +41,16 @@ public:
     HeaderButtons* headerButtons() const { return header_; }
     QVariantAnimation* followAnimation() const { return follow_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* makeTopRow(Environment& environment);
     QWidget* makeQueueHeader();
     QWidget* makeList();
     QWidget* makeOutputBlock();
     void follow();
+    void revealCurrent();
     void refresh();
 
     Session& session_;
@@ -58,6 +62,7 @@ private:
     LimitedText* output_ = nullptr;
     AFButton* openAnother_ = nullptr;
     QVariantAnimation* follow_ = nullptr;
+    bool revealed_ = false;
 };
 
 } // namespace orvane

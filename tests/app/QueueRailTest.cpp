@@ -287,6 +287,17 @@ TEST(QueueRail, FollowsTheCurrentPhotoToTheMiddle) {
     run.settle();
 }
 
+TEST(QueueRail, OpensOnALaterPhotoWithItsRowInView) {
+    test::ReviewRun run(numbered(40));
+    run.session->jump(30); // as when coming back from the summary
+    QueueRail rail(*run.environment);
+    show(rail, 520);
+    QCoreApplication::processEvents();
+    EXPECT_NE(rail.followAnimation()->state(), QAbstractAnimation::Running);
+    EXPECT_NEAR(offCentre(rail, 30), 0, 1);
+    run.settle();
+}
+
 TEST(QueueRail, ShowsTheOutputFolderAndOpensAnotherWithWritesPending) {
     test::ReviewRun run(numbered(3));
     Session& session = *run.session;
