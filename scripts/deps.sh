@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl
   libjpeg-turbo-progs libvips-tools librsvg2-bin imagemagick
   xvfb xauth
+  # packaging: the .deb's dependencies and the checks of what it installs
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
