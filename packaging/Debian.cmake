@@ -20,14 +20,14 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window system's platform plugins are loaded, not linked.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-desktop-portal")
+# The synopsis line is the summary above; CPack indents these lines and marks the blank one.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "watermark a folder of photos by hand with an SVG mark
- Orvane shows the photos of a folder one after another. On each, the mark is
- dragged into place, sized, faded and coloured, and Return writes a stamped copy
- with the photo's metadata and colour profile while the next photo comes up.
- The originals are never changed.
- .
- The package also holds orvane-stamp, which stamps a whole folder from the
- command line.")
+    "Orvane shows the photos of a folder one after another. On each, the mark is
+dragged into place, sized, faded and coloured, and Return writes a stamped copy
+with the photo's metadata and colour profile while the next photo comes up.
+The originals are never changed.
+
+The package also holds orvane-stamp, which stamps a whole folder from the
+command line.")
 
 include(CPack)
