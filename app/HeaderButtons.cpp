@@ -3,6 +3,7 @@
 #include "app/AppearanceButton.h"
 #include "app/Environment.h"
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 #include "app/design/IconButton.h"
 #include "session/Session.h"
 
@@ -20,6 +21,7 @@ HeaderButtons::HeaderButtons(Environment& environment, QWidget* parent)
     row->addWidget(help_, 0, Qt::AlignVCenter);
     row->addWidget(appearance_, 0, Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Accessibility::setRole(this, QAccessible::ToolBar);
     Session& session = environment.session;
     connect(help_, &QAbstractButton::clicked, this, [&session] { session.setShowHelp(true); });
 }

@@ -7,6 +7,7 @@
 #include "app/design/AFNumber.h"
 #include "app/design/AFPanel.h"
 #include "app/design/AFText.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Brand.h"
 #include "app/design/Font.h"
 #include "app/design/Label_.h"
@@ -91,6 +92,7 @@ DoneView::DoneView(Environment& environment, QWidget* parent)
     inside->addWidget(spaced(makeActions(), rowSpacing - buttonLiftRoom));
 
     placeCard(this, card_, 0);
+    Accessibility::setRole(this, QAccessible::Pane);
 
     Session& session = session_;
     connect(back_, &QAbstractButton::clicked, &session, &Session::back);

@@ -1,5 +1,6 @@
 #include "screens/LimitedText.h"
 
+#include "app/design/Accessibility.h"
 #include "app/design/Theme.h"
 
 #include <QFontMetricsF>
@@ -44,6 +45,8 @@ LimitedText::LimitedText(const QString& text, const QFont& font, Token color, in
     , color_(color)
     , maxLines_(std::max(1, maxLines))
     , elide_(elide) {
+    // Tools read the whole text, also where the screen shows it cut.
+    Accessibility::setRole(this, QAccessible::StaticText);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -58,6 +61,7 @@ void LimitedText::setText(const QString& text) {
     text_ = text;
     updateGeometry();
     update();
+    Accessibility::textChanged(this);
 }
 
 void LimitedText::setColor(Token color) {

@@ -13,6 +13,7 @@ namespace orvane {
 // Wraps at spaces where it can and anywhere else where it must, as paths have few spaces.
 class LimitedText : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
     LimitedText(const QString& text, const QFont& font, Token color, int maxLines,

@@ -10,6 +10,7 @@
 #include "app/design/AFPanel.h"
 #include "app/design/AFSegmented.h"
 #include "app/design/AFText.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Brand.h"
 #include "app/design/Font.h"
 #include "app/design/Hairline.h"
@@ -112,6 +113,7 @@ SetupView::SetupView(Environment& environment, QWidget* parent)
     inside->addWidget(makeStartRow());
 
     placeCard(this, card_, screenPadding);
+    Accessibility::setRole(this, QAccessible::Pane);
 
     Session& session = session_;
     connect(chooseFolder_, &QAbstractButton::clicked, &session, &Session::chooseFolder);
@@ -207,6 +209,8 @@ QWidget* SetupView::makeRows() {
     photosValue_ = photos.main;
     photosNote_ = photos.note;
     chooseFolder_ = new AFButton(QStringLiteral("Choose Folder"), AFButtonKind::secondary);
+    // Two buttons say "Choose Folder"; tools also tell which folder each chooses.
+    chooseFolder_->setAccessibleDescription(QStringLiteral("The photo folder"));
 
     const Value mark = value({}, false);
     markValue_ = mark.main;
@@ -217,6 +221,7 @@ QWidget* SetupView::makeRows() {
     outputNote_ = output.note;
     useDefault_ = new AFButton(QStringLiteral("Use Default"), AFButtonKind::quiet);
     chooseOutput_ = new AFButton(QStringLiteral("Choose Folder"), AFButtonKind::secondary);
+    chooseOutput_->setAccessibleDescription(QStringLiteral("The output folder"));
 
     const Value clash = value({}, false);
     clashValue_ = clash.main;
@@ -227,6 +232,7 @@ QWidget* SetupView::makeRows() {
                                                    : QStringLiteral("Overwrite");
         });
     clash_->setFixedWidth(clashWidth);
+    clash_->setAccessibleName(QStringLiteral("If a File Exists"));
 
     layout->addWidget(new Hairline);
     layout->addWidget(row(QStringLiteral("Photos"), photos.widget, {chooseFolder_}));
@@ -246,6 +252,7 @@ QWidget* SetupView::makeFilenameEditor() {
     auto* editor = new QWidget;
     auto* layout = column(editor, editorSpacing);
     filename_ = new FilenameField;
+    filename_->setAccessibleName(QStringLiteral("Filename"));
     layout->addWidget(filename_, 0, Qt::AlignLeft);
     tokens_ = new LimitedText({}, Font::afMeta(), AF::muted, 2, Qt::ElideRight);
     layout->addWidget(tokens_);

@@ -1,5 +1,6 @@
 #include "screens/Spinner.h"
 
+#include "app/design/Accessibility.h"
 #include "app/design/Theme.h"
 
 #include <QPainter>
@@ -20,6 +21,8 @@ Spinner::Spinner(Token tint, QWidget* parent)
     , tint_(tint)
     , turn_(new QVariantAnimation(this)) {
     setFixedSize(side, side);
+    // The words beside it say what is going on.
+    Accessibility::setDecorative(this, QAccessible::Animation);
     turn_->setStartValue(0.0);
     turn_->setEndValue(360.0);
     turn_->setDuration(turnMs);

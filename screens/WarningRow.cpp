@@ -2,6 +2,7 @@
 
 #include "app/design/AF.h"
 #include "app/design/AFText.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Font.h"
 #include "app/design/Icons.h"
 #include "app/design/Theme.h"
@@ -22,6 +23,7 @@ public:
     WarningSymbol() {
         const int side = static_cast<int>(std::round(QFontMetricsF(Font::afMeta()).height()));
         setFixedSize(side, side);
+        Accessibility::setDecorative(this, QAccessible::Graphic);
         connect(&Theme::instance(), &Theme::schemeChanged, this, qOverload<>(&QWidget::update));
     }
 
@@ -39,6 +41,7 @@ WarningRow::WarningRow(const QString& message, QWidget* parent)
     : QWidget(parent)
     , text_(new AFText(message, Font::afMeta(), AF::statusRed)) {
     text_->setWordWrap(true);
+    Accessibility::setRole(this, QAccessible::Pane);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);

@@ -18,6 +18,8 @@ packages=(
   xvfb xauth xdotool
   # a private session bus for the desktop portal tests
   dbus-daemon
+  # packaging: the .deb's dependencies and the checks of what it installs
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QRgb>
 #include <QtGlobal>
+#include <array>
 #include <optional>
 
 class QPainter;
@@ -89,6 +90,8 @@ inline constexpr qreal iconGlyphSide = 14;
 inline constexpr qreal headerButtonSpacing = 4;
 
 inline constexpr qreal brandMarkSide = 26;
+// The application icon's bitmaps, in pixels: the desktop's usual icon sizes.
+inline constexpr std::array<int, 8> appIconSides{16, 24, 32, 48, 64, 128, 256, 512};
 inline constexpr qreal brandSpacing = 8;
 } // namespace size
 

@@ -1,5 +1,6 @@
 #include "app/design/AFNumber.h"
 
+#include "app/design/Accessibility.h"
 #include "app/design/Font.h"
 
 #include <QFontMetricsF>
@@ -14,6 +15,7 @@ AFNumber::AFNumber(const QString& text, const QFont& font, Token color, QWidget*
     , font_(font)
     , color_(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Accessibility::setRole(this, QAccessible::StaticText);
 }
 
 void AFNumber::setText(const QString& text) {
@@ -23,6 +25,7 @@ void AFNumber::setText(const QString& text) {
     text_ = text;
     updateGeometry();
     update();
+    Accessibility::textChanged(this);
 }
 
 QSize AFNumber::sizeHint() const {

@@ -10,6 +10,7 @@ namespace orvane {
 // A short run of text, such as a number, whose digits all take the same width.
 class AFNumber : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
     AFNumber(const QString& text, const QFont& font, Token color, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "app/design/AFPanel.h"
 
+#include "app/design/Accessibility.h"
 #include "app/design/Shapes.h"
 
 #include <QChildEvent>
@@ -15,6 +16,7 @@ public:
         , panel_(panel) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
+        Accessibility::setDecorative(this, QAccessible::Border);
     }
 
 protected:
@@ -34,6 +36,7 @@ AFPanel::AFPanel(Token fill, Token border, qreal radius, QWidget* parent)
     , border_(border)
     , radius_(radius) {
     borderOverlay_ = new Border(this);
+    Accessibility::setRole(this, QAccessible::Pane);
 }
 
 void AFPanel::paintEvent(QPaintEvent*) {

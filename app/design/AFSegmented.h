@@ -42,6 +42,8 @@ public:
     // Selects the option equal to `value`; none is selected when no option equals it.
     void setSelection(const QVariant& value);
     int selectedIndex() const { return selected_; }
+    // The user picked segment `index`, as a click on it does.
+    void pick(int index);
 
     // Where segment `index` lies, and the separators after every segment but the last.
     struct Geometry {
@@ -66,7 +68,6 @@ protected:
 private:
     void draw(QPainter& painter) const;
     int segmentAt(QPointF pos) const;
-    void pick(int index);
 
     QVariantList options_;
     Title title_;

@@ -2,6 +2,7 @@
 
 #include "app/design/AF.h"
 #include "app/design/AFSlider.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Label_.h"
 #include "app/design/ReadoutChip.h"
 
@@ -28,6 +29,10 @@ AFSliderRow::AFSliderRow(const QString& title, double minimum, double maximum, c
     , chip_(new ReadoutChip(readout(minimum), unit))
     , slider_(new AFSlider) {
     slider_->setRange(0, steps);
+    // Tools read the row as one group and its slider by the same title.
+    Accessibility::setRole(this, QAccessible::Grouping);
+    setAccessibleName(title);
+    slider_->setAccessibleName(title);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(static_cast<int>(AF::size::sliderRowLabelGap));

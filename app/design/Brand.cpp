@@ -1,6 +1,7 @@
 #include "app/design/Brand.h"
 
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Font.h"
 #include "app/design/PolaroidMark.h"
 
@@ -14,6 +15,7 @@ namespace orvane {
 Brand::Brand(QWidget* parent)
     : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Accessibility::setRole(this, QAccessible::StaticText);
     setAccessibleName(name());
 }
 

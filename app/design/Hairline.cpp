@@ -1,6 +1,7 @@
 #include "app/design/Hairline.h"
 
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 
 #include <QPainter>
 
@@ -10,6 +11,7 @@ Hairline::Hairline(QWidget* parent)
     : QWidget(parent) {
     setFixedHeight(static_cast<int>(AF::hairlineHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    Accessibility::setDecorative(this, QAccessible::Separator);
 }
 
 QSize Hairline::sizeHint() const {

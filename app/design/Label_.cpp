@@ -1,5 +1,6 @@
 #include "app/design/Label_.h"
 
+#include "app/design/Accessibility.h"
 #include "app/design/Font.h"
 
 #include <QFontMetricsF>
@@ -13,6 +14,7 @@ Label_::Label_(const QString& text, Token color, QWidget* parent)
     , text_(text)
     , color_(color) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Accessibility::setRole(this, QAccessible::StaticText);
 }
 
 void Label_::setText(const QString& text) {
@@ -22,6 +24,7 @@ void Label_::setText(const QString& text) {
     text_ = text;
     updateGeometry();
     update();
+    Accessibility::textChanged(this);
 }
 
 QString Label_::shownText() const {

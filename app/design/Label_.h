@@ -9,6 +9,7 @@ namespace orvane {
 // A small-caps section label: the text in capitals, tracked out, never wrapped or cut.
 class Label_ : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
     explicit Label_(const QString& text, Token color = AF::muted, QWidget* parent = nullptr);

@@ -1,6 +1,8 @@
 #include "app/design/PolaroidMark.h"
 
+#include "app/design/Accessibility.h"
 #include "app/design/SVGPath.h"
+#include "app/design/Theme.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -47,13 +49,18 @@ PolaroidMark::PolaroidMark(qreal size, QWidget* parent)
     , size_(size) {
     const int side = static_cast<int>(std::ceil(size));
     setFixedSize(side, side);
+    Accessibility::setRole(this, QAccessible::Graphic);
+    setAccessibleName(QStringLiteral("Orvane"));
 }
 
 const std::array<PolaroidMark::Layer, 3>& PolaroidMark::layers() {
     static const std::array<Layer, 3> layers{
-        Layer{withRule(SVGPath::parse(cardData), Qt::WindingFill), AF::ink},
-        Layer{withRule(SVGPath::parse(pictureData), Qt::WindingFill), AF::accent},
-        Layer{withRule(SVGPath::parse(signatureData), Qt::OddEvenFill), AF::paper},
+        Layer{withRule(SVGPath::parse(cardData), Qt::WindingFill), AF::ink,
+              QString::fromUtf16(cardData)},
+        Layer{withRule(SVGPath::parse(pictureData), Qt::WindingFill), AF::accent,
+              QString::fromUtf16(pictureData)},
+        Layer{withRule(SVGPath::parse(signatureData), Qt::OddEvenFill), AF::paper,
+              QString::fromUtf16(signatureData)},
     };
     return layers;
 }
@@ -64,26 +71,51 @@ QPainterPath PolaroidMark::scaled(const Layer& layer, qreal size) {
 }
 
 void PolaroidMark::paint(QPainter& painter, QPointF origin, qreal size) {
+    paint(painter, origin, size, Theme::instance().scheme());
+}
+
+void PolaroidMark::paint(QPainter& painter, QPointF origin, qreal size, ColorScheme scheme) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(origin);
     for (const Layer& layer : layers()) {
-        painter.fillPath(scaled(layer, size), AF::color(layer.fill));
+        painter.fillPath(scaled(layer, size), layer.fill.resolved(scheme));
     }
     painter.restore();
 }
 
+QImage PolaroidMark::iconImage(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paint(painter, QPointF(0, 0), side, ColorScheme::light);
+    painter.end();
+    return image;
+}
+
 QIcon PolaroidMark::icon() {
     QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256, 512}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(painter, QPointF(0, 0), side);
-        painter.end();
-        icon.addPixmap(pixmap);
+    for (const int side : AF::size::appIconSides) {
+        icon.addPixmap(QPixmap::fromImage(iconImage(side)));
     }
     return icon;
+}
+
+QString PolaroidMark::iconSVG() {
+    const int side = static_cast<int>(designSide);
+    QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                                 "height=\"%1\" viewBox=\"0 0 %1 %1\">\n")
+                      .arg(side);
+    for (const Layer& layer : layers()) {
+        svg += QStringLiteral("  <path fill=\"%1\" fill-rule=\"%2\" d=\"%3\"/>\n")
+                   .arg(layer.fill.resolved(ColorScheme::light).name(),
+                        layer.path.fillRule() == Qt::OddEvenFill ? QStringLiteral("evenodd")
+                                                                 : QStringLiteral("nonzero"),
+                        layer.data);
+    }
+    svg += QStringLiteral("</svg>\n");
+    return svg;
 }
 
 QSize PolaroidMark::sizeHint() const {

@@ -3,6 +3,7 @@
 #include "app/design/AF.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QPainterPath>
 #include <QWidget>
 #include <array>
@@ -25,17 +26,24 @@ public:
     struct Layer {
         QPainterPath path; // in design units, with its fill rule
         Token fill;
+        QString data; // the outline as SVG path data
     };
     // The card, the picture and the signature, in drawing order.
     static const std::array<Layer, 3>& layers();
     // The layer's outline scaled to a logo `size` points on a side, origin top left.
     static QPainterPath scaled(const Layer& layer, qreal size);
 
-    // Draws the logo with its top-left corner at `origin`.
+    // Draws the logo with its top-left corner at `origin`, in the appearance in effect.
     static void paint(QPainter& painter, QPointF origin, qreal size);
+    // The same in the colours of one appearance.
+    static void paint(QPainter& painter, QPointF origin, qreal size, ColorScheme scheme);
 
-    // The logo as the application's icon, at the usual icon sizes.
+    // The application's icon: the logo in its light colours, whatever the window's appearance,
+    // so that it matches the icon the desktop shows for the installed application.
+    static QImage iconImage(int side);
     static QIcon icon();
+    // The icon as a scalable SVG document on the logo's design square.
+    static QString iconSVG();
 
     QSize sizeHint() const override;
 

@@ -1,6 +1,7 @@
 #include "app/design/ReadoutChip.h"
 
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Font.h"
 #include "app/design/Shapes.h"
 
@@ -16,6 +17,7 @@ ReadoutChip::ReadoutChip(const QString& value, const QString& unit, QWidget* par
     , value_(value)
     , unit_(unit) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Accessibility::setRole(this, QAccessible::StaticText);
 }
 
 void ReadoutChip::setValue(const QString& value) {
@@ -25,12 +27,18 @@ void ReadoutChip::setValue(const QString& value) {
     value_ = value;
     updateGeometry();
     update();
+    Accessibility::textChanged(this);
 }
 
 void ReadoutChip::setUnit(const QString& unit) {
     unit_ = unit;
     updateGeometry();
     update();
+    Accessibility::textChanged(this);
+}
+
+QString ReadoutChip::text() const {
+    return unit_.isEmpty() ? value_ : value_ + u' ' + unit_;
 }
 
 const QFont& ReadoutChip::unitFont() {

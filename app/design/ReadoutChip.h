@@ -7,6 +7,7 @@ namespace orvane {
 // A bordered pill: the value on the left, a rule, and the unit in small capitals on putty.
 class ReadoutChip : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 
 public:
     ReadoutChip(const QString& value, const QString& unit, QWidget* parent = nullptr);
@@ -15,6 +16,8 @@ public:
     QString unit() const { return unit_; }
     void setValue(const QString& value);
     void setUnit(const QString& unit);
+    // The chip in words: the value and its unit.
+    QString text() const;
 
     struct Geometry {
         QRectF value;     // the value's part, padding included

@@ -1,4 +1,5 @@
 // Runs the application tests inside a QApplication, without a display.
+#include "app/design/Accessibility.h"
 #include "app/design/Theme.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     orvane::Theme::instance().installPalette();
+    orvane::Accessibility::install();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,45 @@
+#include "app/Application.h"
+
+#include "app/Appearance.h"
+#include "app/Environment.h"
+#include "app/MainWindow.h"
+#include "app/SystemAppearance.h"
+#include "app/Updater.h"
+#include "app/design/Accessibility.h"
+#include "app/design/Theme.h"
+#include "screens/PortalChooser.h"
+#include "screens/Revealer.h"
+#include "session/Session.h"
+
+#include <QApplication>
+
+namespace orvane {
+
+Application::Application() {
+    // Read before the look replaces the platform's palette.
+    system_ = std::make_unique<SystemAppearance>();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    Accessibility::install();
+
+    session_ = std::make_unique<Session>(
+        SessionServices{.chooser = std::make_shared<PortalChooser>()});
+    updater_ = std::make_unique<Updater>();
+    appearance_ = std::make_unique<AppearancePreference>(session_->defaults(), *system_);
+    Theme::instance().installPalette();
+    revealer_ = std::make_unique<DesktopRevealer>();
+    environment_ =
+        std::make_unique<Environment>(Environment{*session_, *appearance_, revealer_.get()});
+    window_ = std::make_unique<MainWindow>(*environment_, *updater_);
+}
+
+Application::~Application() = default;
+
+int Application::run() {
+    window_->show();
+    const int status = QApplication::exec();
+    // Copies still queued are written before the process ends.
+    session_->waitUntilIdle();
+    return status;
+}
+
+} // namespace orvane

@@ -1,0 +1,22 @@
+#include "app/Identity.h"
+
+#include "app/design/PolaroidMark.h"
+
+#include <QApplication>
+
+namespace orvane {
+
+QString Identity::version() {
+    return QStringLiteral(ORVANE_VERSION);
+}
+
+void Identity::apply() {
+    QApplication::setOrganizationName(organization());
+    QApplication::setApplicationName(name());
+    QApplication::setApplicationDisplayName(name());
+    QApplication::setApplicationVersion(version());
+    QApplication::setDesktopFileName(desktopFileName());
+    QApplication::setWindowIcon(PolaroidMark::icon());
+}
+
+} // namespace orvane
