@@ -62,7 +62,7 @@ void showActive(QWidget& window) {
 }
 
 // Every widget that Tab reaches from where the focus is, once round.
-std::set<QWidget*> tabRound(QWidget& window) {
+std::set<QWidget*> tabRound() {
     std::set<QWidget*> reached;
     for (int i = 0; i < 40; ++i) {
         QWidget* focus = QApplication::focusWidget();
@@ -72,7 +72,6 @@ std::set<QWidget*> tabRound(QWidget& window) {
         reached.insert(focus);
         QTest::keyClick(focus, Qt::Key_Tab);
     }
-    (void)window;
     return reached;
 }
 
@@ -232,7 +231,7 @@ TEST(Keyboard, TheSetupScreenCanBeDoneWithoutAMouse) {
     auto* header = view.findChild<HeaderButtons*>();
     ASSERT_NE(header, nullptr);
 
-    const std::set<QWidget*> reached = tabRound(view);
+    const std::set<QWidget*> reached = tabRound();
     const std::vector<QWidget*> controls{view.chooseFolderButton(), view.chooseSVGButton(),
                                          view.chooseOutputButton(), view.filenameField(),
                                          view.clashControl(),       view.startButton(),
@@ -261,7 +260,7 @@ TEST(Keyboard, TheDoneScreenCanBeLeftWithoutAMouse) {
     run.settle();
     DoneView view(*run.environment);
     showActive(view);
-    const std::set<QWidget*> reached = tabRound(view);
+    const std::set<QWidget*> reached = tabRound();
     const std::vector<QWidget*> controls{view.backButton(), view.doneButton(), view.revealButton()};
     for (QWidget* control : controls) {
         EXPECT_TRUE(reached.count(control)) << control->metaObject()->className();
