@@ -8,6 +8,7 @@
 #include "app/design/AFSegmented.h"
 #include "app/design/AFSliderRow.h"
 #include "app/design/AFText.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Font.h"
 #include "app/design/Hairline.h"
 #include "app/design/Label_.h"
@@ -17,6 +18,7 @@
 #include "screens/ProgressBar.h"
 #include "session/Session.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QSlider>
@@ -87,6 +89,7 @@ QString oneDecimal(double value) {
 ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
+    Accessibility::setRole(this, QAccessible::Pane);
     auto* layout = column(this, 0);
     layout->setContentsMargins(0, points(panel::topPadding), 0, 0);
     layout->addWidget(makeMarkSection());

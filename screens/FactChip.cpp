@@ -1,10 +1,12 @@
 #include "screens/FactChip.h"
 
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Font.h"
 #include "app/design/Icons.h"
 #include "app/design/Shapes.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -16,6 +18,7 @@ FactChip::FactChip(const QString& symbol, const QString& text, QWidget* parent)
     : QWidget(parent)
     , symbol_(symbol)
     , text_(text) {
+    Accessibility::setRole(this, QAccessible::StaticText);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(text);
 }

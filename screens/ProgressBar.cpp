@@ -1,9 +1,11 @@
 #include "screens/ProgressBar.h"
 
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Shapes.h"
 #include "app/design/Theme.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -24,6 +26,7 @@ QPainterPath capsule(const QRectF& rect) {
 
 ProgressBar::ProgressBar(QWidget* parent)
     : QWidget(parent) {
+    Accessibility::setRole(this, QAccessible::ProgressBar);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("Progress"));
     connect(&Theme::instance(), &Theme::schemeChanged, this, qOverload<>(&QWidget::update));

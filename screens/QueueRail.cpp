@@ -4,6 +4,7 @@
 #include "app/HeaderButtons.h"
 #include "app/design/AF.h"
 #include "app/design/AFButton.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Brand.h"
 #include "app/design/Font.h"
 #include "app/design/Hairline.h"
@@ -14,6 +15,7 @@
 #include "screens/QueueRowDelegate.h"
 #include "session/Session.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -55,6 +57,7 @@ QString folderName(const QString& folder) {
 QueueRail::QueueRail(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
+    Accessibility::setRole(this, QAccessible::Pane);
     setFixedWidth(points(AF::rail::width));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,10 +1,12 @@
 #include "screens/ReviewView.h"
 
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 #include "screens/ControlPanel.h"
 #include "screens/QueueRail.h"
 #include "screens/Stage.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 
 namespace orvane {
@@ -21,6 +23,7 @@ ReviewView::ReviewView(Environment& environment, QWidget* parent)
     , rail_(new QueueRail(environment))
     , stage_(new Stage(environment))
     , panel_(new ControlPanel(environment)) {
+    Accessibility::setRole(this, QAccessible::Pane);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(points(AF::review::sidePadding), points(AF::review::topPadding),
                             points(AF::review::sidePadding), points(AF::review::bottomPadding));

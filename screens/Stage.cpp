@@ -2,6 +2,7 @@
 
 #include "app/Environment.h"
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Font.h"
 #include "app/design/Label_.h"
 #include "screens/FactChip.h"
@@ -9,6 +10,7 @@
 #include "screens/StageArea.h"
 #include "session/Session.h"
 
+#include <QAccessible>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -32,6 +34,7 @@ QString whole(double pixels) {
 Stage::Stage(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
+    Accessibility::setRole(this, QAccessible::Pane);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(points(stage::partSpacing));

@@ -1,6 +1,7 @@
 #include "screens/StageArea.h"
 
 #include "app/design/AF.h"
+#include "app/design/Accessibility.h"
 #include "app/design/Shapes.h"
 #include "engine/Mark.h"
 #include "engine/MarkImage.h"
@@ -12,6 +13,7 @@
 #include "screens/Spinner.h"
 #include "session/Session.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -53,6 +55,7 @@ StageArea::StageArea(Session& session, QWidget* parent)
     : QWidget(parent)
     , session_(session)
     , spinner_(new Spinner(AF::accent, this)) {
+    Accessibility::setRole(this, QAccessible::Canvas);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::OpenHandCursor);
     setAccessibleName(QStringLiteral("Photo with mark"));

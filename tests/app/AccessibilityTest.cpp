@@ -17,9 +17,12 @@
 #include "app/design/Label_.h"
 #include "app/design/PolaroidMark.h"
 #include "app/design/ReadoutChip.h"
+#include "screens/ControlPanel.h"
 #include "screens/DoneView.h"
 #include "screens/FilenameField.h"
 #include "screens/HelpSheet.h"
+#include "screens/QueueRail.h"
+#include "screens/ReviewView.h"
 #include "screens/SetupView.h"
 
 #include <QAccessible>
@@ -199,6 +202,16 @@ TEST(Accessibility, ScreensLeaveNothingUnnamed) {
     test::ReviewRun run;
     Session& session = *run.session;
 
+    // Review, in grid mode so that the cell control shows too.
+    session.setSnap(Session::SnapMode::grid);
+    {
+        ReviewView review(*run.environment);
+        review.resize(1360, 900);
+        review.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&review));
+        expectNoGaps(&review);
+    }
+
     // Done: every photo skipped.
     while (session.phase() == Session::Phase::review) {
         session.skip();
@@ -268,4 +281,34 @@ TEST(Keyboard, TheDoneScreenCanBeLeftWithoutAMouse) {
     view.doneButton()->setFocus();
     QTest::keyClick(view.doneButton(), Qt::Key_Space);
     EXPECT_EQ(session.phase(), Session::Phase::setup);
+}
+
+TEST(Keyboard, TheReviewScreenCanBeWorkedWithoutAMouse) {
+    test::ReviewRun run;
+    Session& session = *run.session;
+    session.setSnap(Session::SnapMode::grid);
+    ReviewView view(*run.environment);
+    view.resize(1360, 900);
+    showActive(view);
+    ControlPanel& panel = *view.panel();
+    auto* header = view.rail()->headerButtons();
+    const std::set<QWidget*> reached = tabRound();
+    const std::vector<QWidget*> controls{
+        panel.colorControl(),      panel.opacityRow()->slider(),
+        panel.sizeRow()->slider(), panel.snapControl(),
+        panel.gridControl(),       panel.stampButton(),
+        panel.skipButton(),        view.rail()->openAnotherButton(),
+        header->helpButton(),      header->appearanceButton()};
+    for (QWidget* control : controls) {
+        EXPECT_TRUE(reached.count(control)) << control->metaObject()->className();
+    }
+
+    // The size has no key of its own: its slider takes Page Up, as one undo step.
+    const double size = session.placement().sizePercent;
+    panel.sizeRow()->slider()->setFocus();
+    QTest::keyClick(panel.sizeRow()->slider(), Qt::Key_PageUp);
+    EXPECT_GT(session.placement().sizePercent, size);
+    session.undo();
+    EXPECT_DOUBLE_EQ(session.placement().sizePercent, size);
+    run.settle();
 }
