@@ -21,8 +21,8 @@ Application::Application() {
     QApplication::setStyle(QStringLiteral("Fusion"));
     Accessibility::install();
 
-    session_ = std::make_unique<Session>(
-        SessionServices{.chooser = std::make_shared<PortalChooser>()});
+    session_ =
+        std::make_unique<Session>(SessionServices{.chooser = std::make_shared<PortalChooser>()});
     updater_ = std::make_unique<Updater>();
     appearance_ = std::make_unique<AppearancePreference>(session_->defaults(), *system_);
     Theme::instance().installPalette();
