@@ -10,10 +10,12 @@
 #include "screens/DoneView.h"
 #include "screens/HelpSheet.h"
 #include "screens/SetupView.h"
+#include "screens/Stage.h"
 #include "session/Session.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
@@ -91,6 +93,28 @@ Run& refusedRun() {
     return r;
 }
 
+// In review on the same choices, over photos with a gradient to show the mark on.
+Run& reviewRun() {
+    static Run r([](QSettings& settings, const QDir& dir) {
+        chosen(settings, dir);
+        settings.remove("outputPath");
+        QImage image(900, 600, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, 900, 600);
+        sky.setColorAt(0, QColor(0x3a, 0x5a, 0x80));
+        sky.setColorAt(1, QColor(0xd8, 0xc0, 0x90));
+        painter.fillRect(image.rect(), sky);
+        painter.end();
+        const QDir photos(dir.filePath(QStringLiteral("Summer in the Dolomites")));
+        for (const char* name : {"DSC01870.png", "DSC01871.png", "DSC01872.png"}) {
+            image.save(photos.filePath(QString::fromLatin1(name)));
+        }
+    });
+    static const bool started = (r.session.start(), r.session.waitUntilIdle(), true);
+    (void)started;
+    return r;
+}
+
 Shot setup(const QString& name, Run& (*which)()) {
     return {name,
             [which] {
@@ -131,6 +155,10 @@ std::vector<Shot> screenShots() {
         setup(QStringLiteral("setup-empty"), run),
         setup(QStringLiteral("setup-chosen"), chosenRun),
         setup(QStringLiteral("setup-warning"), refusedRun),
+        // The stage column as it is in a 1360 by 900 window.
+        {QStringLiteral("stage"),
+         [] { return std::unique_ptr<QWidget>(std::make_unique<Stage>(reviewRun().environment)); },
+         QSize(760, 876)},
         done(QStringLiteral("done"), {.written = 5, .total = 8, .outputFolder = output}),
         done(QStringLiteral("done-writing"),
              {.written = 6, .total = 8, .pending = 2, .outputFolder = output}),
