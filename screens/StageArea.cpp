@@ -205,12 +205,23 @@ void StageArea::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    endDrag();
+}
+
+void StageArea::endDrag() {
     pressedAt_.reset();
     setCursor(Qt::OpenHandCursor);
     if (dragStart_) {
         dragStart_.reset();
         session_.endGesture();
     }
+}
+
+void StageArea::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hidden stage gets no release; a gesture left open would merge every later edit into
+    // one undo step.
+    endDrag();
 }
 
 void StageArea::paintEvent(QPaintEvent*) {

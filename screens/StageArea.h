@@ -52,6 +52,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -86,6 +87,7 @@ private:
     void photoChanged();
     void reportPhotoRect();
     void placeSpinner();
+    void endDrag();
     void drawGuides(QPainter& painter, const QRectF& photo) const;
     void drawMark(QPainter& painter, const QRectF& mark) const;
     // Made on first use and kept while their sources stay the same.

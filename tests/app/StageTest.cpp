@@ -341,6 +341,20 @@ TEST(StageArea, OneUndoStepPerDrag) {
     EXPECT_EQ(s.session.placement(), afterFirst);
 }
 
+TEST(StageArea, HidingTheStageMidDragEndsTheGesture) {
+    AreaRun s;
+    s.place(0.5, 0.5);
+    s.send(QEvent::MouseButtonPress, {300, 200});
+    s.send(QEvent::MouseMove, {320, 200});
+    ASSERT_TRUE(s.session.gestureActive());
+    s.area.hide();
+    EXPECT_FALSE(s.session.gestureActive());
+    EXPECT_FALSE(s.area.dragStart().has_value());
+    s.area.show();
+    s.send(QEvent::MouseMove, {340, 200}); // no button went down on the stage since
+    EXPECT_DOUBLE_EQ(s.session.placement().centerX, 0.5 + 20.0 / 636);
+}
+
 TEST(StageArea, DragsStartFromTheMarkNotThePointerAndSnap) {
     AreaRun s;
     s.session.setSnap(Session::SnapMode::grid); // 5 percent
