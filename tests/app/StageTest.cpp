@@ -1,4 +1,6 @@
 // libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
+#include "support/PhotoFixtures.h"
+
 #include "ReviewFixture.h"
 
 #include "app/design/Label_.h"
@@ -248,6 +250,40 @@ TEST(StageArea, BlendsTheMarkByColourModeAndOpacity) {
         EXPECT_NEAR(qGray(shot.pixel(middle)), c.grey, 3)
             << rawValue(c.color).data() << " at " << c.opacity;
     }
+}
+
+// Over a dark photo, so that the guides' difference blending shows.
+TEST(StageArea, DrawsTheGuidesOfTheSnapMode) {
+    AreaRun s;
+    test::writePhoto(test::solid(600, 400, {20, 20, 20}), s.run.folder / "b-tall.jpg");
+    s.session.jump(1);
+    s.run.settle();
+    s.place(0.1, 0.1, 1, 5); // out of the way of the rows and columns looked at
+    ASSERT_EQ(s.session.displayedPhotoRect(), (Rect{32, 38, 636, 424}));
+    // Rows 252 to 291 lie between the horizontal lines of the grid and of the centre.
+    const auto column = [&](int x) {
+        const QImage shot = s.area.grab().toImage();
+        std::vector<int> greys;
+        for (int y = 252; y < 292; ++y) {
+            greys.push_back(qGray(shot.pixel(x, y)));
+        }
+        return greys;
+    };
+    const auto lit = [](const std::vector<int>& greys) {
+        return std::count_if(greys.begin(), greys.end(), [](int g) { return g > 80; });
+    };
+
+    s.session.setSnap(Session::SnapMode::free);
+    EXPECT_EQ(lit(column(96)) + lit(column(350)), 0);
+
+    s.session.setGridStep(10);
+    s.session.setSnap(Session::SnapMode::grid);
+    EXPECT_EQ(lit(column(96)), 40); // 32 + 63.6, on whole points
+    EXPECT_EQ(lit(column(95)) + lit(column(97)), 0);
+
+    s.session.setSnap(Session::SnapMode::center);
+    EXPECT_EQ(lit(column(96)), 0);
+    EXPECT_EQ(lit(column(350)), 24); // dashed 6 on, 4 off from the top at 38
 }
 
 TEST(StageArea, ShowsTheSpinnerUntilThePreviewArrives) {
