@@ -8,6 +8,7 @@
 #include "app/Appearance.h"
 #include "app/Environment.h"
 #include "app/SystemAppearance.h"
+#include "app/design/AF.h"
 #include "app/design/Theme.h"
 #include "screens/Stage.h"
 #include "screens/StageArea.h"
@@ -67,6 +68,7 @@ void dragFrames(const char* what, Session& session, orvane::StageArea& area, qre
                 int frames, bool wholeArea) {
     QImage target(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(ratio);
+    target.fill(orvane::AF::color(orvane::AF::paper));
     const QPointF start(area.width() / 2.0, area.height() / 2.0);
     send(area, QEvent::MouseButtonPress, start);
     std::vector<double> times;
@@ -146,14 +148,17 @@ int main(int argc, char** argv) {
         Session::SnapMode snap;
     } modes[] = {
         {"auto colour, free", MarkColor::automatic, Session::SnapMode::free},
+        {"auto colour, centre", MarkColor::automatic, Session::SnapMode::center},
+        {"white, grid 2.5%", MarkColor::white, Session::SnapMode::grid},
+        {"invert, free", MarkColor::invert, Session::SnapMode::free},
         {"invert, grid 2.5%", MarkColor::invert, Session::SnapMode::grid},
     };
     for (const auto& mode : modes) {
         session.setSnap(mode.snap);
         session.setGridStep(2.5);
-        session.apply({0.5, 0.5, 0.7, 22, mode.color}, false);
         for (const qreal ratio : {1.0, 2.0}) {
             for (const bool whole : {true, false}) {
+                session.apply({0.5, 0.5, 0.7, 22, mode.color}, false);
                 const std::string what = std::string(mode.name) + ", " + (ratio > 1 ? "2x" : "1x") +
                                          (whole ? ", whole area" : ", dirty region");
                 dragFrames(what.c_str(), session, area, ratio, frames, whole);

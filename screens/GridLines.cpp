@@ -45,9 +45,18 @@ void GridLines::draw(QPainter& painter) const {
     if (all.empty()) {
         return;
     }
+    // Each 1-point line with butt caps covers exactly a 1-point-wide rectangle; filling those
+    // takes the raster engine's fast path, where stroking with difference blending does not.
+    const QPen pen = guidePen();
+    const qreal half = pen.widthF() / 2;
     painter.save();
-    prepareForGuides(painter, guidePen());
-    painter.drawLines(all.data(), static_cast<int>(all.size()));
+    prepareForGuides(painter, pen);
+    for (const QLineF& line : all) {
+        const QRectF band = line.dx() == 0
+                                ? QRectF(line.x1() - half, line.y1(), 2 * half, line.dy())
+                                : QRectF(line.x1(), line.y1() - half, line.dx(), 2 * half);
+        painter.fillRect(band, pen.color());
+    }
     painter.restore();
 }
 

@@ -114,6 +114,7 @@ QString StageArea::positionDescription(const Placement& placement) {
 
 void StageArea::previewChanged() {
     preview_ = {};
+    layer_ = {};
     spinner_->setVisible(session_.preview().empty());
     update();
 }
@@ -207,6 +208,10 @@ void StageArea::mouseReleaseEvent(QMouseEvent* event) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
+    endDrag();
+}
+
+void StageArea::endDrag() {
     pressedAt_.reset();
     setCursor(Qt::OpenHandCursor);
     if (dragStart_) {
@@ -215,16 +220,35 @@ void StageArea::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void StageArea::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hidden stage gets no release; a gesture left open would merge every later edit into
+    // one undo step.
+    endDrag();
+}
+
 void StageArea::paintEvent(QPaintEvent*) {
     const QRectF photo = photoRect();
-    QPainter painter(this);
-    if (photo.width() > 0 && photo.height() > 0) {
-        drawPreview(painter, photo);
-    }
-    if (!(photo.width() > 0)) {
+    if (!(photo.width() > 0 && photo.height() > 0)) {
         return;
     }
+    QPainter painter(this);
+    bool guidesDrawn = false;
+    if (!session_.preview().empty()) {
+        const PhotoLayer& layer = photoLayer(photo, Shapes::deviceRatio(painter));
+        painter.drawImage(photo.topLeft(), layer.image);
+        guidesDrawn = layer.hasGuides;
+    }
     CropMarks{photo, AF::stage::cropOvershoot, AF::stage::cropLength}.draw(painter);
+    if (!guidesDrawn) {
+        drawGuides(painter, photo);
+    }
+    if (const auto mark = markRect()) {
+        drawMark(painter, *mark);
+    }
+}
+
+void StageArea::drawGuides(QPainter& painter, const QRectF& photo) const {
     switch (session_.snapMode()) {
     case SnapMode::grid:
         GridLines{photo, session_.gridStep() / 100}.draw(painter);
@@ -235,19 +259,28 @@ void StageArea::paintEvent(QPaintEvent*) {
     case SnapMode::free:
         break;
     }
-    if (const auto mark = markRect()) {
-        drawMark(painter, *mark);
-    }
 }
 
-void StageArea::drawPreview(QPainter& painter, const QRectF& photo) const {
-    const qreal ratio = Shapes::deviceRatio(painter);
+const StageArea::PhotoLayer& StageArea::photoLayer(const QRectF& photo, qreal ratio) const {
+    const int snap = static_cast<int>(session_.snapMode());
+    const double step = session_.gridStep();
     const QSize pixels(static_cast<int>(std::lround(photo.width() * ratio)),
                        static_cast<int>(std::lround(photo.height() * ratio)));
-    const QImage& image = scaledPreview(pixels, ratio);
-    if (!image.isNull()) {
-        painter.drawImage(photo.topLeft(), image);
+    if (layer_.made && layer_.photo == photo && layer_.snapMode == snap &&
+        layer_.gridStep == step && layer_.image.devicePixelRatio() == ratio) {
+        return layer_;
     }
+    const QImage& scaled = scaledPreview(pixels, ratio);
+    layer_ = {true, photo, snap, step, scaled, false};
+    if (!scaled.isNull() && !scaled.hasAlphaChannel() && session_.snapMode() != SnapMode::free) {
+        layer_.image = scaled.copy();
+        layer_.image.setDevicePixelRatio(ratio);
+        QPainter painter(&layer_.image);
+        painter.translate(-photo.topLeft());
+        drawGuides(painter, photo);
+        layer_.hasGuides = true;
+    }
+    return layer_;
 }
 
 const QImage& StageArea::scaledPreview(QSize devicePixels, qreal ratio) const {

@@ -52,6 +52,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -65,6 +66,16 @@ private:
         QSize devicePixels;
         QImage image;
     };
+    // The scaled preview with the snapping guides drawn over it. Guides blend with what is
+    // under them, so over an opaque photo they can be drawn once instead of on every frame.
+    struct PhotoLayer {
+        bool made = false;
+        QRectF photo;
+        int snapMode = 0;
+        double gridStep = 0;
+        QImage image;
+        bool hasGuides = false;
+    };
     struct MarkSprite {
         std::shared_ptr<const MarkImage> image; // identifies the mark and colour
         QSizeF devicePixels;
@@ -76,9 +87,11 @@ private:
     void photoChanged();
     void reportPhotoRect();
     void placeSpinner();
-    void drawPreview(QPainter& painter, const QRectF& photo) const;
+    void endDrag();
+    void drawGuides(QPainter& painter, const QRectF& photo) const;
     void drawMark(QPainter& painter, const QRectF& mark) const;
     // Made on first use and kept while their sources stay the same.
+    const PhotoLayer& photoLayer(const QRectF& photo, qreal ratio) const;
     const QImage& scaledPreview(QSize devicePixels, qreal ratio) const;
     const QImage& markRaster(const std::shared_ptr<const MarkImage>& image, QSizeF devicePixels,
                              qreal ratio) const;
@@ -89,6 +102,7 @@ private:
     std::optional<QPointF> pressedAt_; // where the left button went down
     QRectF shownMark_;                 // the mark's last requested area, to repaint it
     mutable ScaledPreview preview_;
+    mutable PhotoLayer layer_;
     mutable MarkSprite sprite_;
 };
 

@@ -13,6 +13,7 @@
 #include "screens/QueueRail.h"
 #include "screens/ReviewView.h"
 #include "screens/SetupView.h"
+#include "screens/Stage.h"
 #include "session/Session.h"
 
 #include <QDir>
@@ -292,6 +293,13 @@ std::vector<Shot> screenShots() {
         setup(QStringLiteral("setup-empty"), run),
         setup(QStringLiteral("setup-chosen"), chosenRun),
         setup(QStringLiteral("setup-warning"), refusedRun),
+        // The stage column as it is in a 1360 by 900 window.
+        {QStringLiteral("stage"),
+         [] {
+             photoRun().session.setSnap(Session::SnapMode::free);
+             return std::unique_ptr<QWidget>(std::make_unique<Stage>(photoRun().environment));
+         },
+         {760, 876}},
         reviewShot(QStringLiteral("review-free"), Session::SnapMode::free),
         reviewShot(QStringLiteral("review-grid"), Session::SnapMode::grid),
         reviewShot(QStringLiteral("review-center"), Session::SnapMode::center),

@@ -1,4 +1,6 @@
 // libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
+#include "support/PhotoFixtures.h"
+
 #include "ReviewFixture.h"
 
 #include "app/design/Label_.h"
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -128,8 +131,8 @@ const std::vector<test::PhotoSpec> wideAndTall = {{"a-wide.jpg", 600, 400},
 // A review run with a stage area of its own, shown at 700 by 500 points: the wide photo's
 // rectangle is then 636 by 424 at (32, 38), 1.06 points per photo pixel.
 struct AreaRun {
-    AreaRun()
-        : run(wideAndTall)
+    explicit AreaRun(const std::vector<test::PhotoSpec>& photos = wideAndTall)
+        : run(photos)
         , session(*run.session)
         , area(session) {
         area.resize(700, 500);
@@ -191,33 +194,42 @@ Coverage coverage(const QImage& image, QPoint from, QPoint step, int count) {
     return {sum, sum > 0 ? moment / sum : 0};
 }
 
+// At 1x and on a 2x screen, where the mark is rasterised at device pixels.
 TEST(StageArea, MarkOnScreenMatchesTheWrittenCopyWithinAPixel) {
     AreaRun s;
     for (const int photo : {0, 1}) {
         s.session.jump(photo);
         s.run.settle();
-        QApplication::processEvents();
         s.place(0.3, 0.6, 1, 30);
+        ASSERT_FALSE(s.area.spinner()->isVisibleTo(&s.area));
         const Size size = s.session.photoSize();
         const QRectF photoRect = StageArea::photoRect(size, QSizeF(700, 500));
         const double k = photoRect.width() / size.width;
         const Rect expected =
             geometry::markRect(s.session.placement(), size, s.session.mark()->aspect());
-
-        const QImage shot = s.area.grab().toImage();
-        ASSERT_FALSE(s.area.spinner()->isVisibleTo(&s.area));
-        const QRectF want(photoRect.left() + expected.x * k, photoRect.top() + expected.y * k,
-                          expected.width * k, expected.height * k);
-        const QPoint middle = want.center().toPoint();
-        const QRect photoPixels = photoRect.toRect();
-        const Coverage across =
-            coverage(shot, {photoPixels.left(), middle.y()}, {1, 0}, photoPixels.width());
-        const Coverage down =
-            coverage(shot, {middle.x(), photoPixels.top()}, {0, 1}, photoPixels.height());
-        EXPECT_NEAR(across.length, want.width(), 1) << "photo " << photo;
-        EXPECT_NEAR(photoPixels.left() + across.centre, want.center().x(), 1) << "photo " << photo;
-        EXPECT_NEAR(down.length, want.height(), 1) << "photo " << photo;
-        EXPECT_NEAR(photoPixels.top() + down.centre, want.center().y(), 1) << "photo " << photo;
+        for (const int ratio : {1, 2}) {
+            QImage shot(s.area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            shot.setDevicePixelRatio(ratio);
+            shot.fill(Qt::black);
+            s.area.render(&shot);
+            // In the shot's pixels.
+            const QRectF want(ratio * (photoRect.left() + expected.x * k),
+                              ratio * (photoRect.top() + expected.y * k),
+                              ratio * expected.width * k, ratio * expected.height * k);
+            const QPoint middle = want.center().toPoint();
+            const QRect photoPixels(photoRect.topLeft().toPoint() * ratio,
+                                    photoRect.size().toSize() * ratio);
+            const Coverage across =
+                coverage(shot, {photoPixels.left(), middle.y()}, {1, 0}, photoPixels.width());
+            const Coverage down =
+                coverage(shot, {middle.x(), photoPixels.top()}, {0, 1}, photoPixels.height());
+            const std::string where =
+                "photo " + std::to_string(photo) + " at " + std::to_string(ratio) + "x";
+            EXPECT_NEAR(across.length, want.width(), 1) << where;
+            EXPECT_NEAR(photoPixels.left() + across.centre, want.center().x(), 1) << where;
+            EXPECT_NEAR(down.length, want.height(), 1) << where;
+            EXPECT_NEAR(photoPixels.top() + down.centre, want.center().y(), 1) << where;
+        }
     }
 }
 
@@ -238,6 +250,40 @@ TEST(StageArea, BlendsTheMarkByColourModeAndOpacity) {
         EXPECT_NEAR(qGray(shot.pixel(middle)), c.grey, 3)
             << rawValue(c.color).data() << " at " << c.opacity;
     }
+}
+
+// Over a dark photo, so that the guides' difference blending shows.
+TEST(StageArea, DrawsTheGuidesOfTheSnapMode) {
+    AreaRun s;
+    test::writePhoto(test::solid(600, 400, {20, 20, 20}), s.run.folder / "b-tall.jpg");
+    s.session.jump(1);
+    s.run.settle();
+    s.place(0.1, 0.1, 1, 5); // out of the way of the rows and columns looked at
+    ASSERT_EQ(s.session.displayedPhotoRect(), (Rect{32, 38, 636, 424}));
+    // Rows 252 to 291 lie between the horizontal lines of the grid and of the centre.
+    const auto column = [&](int x) {
+        const QImage shot = s.area.grab().toImage();
+        std::vector<int> greys;
+        for (int y = 252; y < 292; ++y) {
+            greys.push_back(qGray(shot.pixel(x, y)));
+        }
+        return greys;
+    };
+    const auto lit = [](const std::vector<int>& greys) {
+        return std::count_if(greys.begin(), greys.end(), [](int g) { return g > 80; });
+    };
+
+    s.session.setSnap(Session::SnapMode::free);
+    EXPECT_EQ(lit(column(96)) + lit(column(350)), 0);
+
+    s.session.setGridStep(10);
+    s.session.setSnap(Session::SnapMode::grid);
+    EXPECT_EQ(lit(column(96)), 40); // 32 + 63.6, on whole points
+    EXPECT_EQ(lit(column(95)) + lit(column(97)), 0);
+
+    s.session.setSnap(Session::SnapMode::center);
+    EXPECT_EQ(lit(column(96)), 0);
+    EXPECT_EQ(lit(column(350)), 24); // dashed 6 on, 4 off from the top at 38
 }
 
 TEST(StageArea, ShowsTheSpinnerUntilThePreviewArrives) {
@@ -331,6 +377,20 @@ TEST(StageArea, OneUndoStepPerDrag) {
     EXPECT_EQ(s.session.placement(), afterFirst);
 }
 
+TEST(StageArea, HidingTheStageMidDragEndsTheGesture) {
+    AreaRun s;
+    s.place(0.5, 0.5);
+    s.send(QEvent::MouseButtonPress, {300, 200});
+    s.send(QEvent::MouseMove, {320, 200});
+    ASSERT_TRUE(s.session.gestureActive());
+    s.area.hide();
+    EXPECT_FALSE(s.session.gestureActive());
+    EXPECT_FALSE(s.area.dragStart().has_value());
+    s.area.show();
+    s.send(QEvent::MouseMove, {340, 200}); // no button went down on the stage since
+    EXPECT_DOUBLE_EQ(s.session.placement().centerX, 0.5 + 20.0 / 636);
+}
+
 TEST(StageArea, DragsStartFromTheMarkNotThePointerAndSnap) {
     AreaRun s;
     s.session.setSnap(Session::SnapMode::grid); // 5 percent
@@ -372,6 +432,33 @@ TEST(Stage, HintKeepsItsHeightWhenTheWindowIsSmall) {
     for (const FactChip* chip : stage.chips()) {
         EXPECT_EQ(chip->size(), chip->sizeHint()) << chip->text().toStdString();
     }
+}
+
+TEST(StageArea, APhotoWithoutASizeGetsNoRectAndDragsMoveNothing) {
+    AreaRun s({{"a.jpg", 600, 400}, {"b.jpg", 600, 400}});
+    std::ofstream(s.run.folder / "b.jpg", std::ios::trunc) << "not a photo";
+    s.session.jump(1);
+    s.run.settle();
+    ASSERT_EQ(s.session.photoSize(), Size{});
+    EXPECT_EQ(s.session.displayedPhotoRect(), Rect{});
+    EXPECT_FALSE(s.area.markRect().has_value());
+    const Placement before = s.session.placement();
+    s.drag({300, 200}, {{40, 10}});
+    EXPECT_EQ(s.session.placement(), before);
+    // The drag still began: its undo step was taken before the size was looked at.
+    EXPECT_EQ(s.session.undoStack().size(), 1u);
+    // Only the paper and the spinner show: no photo, crop marks or mark.
+    const QImage shot = s.area.grab().toImage();
+    const QRgb corner = shot.pixel(0, 0);
+    const QRect spinner = s.area.spinner()->geometry();
+    for (int y = 0; y < shot.height(); y += 7) {
+        for (int x = 0; x < shot.width(); x += 7) {
+            if (!spinner.contains(x, y)) {
+                ASSERT_EQ(shot.pixel(x, y), corner) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(s.area.spinner()->isVisibleTo(&s.area));
 }
 
 TEST(StageArea, AccessibleNameAndPosition) {
