@@ -14,6 +14,7 @@
 #include "app/design/Label_.h"
 #include "app/design/ReadoutChip.h"
 #include "screens/ErrorLine.h"
+#include "screens/Layouts.h"
 #include "screens/LimitedText.h"
 #include "screens/ProgressBar.h"
 #include "session/Session.h"
@@ -31,28 +32,10 @@ namespace {
 using SnapMode = Session::SnapMode;
 namespace panel = AF::panel;
 
-int points(qreal value) {
-    return static_cast<int>(value);
-}
-
 // Primary and secondary buttons keep this room above and below their face for the hover lift;
 // the stamp section takes it out of its padding and spacing so that the faces sit where they
 // should.
 constexpr int buttonLiftRoom = static_cast<int>(AF::size::buttonLift);
-
-QVBoxLayout* column(QWidget* owner, int spacing) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-
-QHBoxLayout* row(QWidget* owner, int spacing) {
-    auto* layout = new QHBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 // A section: an optional small-caps title over the content, padded all round.
 QWidget* section(const QString& title, const std::vector<QWidget*>& content,

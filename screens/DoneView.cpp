@@ -14,6 +14,7 @@
 #include "app/design/Shapes.h"
 #include "screens/CardPage.h"
 #include "screens/DefaultButton.h"
+#include "screens/Layouts.h"
 #include "screens/Revealer.h"
 #include "screens/Spinner.h"
 #include "screens/WarningRow.h"
@@ -43,13 +44,6 @@ constexpr int actionSpacing = 10;
 // Primary and secondary buttons keep this room above and below their face for the hover lift;
 // the actions row takes it out of its spacing so that the faces sit where they should.
 constexpr int buttonLiftRoom = static_cast<int>(AF::size::buttonLift);
-
-QVBoxLayout* column(QWidget* owner, int spacing) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
 
 // A row of the card with the card's spacing above it, so that a hidden row leaves no gap.
 QWidget* spaced(QWidget* content, int top = rowSpacing) {

@@ -8,6 +8,7 @@
 #include "app/design/Font.h"
 #include "app/design/Hairline.h"
 #include "app/design/Label_.h"
+#include "screens/Layouts.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>
@@ -19,17 +20,6 @@ namespace orvane {
 namespace {
 
 namespace help = AF::help;
-
-int points(qreal value) {
-    return static_cast<int>(value);
-}
-
-QVBoxLayout* column(QWidget* owner, qreal spacing) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(points(spacing));
-    return layout;
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "app/design/Hairline.h"
 #include "app/design/Label_.h"
 #include "app/design/ReadoutChip.h"
+#include "screens/Layouts.h"
 #include "screens/LimitedText.h"
 #include "screens/QueueModel.h"
 #include "screens/QueueRowDelegate.h"
@@ -29,10 +30,6 @@ namespace orvane {
 namespace {
 
 using namespace AF::rail;
-
-int points(qreal value) {
-    return static_cast<int>(value);
-}
 
 QHBoxLayout* row(QWidget* owner, int left, int top, int right, int bottom) {
     auto* layout = new QHBoxLayout(owner);

@@ -3,6 +3,7 @@
 #include "app/design/AF.h"
 #include "app/design/Accessibility.h"
 #include "screens/ControlPanel.h"
+#include "screens/Layouts.h"
 #include "screens/QueueRail.h"
 #include "screens/Stage.h"
 
@@ -10,14 +11,6 @@
 #include <QHBoxLayout>
 
 namespace orvane {
-namespace {
-
-int points(qreal value) {
-    return static_cast<int>(value);
-}
-
-} // namespace
-
 ReviewView::ReviewView(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , rail_(new QueueRail(environment))

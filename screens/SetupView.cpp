@@ -18,6 +18,7 @@
 #include "screens/CardPage.h"
 #include "screens/DefaultButton.h"
 #include "screens/FilenameField.h"
+#include "screens/Layouts.h"
 #include "screens/LimitedText.h"
 #include "screens/WarningRow.h"
 
@@ -59,13 +60,6 @@ QString localized(const char* text) {
 
 QString shownPath(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-QVBoxLayout* column(QWidget* owner, int spacing) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
 }
 
 // One row of the card. The title column is 110 points wide, but its label is never cut: a

@@ -6,6 +6,7 @@
 #include "app/design/Font.h"
 #include "app/design/Label_.h"
 #include "screens/FactChip.h"
+#include "screens/Layouts.h"
 #include "screens/LimitedText.h"
 #include "screens/StageArea.h"
 #include "session/Session.h"
@@ -20,10 +21,6 @@ namespace orvane {
 namespace {
 
 namespace stage = AF::stage;
-
-int points(qreal value) {
-    return static_cast<int>(value);
-}
 
 QString whole(double pixels) {
     return QString::number(static_cast<qint64>(std::trunc(pixels)));
