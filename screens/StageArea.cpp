@@ -6,6 +6,7 @@
 #include "engine/Mark.h"
 #include "engine/MarkImage.h"
 #include "engine/PlacementGeometry.h"
+#include "engine/Resampling.h"
 #include "screens/CenterLines.h"
 #include "screens/CropMarks.h"
 #include "screens/FitRect.h"
@@ -16,6 +17,7 @@
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSysInfo>
 #include <cmath>
 
 namespace orvane {
@@ -43,6 +45,25 @@ QImage wrapped(const MarkRaster& raster) {
     }
     return QImage(pixels.pixels.get(), pixels.width, pixels.height,
                   static_cast<qsizetype>(pixels.stride), QImage::Format_RGBA8888_Premultiplied);
+}
+
+// `preview` resampled to `size` in the 32-bit format the painter draws without converting:
+// opaque for an RGB preview, premultiplied for RGBA. The resampler writes the image's memory
+// directly where the byte order allows it.
+QImage scaledTo(const Bitmap& preview, QSize size) {
+    const bool opaque = preview.channels == 3;
+    QImage image(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return {};
+    }
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        // Borrowed for the call only; the image keeps its memory.
+        Bitmap target{image.width(), image.height(), 4,
+                      static_cast<std::size_t>(image.bytesPerLine()),
+                      std::shared_ptr<std::uint8_t[]>(image.bits(), [](std::uint8_t*) {})};
+        return resampleInto(preview, target, PixelOrder::bgra) ? image : QImage();
+    }
+    return wrapped(resampled(preview, size.width(), size.height())).convertToFormat(image.format());
 }
 
 int percent(double fraction) {
@@ -287,15 +308,11 @@ const QImage& StageArea::scaledPreview(QSize devicePixels, qreal ratio) const {
     if (!preview_.made || preview_.devicePixels != devicePixels ||
         preview_.image.devicePixelRatio() != ratio) {
         const Bitmap preview = session_.preview();
-        const QImage source = wrapped(preview);
         preview_.made = true;
         preview_.devicePixels = devicePixels;
-        preview_.image =
-            source.isNull() || devicePixels.isEmpty()
-                ? QImage()
-                : source.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .convertToFormat(preview.channels == 3 ? QImage::Format_RGB32
-                                                             : QImage::Format_ARGB32_Premultiplied);
+        preview_.image = wrapped(preview).isNull() || devicePixels.isEmpty()
+                             ? QImage()
+                             : scaledTo(preview, devicePixels);
         preview_.image.setDevicePixelRatio(ratio);
     }
     return preview_.image;
