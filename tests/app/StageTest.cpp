@@ -233,6 +233,34 @@ TEST(StageArea, MarkOnScreenMatchesTheWrittenCopyWithinAPixel) {
     }
 }
 
+// The photo's own colours at their places, at 1x and on a 2x screen: a block of colour in
+// each corner shows in that corner of the photo rectangle.
+TEST(StageArea, ShowsThePhotoInItsColoursAndPlaces) {
+    AreaRun s({{"a.png", 600, 400}, {"b.png", 600, 400}});
+    constexpr int block = 120;
+    test::writePhoto(test::cornerBlocks(600, 400, block), s.run.folder / "b.png");
+    s.session.jump(1);
+    s.run.settle();
+    s.place(0.5, 0.5, 0); // a transparent mark
+    const QRectF photo = StageArea::photoRect({600, 400}, QSizeF(700, 500));
+    const double k = photo.width() / 600;
+    const QPointF corners[] = {
+        {0, 0}, {600 - block, 0}, {0, 400 - block}, {600 - block, 400 - block}};
+    for (const int ratio : {1, 2}) {
+        QImage shot(s.area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(ratio);
+        s.area.render(&shot);
+        for (std::size_t i = 0; i < std::size(corners); ++i) {
+            const QPointF centre = photo.topLeft() + (corners[i] + QPointF(block, block) / 2) * k;
+            const QRgb shown = shot.pixel((centre * ratio).toPoint());
+            const auto& want = test::cornerColours[i];
+            EXPECT_NEAR(qRed(shown), want[0], 4) << "corner " << i << " at " << ratio << "x";
+            EXPECT_NEAR(qGreen(shown), want[1], 4) << "corner " << i << " at " << ratio << "x";
+            EXPECT_NEAR(qBlue(shown), want[2], 4) << "corner " << i << " at " << ratio << "x";
+        }
+    }
+}
+
 TEST(StageArea, BlendsTheMarkByColourModeAndOpacity) {
     AreaRun s;
     const struct {
