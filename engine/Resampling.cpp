@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace orvane {
@@ -79,12 +81,14 @@ struct Layout {
     static constexpr int at(int c) { return Order == PixelOrder::bgra && c < 3 ? 2 - c : c; }
 };
 
+// Output rows `begin` to `end` of the target.
 template <int Channels, PixelOrder Order>
-void resample(const Bitmap& source, Bitmap& target, const Taps& columns, const Taps& rows) {
+void resampleRows(const Bitmap& source, Bitmap& target, const Taps& columns, const Taps& rows,
+                  int begin, int end) {
     using L = Layout<Channels, Order>;
     const std::size_t rowValues = static_cast<std::size_t>(source.width) * Channels;
     std::vector<std::uint32_t> sums(rowValues);
-    for (int y = 0; y < target.height; ++y) {
+    for (int y = begin; y < end; ++y) {
         // Down the columns first: every source row is read once per output row it meets, in
         // long runs the compiler can vectorise.
         const std::uint32_t* wy = rows.weights.data() + rows.offset[y];
@@ -117,6 +121,37 @@ void resample(const Bitmap& source, Bitmap& target, const Taps& columns, const T
                 pixel[3] = 255;
             }
         }
+    }
+}
+
+// Bands of output rows are independent, so a large resampling is shared among a few threads;
+// the caller's thread takes the first band and waits for the rest.
+template <int Channels, PixelOrder Order>
+void resample(const Bitmap& source, Bitmap& target, const Taps& columns, const Taps& rows) {
+    constexpr double pixelsPerThread = 1 << 20; // below this a thread costs more than it saves
+    constexpr int rowsPerBand = 16;
+    const double work = static_cast<double>(source.width) * source.height +
+                        static_cast<double>(target.width) * target.height;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int bands = std::clamp(std::min({cores, 4, static_cast<int>(work / pixelsPerThread)}), 1,
+                                 std::max(1, target.height / rowsPerBand));
+    const auto band = [&](int k) {
+        resampleRows<Channels, Order>(
+            source, target, columns, rows,
+            static_cast<int>(static_cast<long>(target.height) * k / bands),
+            static_cast<int>(static_cast<long>(target.height) * (k + 1) / bands));
+    };
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < bands; ++k) {
+        try {
+            helpers.emplace_back(band, k);
+        } catch (const std::system_error&) {
+            band(k); // no thread to be had: this one does the band itself
+        }
+    }
+    band(0);
+    for (std::thread& helper : helpers) {
+        helper.join();
     }
 }
 

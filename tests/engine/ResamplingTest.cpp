@@ -31,8 +31,13 @@ Bitmap painted(int width, int height, int channels, F at, std::size_t padding = 
 }
 
 Bitmap flat(int width, int height, const Pixel& colour) {
-    return painted(width, height, static_cast<int>(colour.size()),
-                   [&](int, int) { return colour; });
+    Bitmap b = Bitmap::allocate(width, height, static_cast<int>(colour.size()));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::copy(colour.begin(), colour.end(), b.row(y) + x * b.channels);
+        }
+    }
+    return b;
 }
 
 Pixel pixelAt(const Bitmap& b, int x, int y) {
@@ -46,12 +51,13 @@ TEST(Resampling, GivesTheExactSizeAndKeepsAFlatColour) {
     const struct {
         int fromW, fromH, toW, toH;
     } sizes[] = {
-        {600, 400, 139, 93},  // factors that do not divide
-        {400, 600, 278, 417}, // and under 2
-        {10, 10, 1, 1},       // to one pixel
-        {5, 3, 5, 3},         // same size
-        {7, 5, 13, 11},       // enlarged
-        {100, 10, 9, 25},     // reduced one way, enlarged the other
+        {1800, 1200, 401, 367}, // large enough to be shared among threads
+        {600, 400, 139, 93},    // factors that do not divide
+        {400, 600, 278, 417},   // and under 2
+        {10, 10, 1, 1},         // to one pixel
+        {5, 3, 5, 3},           // same size
+        {7, 5, 13, 11},         // enlarged
+        {100, 10, 9, 25},       // reduced one way, enlarged the other
         {1, 1, 4, 3},
     };
     for (const Pixel& colour : {Pixel{12, 200, 77}, Pixel{40, 80, 120, 160}}) {
