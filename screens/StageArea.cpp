@@ -291,11 +291,13 @@ const StageArea::PhotoLayer& StageArea::photoLayer(const QRectF& photo, qreal ra
         layer_.gridStep == step && layer_.image.devicePixelRatio() == ratio) {
         return layer_;
     }
-    const QImage& scaled = scaledPreview(pixels, ratio);
-    layer_ = {true, photo, snap, step, scaled, false};
+    layer_ = {true, photo, snap, step, scaledPreview(pixels, ratio), false};
+    const QImage& scaled = layer_.image;
     if (!scaled.isNull() && !scaled.hasAlphaChannel() && session_.snapMode() != SnapMode::free) {
-        layer_.image = scaled.copy();
-        layer_.image.setDevicePixelRatio(ratio);
+        // The guides go into the scaled pixels themselves: the cache lets go of them, so
+        // they are drawn on without a copy. Remaking them when the guides change costs
+        // about what keeping a clean copy would on every new photo or size.
+        preview_ = {};
         QPainter painter(&layer_.image);
         painter.translate(-photo.topLeft());
         drawGuides(painter, photo);

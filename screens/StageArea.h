@@ -67,7 +67,8 @@ private:
         QImage image;
     };
     // The scaled preview with the snapping guides drawn over it. Guides blend with what is
-    // under them, so over an opaque photo they can be drawn once instead of on every frame.
+    // under them, so over an opaque photo they can be drawn once instead of on every frame;
+    // the layer then holds the only scaled pixels.
     struct PhotoLayer {
         bool made = false;
         QRectF photo;
