@@ -51,6 +51,9 @@ QImage wrapped(const MarkRaster& raster) {
 // opaque for an RGB preview, premultiplied for RGBA. The resampler writes the image's memory
 // directly where the byte order allows it.
 QImage scaledTo(const Bitmap& preview, QSize size) {
+    if (preview.empty() || size.isEmpty()) {
+        return {};
+    }
     const bool opaque = preview.channels == 3;
     QImage image(size, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
@@ -312,9 +315,7 @@ const QImage& StageArea::scaledPreview(QSize devicePixels, qreal ratio) const {
         const Bitmap preview = session_.preview();
         preview_.made = true;
         preview_.devicePixels = devicePixels;
-        preview_.image = wrapped(preview).isNull() || devicePixels.isEmpty()
-                             ? QImage()
-                             : scaledTo(preview, devicePixels);
+        preview_.image = scaledTo(preview, devicePixels);
         preview_.image.setDevicePixelRatio(ratio);
     }
     return preview_.image;
