@@ -1,5 +1,7 @@
 #include "engine/JpegCodec.h"
 
+#include "engine/PhotoFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -285,13 +287,6 @@ Plane smallPlane(int width, int height) {
 
 } // namespace
 
-bool looksLikeJpeg(const fs::path& file) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-    unsigned char magic[3] = {};
-    return in && std::fread(magic, 1, 3, in.get()) == 3 && magic[0] == 0xff && magic[1] == 0xd8 &&
-           magic[2] == 0xff;
-}
-
 int uprightWidth(const Raw& raw, int orientation) {
     return transposes(normalised(orientation)) ? raw.height : raw.width;
 }
@@ -323,6 +318,11 @@ std::optional<Raw> decodeRaw(const fs::path& file) {
     jpeg_stdio_src(&info, in.get());
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&info, TRUE);
+    // JPEG sides are at most 65,535, so they fit an int.
+    if (!photofile::withinLimits(static_cast<int>(info.image_width),
+                                 static_cast<int>(info.image_height))) {
+        throw Failure("the photo is too large");
+    }
     const jpeg_component_info* c = info.comp_info;
     const auto simple = [](int f) { return f == 1 || f == 2; };
     if (info.num_components != 3 || info.jpeg_color_space != JCS_YCbCr ||

@@ -23,9 +23,6 @@ struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Whether the file starts like a JPEG.
-bool looksLikeJpeg(const std::filesystem::path& file);
-
 // Encoded bytes, in the encoder's own buffer.
 struct Encoded {
     std::unique_ptr<std::uint8_t, void (*)(void*)> data{nullptr, &std::free};

@@ -1,6 +1,7 @@
 #include "engine/PhotoReader.h"
 
 #include "engine/Exiv2.h"
+#include "engine/PhotoFile.h"
 #include "engine/Text.h"
 #include "engine/Vips.h"
 
@@ -24,16 +25,9 @@ using vips::VImage;
 
 namespace {
 
-// The decoders a photo may be read with; chosen by the file's contents, not its name, so a
-// PNG called .jpg still reads. Anything else libvips could open is refused.
-enum class Decoder { jpeg, png, tiff, heif };
-
-// What the header says, before any pixel is decoded.
-struct Header {
-    Decoder decoder;
-    VImage image;
-    int orientation; // 1..8
-};
+using photofile::Decoder;
+using photofile::Header;
+using photofile::readHeader;
 
 // Every failure of a reading operation becomes an absent result.
 template <class Read>
@@ -45,81 +39,6 @@ auto absentOnFailure(Read read) -> decltype(read()) {
     } catch (const std::exception&) {
     }
     return {};
-}
-
-// A FIFO or device named like a photo would block or never end; only regular files are read.
-bool isRegularFile(const fs::path& file) {
-    std::error_code error;
-    return fs::is_regular_file(file, error);
-}
-
-std::optional<Decoder> decoderFor(const fs::path& file) {
-    const char* loader = vips_foreign_find_load(file.c_str());
-    if (loader == nullptr) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-    const std::string_view name = loader;
-    if (name.starts_with("VipsForeignLoadJpeg")) {
-        return Decoder::jpeg;
-    }
-    if (name.starts_with("VipsForeignLoadPng")) {
-        return Decoder::png;
-    }
-    if (name.starts_with("VipsForeignLoadTiff")) {
-        return Decoder::tiff;
-    }
-    if (name.starts_with("VipsForeignLoadHeif")) {
-        return Decoder::heif;
-    }
-    return std::nullopt;
-}
-
-// Opens the first image lazily: libvips reads the header now and pixels only when asked.
-// Decoding stops with an error at damaged or missing data instead of filling in grey.
-VImage open(const fs::path& file, Decoder decoder, int jpegShrink = 1) {
-    const auto options = [] {
-        return VImage::option()
-            ->set("fail_on", VIPS_FAIL_ON_ERROR)
-            ->set("access", VIPS_ACCESS_SEQUENTIAL);
-    };
-    switch (decoder) {
-    case Decoder::jpeg:
-        return VImage::jpegload(file.c_str(), options()->set("shrink", jpegShrink));
-    case Decoder::png:
-        return VImage::pngload(file.c_str(), options());
-    case Decoder::tiff:
-        return VImage::tiffload(file.c_str(), options());
-    case Decoder::heif:
-        break;
-    }
-    return VImage::heifload(file.c_str(), options());
-}
-
-int orientationOf(const VImage& image, Decoder decoder) {
-    // libheif turns HEIF pixels upright itself (its rotation and mirror boxes); an EXIF
-    // orientation in such a file is informative only and must not turn them again.
-    if (decoder == Decoder::heif || image.get_typeof(VIPS_META_ORIENTATION) != G_TYPE_INT) {
-        return 1;
-    }
-    const int orientation = image.get_int(VIPS_META_ORIENTATION);
-    return orientation >= 1 && orientation <= 8 ? orientation : 1;
-}
-
-std::optional<Header> readHeader(const fs::path& file) {
-    if (!isRegularFile(file)) {
-        return std::nullopt;
-    }
-    ensureVipsStarted();
-    const auto decoder = decoderFor(file);
-    if (!decoder) {
-        return std::nullopt;
-    }
-    VImage image = open(file, *decoder);
-    if (image.width() <= 0 || image.height() <= 0) {
-        return std::nullopt;
-    }
-    return Header{*decoder, image, orientationOf(image, *decoder)};
 }
 
 bool swapsSides(int orientation) {
@@ -343,10 +262,13 @@ struct UprightWriter {
     }
 };
 
-// The largest JPEG decode-time reduction that still leaves the long side at least `target`.
-int jpegShrinkFor(int longSide, int target) {
+// The largest JPEG decode-time reduction that still leaves each side at least as long as its
+// target. The short side counts too: on a very long, thin photo a reduction by the long side
+// alone would leave the short side less than a pixel, which the decoder cannot make.
+int jpegShrinkFor(int longSide, int shortSide, int targetLong, int targetShort) {
     for (const int shrink : {8, 4, 2}) {
-        if (static_cast<double>(longSide) / shrink >= target) {
+        if (static_cast<double>(longSide) / shrink >= targetLong &&
+            static_cast<double>(shortSide) / shrink >= std::max(1, targetShort)) {
             return shrink;
         }
     }
@@ -484,9 +406,13 @@ std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
         const int targetH = w >= h ? shortFor(h) : targetLong;
 
         const int shrink =
-            header->decoder == Decoder::jpeg ? jpegShrinkFor(longSide, targetLong) : 1;
+            header->decoder == Decoder::jpeg
+                ? jpegShrinkFor(longSide, std::min(w, h), targetLong, std::min(targetW, targetH))
+                : 1;
         // The header's image decodes as it is; only a reduced JPEG decode needs a new one.
-        VImage image = shrink > 1 ? open(photo, header->decoder, shrink) : header->image;
+        VImage image = shrink > 1
+                           ? photofile::open(photo, header->decoder, VIPS_ACCESS_SEQUENTIAL, shrink)
+                           : header->image;
 
         // Transparency is flattened onto white as in a stamped copy; that needs sRGB first.
         const bool alpha = image.has_alpha();

@@ -80,16 +80,16 @@ VImage rgb8(VImage image) {
 
 } // namespace
 
-DecodedPhoto decodePhoto(const fs::path& source) {
-    VImage image =
-        VImage::new_from_file(source.c_str(), VImage::option()->set("access", VIPS_ACCESS_RANDOM));
-    const std::string loader =
-        image.get_typeof("vips-loader") ? image.get_string("vips-loader") : std::string();
+DecodedPhoto decodePhoto(const fs::path& source, photofile::Decoder decoder) {
+    VImage image = photofile::open(source, decoder, VIPS_ACCESS_RANDOM);
+    if (!photofile::withinLimits(image.width(), image.height())) {
+        throw vips::VError("the photo is too large");
+    }
     int orientation = 1;
-    if (loader.rfind("heifload", 0) != 0 && image.get_typeof(VIPS_META_ORIENTATION) != 0) {
+    if (decoder != photofile::Decoder::heif && image.get_typeof(VIPS_META_ORIENTATION) != 0) {
         orientation = image.get_int(VIPS_META_ORIENTATION);
     }
-    if (loader.rfind("tiffload", 0) == 0) {
+    if (decoder == photofile::Decoder::tiff) {
         // TIFF strips are otherwise read lazily, while the copy is being encoded.
         image = image.copy_memory();
     } else {

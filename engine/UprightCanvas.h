@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PhotoFile.h"
+
 #include <filesystem>
 #include <string>
 #include <vips/vips8>
@@ -12,9 +14,10 @@ struct DecodedPhoto {
     int orientation = 1; // as tagged; 1 for HEIF, whose decoder already turns the pixels
 };
 
-// The first image of `source`, decoded into memory at once so that every read error surfaces
-// here. Random access: turning a photo upright reads it out of order.
-DecodedPhoto decodePhoto(const std::filesystem::path& source);
+// The first image of `source`, decoded by `decoder` into memory at once so that every read
+// error surfaces here. Random access: turning a photo upright reads it out of order. A photo
+// beyond the size limits is refused before it is decoded.
+DecodedPhoto decodePhoto(const std::filesystem::path& source, photofile::Decoder decoder);
 
 // What a copy is composed on: upright, 8-bit RGB, no alpha.
 struct UprightCanvas {

@@ -1,0 +1,186 @@
+#include "engine/PhotoFile.h"
+
+#include "engine/Vips.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace orvane::photofile {
+
+namespace fs = std::filesystem;
+using vips::VImage;
+
+namespace {
+
+int orientationOf(const VImage& image, Decoder decoder) {
+    // libheif turns HEIF pixels upright itself (its rotation and mirror boxes); an EXIF
+    // orientation in such a file is informative only and must not turn them again.
+    if (decoder == Decoder::heif || image.get_typeof(VIPS_META_ORIENTATION) != G_TYPE_INT) {
+        return 1;
+    }
+    const int orientation = image.get_int(VIPS_META_ORIENTATION);
+    return orientation >= 1 && orientation <= 8 ? orientation : 1;
+}
+
+std::uint64_t number(const unsigned char* bytes, int size, bool bigEndian) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < size; ++i) {
+        value |= static_cast<std::uint64_t>(bytes[bigEndian ? i : size - 1 - i])
+                 << (8 * (size - 1 - i));
+    }
+    return value;
+}
+
+// The size of a TIFF's first image, read from its first directory directly. libtiff loads the
+// position of every strip along with the directory, which takes minutes for a file claiming
+// millions of strips; the size alone says whether it may be opened at all. Nothing when the
+// directory cannot be read this way (the decoder then decides).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(const fs::path& file) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
+                                                             &std::fclose);
+    unsigned char head[16];
+    if (!in || std::fread(head, 1, sizeof head, in.get()) < 8) {
+        return std::nullopt;
+    }
+    const bool bigEndian = head[0] == 'M';
+    const auto read = [&](const unsigned char* at, int size) {
+        return number(at, size, bigEndian);
+    };
+    const std::uint64_t version = read(head + 2, 2);
+    const bool big = version == 43; // BigTIFF: 8-byte counts and offsets
+    if ((head[0] != 'I' && head[0] != 'M') || head[1] != head[0] || (version != 42 && !big)) {
+        return std::nullopt;
+    }
+    const std::uint64_t directory = big ? read(head + 8, 8) : read(head + 4, 4);
+    const int countSize = big ? 8 : 2;
+    const int entrySize = big ? 20 : 12;
+    unsigned char countBytes[8];
+    if (directory > static_cast<std::uint64_t>(LONG_MAX) ||
+        std::fseek(in.get(), static_cast<long>(directory), SEEK_SET) != 0 ||
+        std::fread(countBytes, 1, countSize, in.get()) != static_cast<std::size_t>(countSize)) {
+        return std::nullopt;
+    }
+    // Real directories hold a few dozen entries; the two wanted come early, sorted by tag.
+    const std::uint64_t entries = std::min<std::uint64_t>(read(countBytes, countSize), 4096);
+    std::optional<std::uint64_t> width;
+    std::optional<std::uint64_t> height;
+    unsigned char entry[20];
+    for (std::uint64_t i = 0; i < entries && !(width && height); ++i) {
+        if (std::fread(entry, 1, entrySize, in.get()) != static_cast<std::size_t>(entrySize)) {
+            break;
+        }
+        const std::uint64_t tag = read(entry, 2);
+        const std::uint64_t type = read(entry + 2, 2);
+        const unsigned char* value = entry + (big ? 12 : 8);
+        std::optional<std::uint64_t> v;
+        if (type == 3) { // SHORT
+            v = read(value, 2);
+        } else if (type == 4) { // LONG
+            v = read(value, 4);
+        } else if (type == 16 && big) { // LONG8
+            v = read(value, 8);
+        }
+        if (tag == 256) {
+            width = v;
+        } else if (tag == 257) {
+            height = v;
+        }
+    }
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return std::pair{*width, *height};
+}
+
+} // namespace
+
+bool withinLimits(int width, int height) {
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide &&
+           static_cast<double>(width) * height <= maxPixels;
+}
+
+std::optional<Decoder> decoderFor(const fs::path& file) {
+    // A FIFO or device named like a photo would block or never end; only regular files are read.
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        return std::nullopt;
+    }
+    // Told apart by their signatures here rather than by asking every decoder libvips has:
+    // no other decoder's code ever looks at the file.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
+                                                             &std::fclose);
+    unsigned char head[12] = {};
+    if (!in || std::fread(head, 1, sizeof head, in.get()) != sizeof head) {
+        return std::nullopt;
+    }
+    const auto starts = [&](std::string_view signature, std::size_t at = 0) {
+        return std::string_view(reinterpret_cast<const char*>(head) + at, signature.size()) ==
+               signature;
+    };
+    if (starts("\xFF\xD8\xFF")) {
+        return Decoder::jpeg;
+    }
+    if (starts("\x89PNG\r\n\x1A\n")) {
+        return Decoder::png;
+    }
+    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4)) ||
+        starts(std::string_view("II+\0", 4)) || starts(std::string_view("MM\0+", 4))) {
+        return Decoder::tiff;
+    }
+    if (starts("ftyp", 4)) {
+        // The brands of HEIF still images that libheif decodes.
+        for (const std::string_view brand :
+             {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm", "hevs", "mif1", "msf1"}) {
+            if (starts(brand, 8)) {
+                return Decoder::heif;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+VImage open(const fs::path& file, Decoder decoder, VipsAccess access, int jpegShrink) {
+    ensureVipsStarted();
+    const auto options = [access] {
+        return VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)->set("access", access);
+    };
+    switch (decoder) {
+    case Decoder::jpeg:
+        return VImage::jpegload(file.c_str(), options()->set("shrink", jpegShrink));
+    case Decoder::png:
+        return VImage::pngload(file.c_str(), options());
+    case Decoder::tiff:
+        return VImage::tiffload(file.c_str(), options());
+    case Decoder::heif:
+        break;
+    }
+    return VImage::heifload(file.c_str(), options());
+}
+
+std::optional<Header> readHeader(const fs::path& file) {
+    const auto decoder = decoderFor(file);
+    if (!decoder) {
+        return std::nullopt;
+    }
+    if (*decoder == Decoder::tiff) {
+        if (const auto size = tiffSize(file);
+            size &&
+            !withinLimits(static_cast<int>(std::min<std::uint64_t>(size->first, INT_MAX)),
+                          static_cast<int>(std::min<std::uint64_t>(size->second, INT_MAX)))) {
+            return std::nullopt;
+        }
+    }
+    VImage image = open(file, *decoder, VIPS_ACCESS_SEQUENTIAL);
+    if (!withinLimits(image.width(), image.height())) {
+        return std::nullopt;
+    }
+    return Header{*decoder, image, orientationOf(image, *decoder)};
+}
+
+} // namespace orvane::photofile
