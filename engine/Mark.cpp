@@ -1,15 +1,20 @@
 #include "engine/Mark.h"
 
+#include "engine/MarkLimits.h"
 #include "engine/PlacementGeometry.h"
 #include "engine/Text.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <new>
+#include <optional>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -35,9 +40,6 @@ struct CodeFree {
 };
 struct MatchDataFree {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-struct FileClose {
-    void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
 // Compiled once, on first use, and shared read-only by every thread.
@@ -134,28 +136,64 @@ std::string repairedUtf8(std::string_view bytes) {
         std::error_code(error != 0 ? error : EIO, std::generic_category()));
 }
 
-std::string readWholeFile(const std::filesystem::path& file) {
-    errno = 0;
-#ifdef _WIN32
-    std::unique_ptr<std::FILE, FileClose> stream(_wfopen(file.c_str(), L"rb"));
-#else
-    std::unique_ptr<std::FILE, FileClose> stream(std::fopen(file.c_str(), "rb"));
-#endif
-    if (!stream) {
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// The whole file, which must be a regular file (after following links) of at most
+// maxMarkFileBytes. Nothing for anything else (a FIFO would block, a device never end); a
+// file that cannot be opened, or a folder, gives the file system's own error.
+std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
+    // Not blocking, so that opening a FIFO returns at once; it is refused just below.
+    Descriptor in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (in.fd < 0) {
         throwReadError(file, errno);
     }
-    std::string bytes;
-    char chunk[1 << 16];
+    struct stat status {};
+    if (::fstat(in.fd, &status) != 0) {
+        throwReadError(file, errno);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throwReadError(file, EISDIR);
+    }
+    if (!S_ISREG(status.st_mode) || static_cast<std::uint64_t>(status.st_size) > maxMarkFileBytes) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t filled = 0;
     for (;;) {
-        errno = 0;
-        const std::size_t count = std::fread(chunk, 1, sizeof chunk, stream.get());
-        bytes.append(chunk, count);
-        if (count < sizeof chunk) {
-            if (std::ferror(stream.get())) {
-                throwReadError(file, errno); // e.g. a folder: EISDIR
+        if (filled == bytes.size()) {
+            // The file may have grown since it was measured; read on up to the limit only.
+            if (bytes.size() >= maxMarkFileBytes) {
+                char probe = 0;
+                const ssize_t more = ::read(in.fd, &probe, 1);
+                if (more < 0 && errno == EINTR) {
+                    continue;
+                }
+                if (more != 0) {
+                    return std::nullopt;
+                }
+                return bytes;
             }
+            bytes.resize(std::min<std::size_t>(bytes.size() + (1 << 16), maxMarkFileBytes));
+        }
+        const ssize_t count = ::read(in.fd, bytes.data() + filled, bytes.size() - filled);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwReadError(file, errno);
+        }
+        if (count == 0) {
+            bytes.resize(filled);
             return bytes;
         }
+        filled += static_cast<std::size_t>(count);
     }
 }
 
@@ -172,10 +210,14 @@ std::size_t slot(MarkColor color) {
 
 Mark::Mark(const std::filesystem::path& file)
     : path_(file) {
-    const std::string bytes = readWholeFile(file);
-    svgText_ = repairedUtf8(bytes);
+    const std::optional<std::string> bytes = readWholeFile(file);
+    // A mark too complex to draw in reasonable time is refused before the renderer sees it.
+    if (!bytes || !withinDrawingLimits(*bytes)) {
+        throw MarkError(file);
+    }
+    svgText_ = repairedUtf8(*bytes);
     // Built from the bytes as read, so an SVG in another declared encoding still loads.
-    std::shared_ptr<const MarkImage> loaded = std::make_shared<MarkImage>(bytes);
+    std::shared_ptr<const MarkImage> loaded = std::make_shared<MarkImage>(*bytes);
     if (loaded->empty()) {
         throw MarkError(file);
     }
