@@ -1,6 +1,7 @@
 #include "engine/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <random>
 #include <string>
@@ -13,31 +14,59 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Names taken by other writers before giving up; each try asks for a fresh free name.
+constexpr int placingAttempts = 1000;
+
 [[noreturn]] void fail(const char* what, int error = errno) {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-std::string randomSuffix() {
+// A hidden name in `folder` of fixed length, whatever the target's name: a name that is at the
+// file system's limit must still leave room for its temporary file.
+fs::path temporaryName(const fs::path& folder) {
     thread_local std::mt19937_64 random{std::random_device{}()};
     static constexpr char digits[] = "0123456789abcdef";
-    std::string suffix(12, '0');
-    for (char& c : suffix) {
-        c = digits[random() % 16];
+    std::string name = ".orvane-000000000000.tmp";
+    for (std::size_t i = 8; i < 20; ++i) {
+        name[i] = digits[random() % 16];
     }
-    return suffix;
+    return folder / name;
 }
 
-// A hidden name next to the target that no other file has yet.
-fs::path siblingName(const fs::path& target) {
-    return target.parent_path() /
-           ("." + target.filename().string() + "." + randomSuffix() + ".part");
+fs::path folderOf(const fs::path& target) {
+    return target.parent_path().empty() ? fs::path(".") : target.parent_path();
+}
+
+// Gives the file at `from` the name `to` unless something already has that name. False when
+// something has; throws for any other failure. `from` is gone after a success.
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno == EEXIST) {
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        fail("cannot rename");
+    }
+#endif
+    // File systems without the flag: a second hard link fails when the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        fail("cannot link");
+    }
+    ::unlink(from.c_str());
+    return true;
 }
 
 // The file being written: an open descriptor and, once it has one, a name in the target's folder.
 class PendingFile {
 public:
-    explicit PendingFile(const fs::path& target) {
-        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    explicit PendingFile(const fs::path& folder)
+        : folder_(folder) {
 #ifdef O_TMPFILE
         fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
@@ -49,7 +78,7 @@ public:
 #endif
         // No unnamed files here: a hidden temporary name that is removed again on failure.
         for (int attempt = 0; fd_ < 0; ++attempt) {
-            name_ = siblingName(target);
+            name_ = temporaryName(folder);
             fd_ = ::open(name_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
             if (fd_ < 0 && (errno != EEXIST || attempt > 100)) {
                 name_.clear();
@@ -89,34 +118,73 @@ public:
         }
     }
 
+    // Puts the complete file at `target`, replacing whatever is there.
     void replace(const fs::path& target) {
-        if (name_.empty()) {
-            // An unnamed file gets a name only now, when it is complete.
-            const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-            for (int attempt = 0;; ++attempt) {
-                fs::path name = siblingName(target);
-                if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
-                    0) {
-                    name_ = std::move(name);
-                    break;
-                }
-                if (errno != EEXIST || attempt > 100) {
-                    fail("cannot name the temporary file");
-                }
-            }
-        }
-        if (::close(fd_) != 0) {
-            fd_ = -1;
-            fail("cannot close");
-        }
-        fd_ = -1;
+        ensureNamed();
+        close();
         if (::rename(name_.c_str(), target.c_str()) != 0) {
             fail("cannot rename");
         }
         name_.clear();
     }
 
+    // Puts the complete file at `target` only if that name is free; false when it is not.
+    bool placeNew(const fs::path& target) {
+        if (name_.empty()) {
+            // An unnamed file takes the name in one step, which fails if the name is taken.
+            if (::linkat(AT_FDCWD, selfLink().c_str(), AT_FDCWD, target.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                close();
+                return true;
+            }
+            if (errno == EEXIST) {
+                return false;
+            }
+            ensureNamed(); // e.g. a file system without links: fall back to a named file
+        }
+        close();
+        if (!renameWithoutReplacing(name_, target)) {
+            return false;
+        }
+        name_.clear();
+        return true;
+    }
+
 private:
+    std::string selfLink() const {
+        return "/proc/self/fd/" + std::to_string(fd_);
+    }
+
+    // An unnamed file gets a temporary name only now, when it is complete.
+    void ensureNamed() {
+        if (!name_.empty()) {
+            return;
+        }
+        for (int attempt = 0;; ++attempt) {
+            fs::path name = temporaryName(folder_);
+            if (::linkat(AT_FDCWD, selfLink().c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                name_ = std::move(name);
+                return;
+            }
+            if (errno != EEXIST || attempt > 100) {
+                fail("cannot name the temporary file");
+            }
+        }
+    }
+
+    void close() {
+        if (fd_ < 0) {
+            return;
+        }
+        const int result = ::close(fd_);
+        fd_ = -1;
+        if (result != 0) {
+            fail("cannot close");
+        }
+    }
+
+    fs::path folder_;
     int fd_ = -1;
     fs::path name_;
 };
@@ -129,12 +197,30 @@ void writeFileAtomically(const fs::path& target, std::span<const std::uint8_t> b
 
 void writeFileAtomically(const fs::path& target,
                          std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    PendingFile file(target);
+    PendingFile file(folderOf(target));
     for (const auto piece : pieces) {
         file.write(piece);
     }
     file.flush();
     file.replace(target);
+}
+
+fs::path writeNewFileAtomically(const fs::path& target,
+                                std::initializer_list<std::span<const std::uint8_t>> pieces,
+                                const std::function<fs::path()>& nextFree) {
+    PendingFile file(folderOf(target));
+    for (const auto piece : pieces) {
+        file.write(piece);
+    }
+    file.flush();
+    fs::path name = target;
+    for (int attempt = 0; attempt < placingAttempts; ++attempt) {
+        if (file.placeNew(name)) {
+            return name;
+        }
+        name = nextFree();
+    }
+    fail("cannot find a free name", EEXIST);
 }
 
 } // namespace orvane

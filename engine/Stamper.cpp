@@ -5,6 +5,7 @@
 #include "engine/HeifWriter.h"
 #include "engine/JpegCodec.h"
 #include "engine/MetadataCopy.h"
+#include "engine/PhotoFile.h"
 #include "engine/PlacementGeometry.h"
 #include "engine/UprightCanvas.h"
 #include "engine/Vips.h"
@@ -19,6 +20,7 @@ namespace orvane::Exporter {
 
 namespace fs = std::filesystem;
 using vips::VImage;
+using NextFree = std::function<fs::path()>;
 
 namespace {
 
@@ -33,6 +35,16 @@ struct VipsBytes {
 
     std::span<const std::uint8_t> span() const { return {data.get(), size}; }
 };
+
+// Finished bytes put in place: over what is at `output`, or beside it when `nextFree` is given.
+fs::path put(const fs::path& output, std::initializer_list<std::span<const std::uint8_t>> pieces,
+             const NextFree& nextFree) {
+    if (!nextFree) {
+        writeFileAtomically(output, pieces);
+        return output;
+    }
+    return writeNewFileAtomically(output, pieces, nextFree);
+}
 
 bool sameFile(const fs::path& input, const fs::path& output) {
     std::error_code error;
@@ -122,15 +134,15 @@ VipsBytes jpegBytes(const VImage& image, int q) {
 }
 
 // The encoded pixels with the metadata, saved in one step.
-void saveJpeg(const fs::path& output, std::span<const std::uint8_t> pixels, const std::string& icc,
-              const MetadataCopy& metadata) {
+fs::path saveJpeg(const fs::path& output, std::span<const std::uint8_t> pixels,
+                  const std::string& icc, const MetadataCopy& metadata, const NextFree& nextFree) {
     // A fresh thumbnail, made from the stamped copy itself.
     jpeg::Encoded thumbnail;
     if (metadata.hadThumbnail()) {
         thumbnail = jpeg::thumbnail(pixels, thumbnailSide, 80);
     }
     const MetadataCopy::JpegFile file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
-    writeFileAtomically(output, {file.head, pixels.subspan(file.restAt)});
+    return put(output, {file.head, pixels.subspan(file.restAt)}, nextFree);
 }
 
 void ensureFolder(const fs::path& output) {
@@ -153,7 +165,8 @@ void writing(const fs::path& output, Work&& work) {
         throw ExportError::cannotWrite(output);
     } catch (const std::system_error&) {
         throw ExportError::cannotWrite(output);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Anything else a library throws while encoding or saving.
         throw ExportError::cannotWrite(output);
     }
 }
@@ -161,8 +174,9 @@ void writing(const fs::path& output, Work&& work) {
 // A colour JPEG to a JPEG copy: its YCbCr samples decoded once, the mark drawn on the pixels of
 // its box only, the samples encoded straight from memory while being turned upright. False
 // when this JPEG needs the general path (grey, CMYK, unusual sampling).
-bool stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
-                     const Placement& placement, MetadataCopy& metadata) {
+std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
+                                        const Placement& placement, MetadataCopy& metadata,
+                                        const NextFree& nextFree) {
     std::optional<jpeg::Raw> raw;
     try {
         raw = jpeg::decodeRaw(input);
@@ -172,7 +186,7 @@ bool stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
         throw ExportError::cannotRead(input);
     }
     if (!raw) {
-        return false;
+        return std::nullopt;
     }
     const int orientation = metadata.orientation();
     const int width = jpeg::uprightWidth(*raw, orientation);
@@ -195,25 +209,29 @@ bool stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
     }
 
     ensureFolder(output);
+    fs::path written;
     writing(output, [&] {
         metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)},
                              orientation != 1);
         const jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
         const std::string icc = std::move(raw->icc);
         raw.reset();
-        saveJpeg(output, pixels.span(), icc, metadata);
+        written = saveJpeg(output, pixels.span(), icc, metadata, nextFree);
     });
-    return true;
+    return written;
 }
 
 // Any other source, or a HEIC copy, through libvips.
-void stampThroughCanvas(const fs::path& input, const fs::path& output, Mark& mark,
-                        const Placement& placement, MetadataCopy& metadata) {
-    ensureVipsStarted();
+fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
+                            const fs::path& output, Mark& mark, const Placement& placement,
+                            MetadataCopy& metadata, const NextFree& nextFree) {
     DecodedPhoto photo;
     try {
-        photo = decodePhoto(input);
+        photo = decodePhoto(input, decoder);
     } catch (const vips::VError&) {
+        vips_error_clear();
+        throw ExportError::cannotRead(input);
+    } catch (const std::bad_alloc&) {
         throw ExportError::cannotRead(input);
     }
     UprightCanvas canvas;
@@ -231,6 +249,7 @@ void stampThroughCanvas(const fs::path& input, const fs::path& output, Mark& mar
     const int height = canvas.image.height();
 
     ensureFolder(output);
+    fs::path written;
     writing(output, [&] {
         metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)}, rotated);
         if (outputType(input).format == ImageFormat::heic) {
@@ -254,31 +273,47 @@ void stampThroughCanvas(const fs::path& input, const fs::path& output, Mark& mar
                 },
                 options);
             canvas = {};
-            writeFileAtomically(output, file);
+            written = put(output, {file}, nextFree);
         } else {
             const VipsBytes pixels = jpegBytes(canvas.image, jpegQuality);
             const std::string icc = std::move(canvas.icc);
             canvas = {};
-            saveJpeg(output, pixels.span(), icc, metadata);
+            written = saveJpeg(output, pixels.span(), icc, metadata, nextFree);
         }
     });
+    return written;
 }
 
 } // namespace
 
-void stamp(const fs::path& input, const fs::path& output, Mark& mark, const Placement& placement) {
+fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
+               const Placement& placement, const NextFree& nextFree) {
     ensureVipsStarted();
     if (sameFile(input, output)) {
         throw ExportError::cannotWrite(output);
     }
+    // What is not a photo, or one too large to decode, is refused before it is decoded.
+    std::optional<photofile::Header> header;
+    try {
+        header = photofile::readHeader(input);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+    }
+    if (!header) {
+        throw ExportError::cannotRead(input);
+    }
+    const photofile::Decoder decoder = header->decoder;
+    header.reset();
     MetadataCopy metadata = MetadataCopy::read(input);
     // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
     // libvips' own reading of it decides.
-    if (outputType(input).format == ImageFormat::jpeg && metadata.parsed() &&
-        jpeg::looksLikeJpeg(input) && stampedDirectly(input, output, mark, placement, metadata)) {
-        return;
+    if (outputType(input).format == ImageFormat::jpeg && decoder == photofile::Decoder::jpeg &&
+        metadata.parsed()) {
+        if (auto written = stampedDirectly(input, output, mark, placement, metadata, nextFree)) {
+            return *written;
+        }
     }
-    stampThroughCanvas(input, output, mark, placement, metadata);
+    return stampThroughCanvas(input, decoder, output, mark, placement, metadata, nextFree);
 }
 
 } // namespace orvane::Exporter

@@ -5,6 +5,7 @@
 #include "engine/Placement.h"
 
 #include <filesystem>
+#include <functional>
 
 namespace orvane::Exporter {
 
@@ -14,14 +15,22 @@ namespace orvane::Exporter {
 // (by the input's extension) with the source's metadata and colour profile, every orientation
 // field reading 1.
 //
-// The copy replaces `output` in one step, so a failed write leaves no partial file and keeps
-// an earlier copy. The source is never modified, and an `output` that is the source itself
-// (also through a link) is refused with cannotWrite before anything is touched.
+// The copy is put in place in one step, so a failed write leaves no partial file and keeps an
+// earlier copy. Without `nextFree` it replaces whatever is at `output`. With it, nothing is ever
+// replaced: when something is at `output` by the time the copy is complete (another program or
+// thread writing into the same folder), the copy goes to the name `nextFree` gives, asked again
+// as often as needed. Returns where the copy went.
+//
+// The source is never modified, and an `output` that is the source itself (also through a
+// link) is refused with cannotWrite before anything is touched. Only JPEG, PNG, TIFF and HEIF
+// files are decoded, and photos too large to decode within bounded memory are refused from
+// their header with cannotRead.
 //
 // Throws ExportError; the output folder is created when missing, and a failure to create it
 // throws the file system's own std::filesystem::filesystem_error. `mark` must not be used by
 // another thread meanwhile.
-void stamp(const std::filesystem::path& input, const std::filesystem::path& output, Mark& mark,
-           const Placement& placement);
+std::filesystem::path stamp(const std::filesystem::path& input, const std::filesystem::path& output,
+                            Mark& mark, const Placement& placement,
+                            const std::function<std::filesystem::path()>& nextFree = {});
 
 } // namespace orvane::Exporter

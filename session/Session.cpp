@@ -526,6 +526,7 @@ void Session::start() {
     setStatuses({});
     written_.clear();
     outputs_.clear();
+    ownCopies_ = std::make_shared<std::set<fs::path>>();
     setWrittenCount(0);
     setErrorMessage({});
     setSetupMessage({});
@@ -585,10 +586,7 @@ void Session::load(int index) {
         });
 }
 
-QString Session::outputURL(const QString& photo) {
-    if (const auto known = outputs_.constFind(photo); known != outputs_.constEnd()) {
-        return *known;
-    }
+fs::path Session::outputCandidate(const QString& photo) const {
     const fs::path source = toPath(photo);
     qsizetype position = photos_.indexOf(photo);
     if (position < 0) {
@@ -608,16 +606,20 @@ QString Session::outputURL(const QString& photo) {
         .folder = utf8(paths::folderName(folderURL_)),
     };
     const std::string name = FileNaming::render(utf8(namePattern_), fields);
-    const fs::path candidate =
-        toPath(outputFolder_) /
-        toPath(QString::fromStdString(name + "." + Exporter::outputType(source).extension));
+    return toPath(outputFolder_) /
+           toPath(QString::fromStdString(name + "." + Exporter::outputType(source).extension));
+}
 
+QString Session::outputURL(const QString& photo) {
+    if (const auto known = outputs_.constFind(photo); known != outputs_.constEnd()) {
+        return *known;
+    }
     QSet<QString> assigned;
     for (const QString& output : std::as_const(outputs_)) {
         assigned.insert(output);
     }
     return toQString(Exporter::runOutputPath(
-        candidate, clashPolicy_ == ClashPolicy::keepBoth,
+        outputCandidate(photo), clashPolicy_ == ClashPolicy::keepBoth,
         [&](const fs::path& path) { return assigned.contains(toQString(path)); }));
 }
 
@@ -633,11 +635,22 @@ void Session::stampAndAdvance() {
     setPendingWrites(pendingWrites_ + 1);
     setErrorMessage({});
 
+    // Under keepBoth a file that another program puts at the chosen name meanwhile is kept too:
+    // the copy then takes the next free name. A copy this run wrote itself is simply replaced.
+    std::function<fs::path()> nextFree;
+    if (clashPolicy_ == ClashPolicy::keepBoth) {
+        nextFree = [candidate = outputCandidate(input)] { return Exporter::uniqued(candidate); };
+    }
     writeQueue_->post([session = QPointer(this), input, source = toPath(input),
-                       target = toPath(output), mark = exportMark_, accepted] {
+                       target = toPath(output), mark = exportMark_, accepted,
+                       ownCopies = ownCopies_, nextFree] {
         QString description;
+        fs::path written = target;
         try {
-            Exporter::stamp(source, target, *mark, accepted);
+            written = Exporter::stamp(source, target, *mark, accepted,
+                                      ownCopies->contains(target) ? std::function<fs::path()>()
+                                                                  : nextFree);
+            ownCopies->insert(written);
         } catch (const fs::filesystem_error& error) {
             description = describe(error);
         } catch (const std::exception& error) {
@@ -649,9 +662,9 @@ void Session::stampAndAdvance() {
         const QString message = description.isEmpty() ? QString()
                                                       : toQString(source.filename()) +
                                                             QStringLiteral(": ") + description;
-        postToMainThread([session, input, message] {
+        postToMainThread([session, input, message, written = toQString(written)] {
             if (session) {
-                session->writeFinished(input, message);
+                session->writeFinished(input, message, written);
             }
         });
     });
@@ -663,7 +676,7 @@ void Session::stampAndAdvance() {
     }
 }
 
-void Session::writeFinished(const QString& input, const QString& message) {
+void Session::writeFinished(const QString& input, const QString& message, const QString& written) {
     setPendingWrites(pendingWrites_ - 1);
     if (!message.isEmpty()) {
         setErrorMessage(message);
@@ -674,6 +687,7 @@ void Session::writeFinished(const QString& input, const QString& message) {
         }
         return;
     }
+    outputs_.insert(input, written);
     written_.insert(input);
     setWrittenCount(static_cast<int>(written_.size()));
     Statuses statuses = statuses_;

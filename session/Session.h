@@ -16,9 +16,11 @@
 #include <QStringList>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -246,7 +248,9 @@ private:
     void snapshot(); // pushUndo unless a gesture is in progress
     void stepOpacity(double delta);
     void cycleSnapMode();
-    void writeFinished(const QString& input, const QString& message);
+    void writeFinished(const QString& input, const QString& message, const QString& written);
+    // The output name the pattern gives a photo, before any numbering.
+    std::filesystem::path outputCandidate(const QString& photo) const;
     std::optional<KeyCommand> command(const KeyPress& key) const;
     void perform(const KeyCommand& command);
 
@@ -277,6 +281,10 @@ private:
     std::shared_ptr<Mark> exportMark_; // handed to the writer only
     QSet<QString> written_;
     QHash<QString, QString> outputs_;
+    // The copies this run has written, touched only on the write queue: stamping a photo again
+    // replaces its own copy even under keepBoth.
+    std::shared_ptr<std::set<std::filesystem::path>> ownCopies_ =
+        std::make_shared<std::set<std::filesystem::path>>();
     std::vector<Placement> undoStack_;
     std::vector<Placement> redoStack_;
     bool gestureActive_ = false;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -77,6 +78,8 @@ struct Job {
     fs::path photo;
     fs::path output;
     Size size;
+    // Under keepBoth, where the copy goes when another program takes `output` meanwhile.
+    std::function<fs::path()> nextFree;
 };
 
 // Failures and progress from all workers, one line at a time.
@@ -140,7 +143,7 @@ std::string stampOne(Mark& mark, const Placement& stored, const Job& job) {
     try {
         Placement placement = mark.clamped(stored, job.size);
         placement.color = resolvedColor(mark, placement, job.size, job.photo);
-        Exporter::stamp(job.photo, job.output, mark, placement);
+        Exporter::stamp(job.photo, job.output, mark, placement, job.nextFree);
         return {};
     } catch (const ExportError& e) {
         return e.what();
@@ -311,6 +314,23 @@ std::optional<std::string> setupProblem(const Options& options) {
     return std::nullopt;
 }
 
+namespace {
+
+fs::path candidateName(const std::vector<fs::path>& photos, std::size_t i,
+                       const std::vector<std::optional<std::string>>& takenDays,
+                       std::string_view pattern, const fs::path& outputFolder,
+                       const std::string& folderName) {
+    const std::string name =
+        FileNaming::render(pattern, {.stem = photos[i].stem().string(),
+                                     .index = static_cast<std::int64_t>(i),
+                                     .count = static_cast<std::int64_t>(photos.size()),
+                                     .date = i < takenDays.size() ? takenDays[i] : std::nullopt,
+                                     .folder = folderName});
+    return outputFolder / (name + "." + Exporter::outputType(photos[i]).extension);
+}
+
+} // namespace
+
 std::vector<fs::path> outputNames(const std::vector<fs::path>& photos,
                                   const std::vector<std::optional<std::string>>& takenDays,
                                   std::string_view pattern, ClashPolicy clash,
@@ -319,15 +339,8 @@ std::vector<fs::path> outputNames(const std::vector<fs::path>& photos,
     std::set<fs::path> given;
     const bool keepBoth = clash == ClashPolicy::keepBoth;
     for (std::size_t i = 0; i < photos.size(); ++i) {
-        const std::string stem = photos[i].stem().string();
-        const std::string name =
-            FileNaming::render(pattern, {.stem = stem,
-                                         .index = static_cast<std::int64_t>(i),
-                                         .count = static_cast<std::int64_t>(photos.size()),
-                                         .date = i < takenDays.size() ? takenDays[i] : std::nullopt,
-                                         .folder = folderName});
         const fs::path candidate =
-            outputFolder / (name + "." + Exporter::outputType(photos[i]).extension);
+            candidateName(photos, i, takenDays, pattern, outputFolder, folderName);
         const fs::path chosen = Exporter::runOutputPath(
             candidate, keepBoth, [&](const fs::path& path) { return given.contains(path); });
         given.insert(chosen);
@@ -349,13 +362,24 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
     std::vector<std::optional<std::string>> takenDays;
     for (const fs::path& photo : photos) {
         const auto info = Exporter::info(photo);
-        jobs.push_back({photo, {}, info ? info->pixelSize : Size{}});
+        jobs.push_back({photo, {}, info ? info->pixelSize : Size{}, {}});
         takenDays.push_back(info ? info->taken : std::nullopt);
     }
     const auto names = outputNames(photos, takenDays, options.pattern, options.clash, destination,
                                    folder.filename().string());
+    const std::set<fs::path> given(names.begin(), names.end());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].output = names[i];
+        if (options.clash == ClashPolicy::keepBoth) {
+            // Another program writing into the same folder may take a name first; nothing of
+            // theirs is replaced, the copy takes the next name free on disk and in this run.
+            jobs[i].nextFree = [&given, candidate = candidateName(photos, i, takenDays,
+                                                                  options.pattern, destination,
+                                                                  folder.filename().string())] {
+                return Exporter::runOutputPath(
+                    candidate, true, [&](const fs::path& path) { return given.contains(path); });
+            };
+        }
     }
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
