@@ -9,7 +9,7 @@ packages=(
   # engine
   libvips-dev libexiv2-dev libheif-dev
   librsvg2-dev libcairo2-dev libicu-dev libpcre2-dev nlohmann-json3-dev
-  libturbojpeg0-dev libjpeg62-turbo-dev liblcms2-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev liblcms2-dev zlib1g-dev
   # application
   qt6-base-dev qt6-svg-dev libgl-dev
   # tests and benchmarks
@@ -19,7 +19,7 @@ packages=(
   # a private session bus for the desktop portal tests
   dbus-daemon
   # packaging: the .deb's dependencies and the checks of what it installs
-  dpkg-dev desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

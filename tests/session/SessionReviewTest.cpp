@@ -72,6 +72,34 @@ TEST_F(SessionTest, RestampingAfterBackWritesTheSameFileUnderKeepBoth) {
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked/a 3.jpg"));
 }
 
+TEST_F(SessionTest, UnderKeepBothAFileThatAppearsBeforeTheCopyIsWrittenIsKept) {
+    const auto trip = makeTrip({"a.jpg", "b.jpg"});
+    // A large first photo keeps the writer busy while another program takes b's name.
+    writeGreyPhoto(trip / "a.jpg", 6000, 4000);
+    originals[trip / "a.jpg"] = readFile(trip / "a.jpg");
+    const fs::path out = dir / "Trip watermarked";
+    fs::create_directories(out);
+    const auto session = makeSession();
+    session->setClashPolicy(ClashPolicy::keepBoth);
+    session->start();
+    session->stampAndAdvance();
+    session->stampAndAdvance();
+    std::ofstream(out / "b.jpg") << "theirs";
+    session->waitUntilIdle();
+
+    EXPECT_EQ(session->writtenCount(), 2);
+    EXPECT_EQ(readFile(out / "b.jpg"), "theirs");
+    EXPECT_TRUE(isJpeg(out / "b 2.jpg"));
+    EXPECT_EQ(session->outputs().value(qpath(trip / "b.jpg")), qpath(out / "b 2.jpg"));
+
+    // Stamped again, b replaces its own copy, never theirs.
+    session->back();
+    session->stampAndAdvance();
+    session->waitUntilIdle();
+    EXPECT_EQ(readFile(out / "b.jpg"), "theirs");
+    EXPECT_FALSE(fs::exists(out / "b 3.jpg"));
+}
+
 TEST_F(SessionTest, PhotosOfOneRunNeverShareAnOutputFile) {
     const struct {
         const char* name;

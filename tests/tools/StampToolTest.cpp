@@ -1,11 +1,14 @@
 #include "tools/orvane-stamp/StampRun.h"
 
+#include "support/HostileFixtures.h"
 #include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vips/vips8>
 
@@ -29,11 +32,12 @@ std::string shellQuoted(const std::string& text) {
     return q + "'";
 }
 
-// Runs the built program in `dir` with `arguments`; `prefix` goes before it in the shell.
+// Runs the built program in `dir` with `arguments`; `prefix` goes before it in the shell, and
+// `wrapper` is the command that runs it.
 Outcome runTool(const TempDir& dir, const std::vector<std::string>& arguments,
-                const std::string& prefix = "") {
+                const std::string& prefix = "", const std::string& wrapper = "") {
     std::string command = "cd " + shellQuoted(dir.path().string()) + " && " + prefix + "exec " +
-                          shellQuoted(ORVANE_STAMP_PROGRAM);
+                          wrapper + shellQuoted(ORVANE_STAMP_PROGRAM);
     for (const auto& a : arguments) {
         command += " " + shellQuoted(a);
     }
@@ -76,6 +80,22 @@ double luminanceAt(const fs::path& file, int x, int y) {
 }
 
 const std::string mark = orvane::test::rectangleSvg(30, 10);
+
+// Where a fault would hang or eat the machine, the run is stopped instead: a few gigabytes of
+// address space and two minutes are far more than any of these runs needs.
+Outcome runGuarded(const TempDir& dir, const std::vector<std::string>& arguments) {
+    return runTool(dir, arguments, "ulimit -v 6000000; ", "timeout -s KILL 120 ");
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        found.push_back(line);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 } // namespace
 
@@ -261,4 +281,71 @@ TEST(StampTool, AFailedWriteKeepsTheEarlierCopyAndLeavesNothingBehind) {
               "an earlier good copy");
     EXPECT_EQ(names(dir / "Trip watermarked"), std::vector<std::string>{"big.jpg"});
     EXPECT_EQ(contents(dir / "Trip"), before);
+}
+
+TEST(StampTool, HostilePhotosGetTheirSentenceWhileTheRunGoesOn) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    const auto put = [&](const std::string& name, const std::string& bytes) {
+        dir.write("Trip/" + name, bytes);
+    };
+    put("bomb.jpg", fx::jpegClaiming(65000, 65000));
+    put("bomb.png", fx::pngClaiming(100000, 100000));
+    put("strips.tif", fx::tiffWithStrips(1, 4'000'000));
+    put("photo.png", fx::svgShowingLocalFile("sub/secret.png"));
+    put("net.jpg", fx::ppm(8, 8));
+    fs::create_directories(dir / "Trip" / "sub");
+    fx::writeFlat(dir / "Trip" / "sub" / "secret.png", 64, 64, {0, 255, 0});
+    fx::writeFlat(dir / "Trip" / "wide.jpg", 30000, 3, {90, 90, 90});
+    fx::writeFlat(dir / "Trip" / "good.jpg", 120, 80, {90, 90, 90});
+    dir.write("mark.svg", mark);
+    const auto before = contents(dir / "Trip");
+
+    // Auto colour reads a preview of every photo too.
+    const Outcome outcome = runGuarded(dir, {"--mark", "mark.svg", "--quiet", "Trip"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(lines(outcome.err), (std::vector<std::string>{
+                                      "bomb.jpg: Could not read bomb.jpg.",
+                                      "bomb.png: Could not read bomb.png.",
+                                      "net.jpg: Could not read net.jpg.",
+                                      "photo.png: Could not read photo.png.",
+                                      "strips.tif: Could not read strips.tif.",
+                                  }));
+    EXPECT_EQ(names(dir / "Trip watermarked"), (std::vector<std::string>{"good.jpg", "wide.jpg"}));
+    EXPECT_EQ(contents(dir / "Trip"), before);
+}
+
+TEST(StampTool, MarksThatCannotBeReadInBoundedTimeAndMemoryStopTheRunAtOnce) {
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    orvane::test::writeFlat(dir / "Trip" / "a.jpg", 60, 40, {90, 90, 90});
+    ASSERT_EQ(::mkfifo((dir / "pipe.svg").c_str(), 0600), 0);
+    dir.write("segments.svg", orvane::test::svgWithSegments(1'000'000));
+    for (const std::string file : {"pipe.svg", "/dev/zero", "/dev/urandom", "segments.svg"}) {
+        const Outcome outcome = runGuarded(dir, {"--mark", file, "Trip"});
+        EXPECT_EQ(outcome.status, 2) << file;
+        EXPECT_EQ(outcome.err,
+                  "Could not read " + fs::path(file).filename().string() + " as an SVG.\n");
+    }
+    EXPECT_FALSE(fs::exists(dir / "Trip watermarked"));
+}
+
+TEST(StampTool, TwoRunsKeepingBothIntoOneFolderLoseNothing) {
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    for (int i = 1; i <= 12; ++i) {
+        orvane::test::writeFlat(dir / "Trip" / ("img" + std::to_string(i) + ".jpg"), 160, 120,
+                                {90, 90, 90});
+    }
+    dir.write("mark.svg", mark);
+    ASSERT_EQ(runTool(dir, {"--mark", "mark.svg", "--quiet", "Trip"}).status, 0);
+
+    // Both plan the same free names; whichever finishes a copy second takes the next one.
+    const std::string run = shellQuoted(ORVANE_STAMP_PROGRAM) +
+                            " --mark mark.svg --clash keepBoth --quiet --jobs 2 Trip";
+    const std::string both = "cd " + shellQuoted(dir.path().string()) + " && (" + run +
+                             " & a=$!; " + run + " & b=$!; wait $a && wait $b)";
+    EXPECT_EQ(std::system(("sh -c " + shellQuoted(both)).c_str()), 0);
+    EXPECT_EQ(names(dir / "Trip watermarked").size(), 36u);
 }

@@ -1,0 +1,152 @@
+#include "support/HostileFixtures.h"
+
+#include "support/PhotoFixtures.h"
+
+#include <stdexcept>
+#include <vips/vips8>
+#include <zlib.h>
+
+namespace orvane::test {
+
+namespace {
+
+void putBigEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    }
+}
+
+void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    }
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    std::string chunk;
+    putBigEndian(chunk, static_cast<std::uint32_t>(data.size()), 4);
+    const std::string body = type + data;
+    chunk += body;
+    putBigEndian(chunk,
+                 static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                  static_cast<uInt>(body.size()))),
+                 4);
+    return chunk;
+}
+
+} // namespace
+
+std::string jpegClaiming(int width, int height) {
+    void* data = nullptr;
+    std::size_t size = 0;
+    solid(16, 16, {128, 128, 128}).write_to_buffer(".jpg", &data, &size);
+    std::string jpeg(static_cast<const char*>(data), size);
+    g_free(data);
+    // Walk the markers to the frame header and put the claimed size there.
+    for (std::size_t at = 2; at + 9 < jpeg.size();) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const std::size_t length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) |
+                                   static_cast<unsigned char>(jpeg[at + 3]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            std::string dimensions;
+            putBigEndian(dimensions, static_cast<std::uint32_t>(height), 2);
+            putBigEndian(dimensions, static_cast<std::uint32_t>(width), 2);
+            jpeg.replace(at + 5, 4, dimensions);
+            return jpeg;
+        }
+        at += 2 + length;
+    }
+    throw std::logic_error("no frame header");
+}
+
+std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
+    std::string header;
+    putBigEndian(header, width, 4);
+    putBigEndian(header, height, 4);
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
+    const std::string rows(1000, '\0');
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+             reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()));
+    packed.resize(packedSize);
+    return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + pngChunk("IDAT", packed) +
+           pngChunk("IEND", "");
+}
+
+std::string tiffWithStrips(std::uint32_t width, std::uint32_t height) {
+    const std::uint32_t strips = height;
+    const std::uint32_t entries = 9;
+    const std::uint32_t directory = 8;
+    const std::uint32_t offsets = directory + 2 + entries * 12 + 4;
+    const std::uint32_t counts = offsets + 4 * strips;
+    const std::uint32_t pixel = counts + 4 * strips;
+    std::string tiff = std::string("II*\0", 4);
+    putLittleEndian(tiff, directory, 4);
+    putLittleEndian(tiff, entries, 2);
+    const auto entry = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t count,
+                           std::uint32_t value) {
+        putLittleEndian(tiff, tag, 2);
+        putLittleEndian(tiff, type, 2);
+        putLittleEndian(tiff, count, 4);
+        putLittleEndian(tiff, value, 4);
+    };
+    entry(256, 4, 1, width);  // width
+    entry(257, 4, 1, height); // height
+    entry(258, 3, 1, 8);      // bits per sample
+    entry(259, 3, 1, 1);      // no compression
+    entry(262, 3, 1, 1);      // black is zero
+    entry(273, 4, strips, offsets);
+    entry(277, 3, 1, 1); // one sample per pixel
+    entry(278, 4, 1, 1); // one row per strip
+    entry(279, 4, strips, counts);
+    putLittleEndian(tiff, 0, 4); // no next directory
+    tiff.reserve(pixel + 1);
+    for (std::uint32_t i = 0; i < strips; ++i) {
+        putLittleEndian(tiff, pixel, 4);
+    }
+    for (std::uint32_t i = 0; i < strips; ++i) {
+        putLittleEndian(tiff, width, 4);
+    }
+    tiff.push_back('\x80');
+    return tiff;
+}
+
+std::string svgShowingLocalFile(const std::string& localFile) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+           "width=\"64\" height=\"64\"><rect width=\"64\" height=\"64\" fill=\"red\"/>"
+           "<image href=\"" +
+           localFile + "\" xlink:href=\"" + localFile + "\" width=\"64\" height=\"64\"/></svg>";
+}
+
+std::string ppm(int width, int height) {
+    return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n" +
+           std::string(static_cast<std::size_t>(width) * height * 3, '\x80');
+}
+
+std::string svgWithSegments(int segments) {
+    std::string d = "M0 0";
+    d.reserve(static_cast<std::size_t>(segments) * 12);
+    for (int i = 0; i < segments; ++i) {
+        d += " L" + std::to_string(i % 1000) + " " + std::to_string(i % 2 * 1000);
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"1000\">"
+           "<path fill=\"white\" d=\"" +
+           d + "\"/></svg>";
+}
+
+std::string svgWithNestedReuse(int levels) {
+    std::string defs = R"(<path id="l0" fill="white" d="M0 0 L10 0 L10 10 L0 10 Z"/>)";
+    for (int level = 1; level <= levels; ++level) {
+        defs += "<g id=\"l" + std::to_string(level) + "\">";
+        for (int k = 0; k < 10; ++k) {
+            defs += "<use href=\"#l" + std::to_string(level - 1) + "\" x=\"" + std::to_string(k) +
+                    "\"/>";
+        }
+        defs += "</g>";
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><defs>" + defs +
+           "</defs><use href=\"#l" + std::to_string(levels) + "\"/></svg>";
+}
+
+} // namespace orvane::test
