@@ -90,19 +90,20 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
                                                                         : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";
-    } catch (const Exiv2::AnyError&) {
+        const auto tagged = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (tagged != copy.exif_.end() && tagged->count() > 0) {
+            const long value = tagged->toLong();
+            copy.orientation_ = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+        }
+        // In a TIFF the second directory is another page, not a thumbnail.
+        if (!copy.fromTiff_) {
+            copy.hadThumbnail_ = Exiv2::ExifThumbC(copy.exif_).copy().size_ > 0;
+        }
+    } catch (const std::exception&) {
+        // Exiv2's own errors, and what the standard library throws for it on damaged data.
         MetadataCopy nothing;
         nothing.parsed_ = false;
         return nothing;
-    }
-    const auto tagged = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (tagged != copy.exif_.end() && tagged->count() > 0) {
-        const long value = tagged->toLong();
-        copy.orientation_ = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-    }
-    // In a TIFF the second directory is another page, not a thumbnail.
-    if (!copy.fromTiff_) {
-        copy.hadThumbnail_ = Exiv2::ExifThumbC(copy.exif_).copy().size_ > 0;
     }
     return copy;
 }

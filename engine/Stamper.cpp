@@ -151,23 +151,15 @@ void ensureFolder(const fs::path& output) {
     }
 }
 
+// Runs one stage of stamping: whatever a library throws in it (its own errors, running out of
+// memory) becomes that stage's error, so only the engine's sentences leave it.
 template <typename Work>
-void writing(const fs::path& output, Work&& work) {
+auto stage(const ExportError& failure, Work&& work) -> decltype(work()) {
     try {
-        work();
-    } catch (const vips::VError&) {
-        throw ExportError::cannotWrite(output);
-    } catch (const Exiv2::AnyError&) {
-        throw ExportError::cannotWrite(output);
-    } catch (const HeicFailure&) {
-        throw ExportError::cannotWrite(output);
-    } catch (const jpeg::Failure&) {
-        throw ExportError::cannotWrite(output);
-    } catch (const std::system_error&) {
-        throw ExportError::cannotWrite(output);
+        return work();
     } catch (const std::exception&) {
-        // Anything else a library throws while encoding or saving.
-        throw ExportError::cannotWrite(output);
+        vips_error_clear();
+        throw failure;
     }
 }
 
@@ -177,14 +169,8 @@ void writing(const fs::path& output, Work&& work) {
 std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
                                         const Placement& placement, MetadataCopy& metadata,
                                         const NextFree& nextFree) {
-    std::optional<jpeg::Raw> raw;
-    try {
-        raw = jpeg::decodeRaw(input);
-    } catch (const jpeg::Failure&) {
-        throw ExportError::cannotRead(input);
-    } catch (const std::bad_alloc&) {
-        throw ExportError::cannotRead(input);
-    }
+    std::optional<jpeg::Raw> raw =
+        stage(ExportError::cannotRead(input), [&] { return jpeg::decodeRaw(input); });
     if (!raw) {
         return std::nullopt;
     }
@@ -195,22 +181,20 @@ std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& o
     const MarkBox box = markBox(width, height, mark, placement);
     jpeg::Patch patch;
     if (!box.empty()) {
-        try {
-            patch = jpeg::patch(*raw, orientation, box.left, box.top, box.width, box.height,
-                                [&](Bitmap& pixels, int left, int top) {
-                                    MarkBox at = box;
-                                    at.left = left;
-                                    at.top = top;
-                                    drawMark(pixels, at, mark, placement);
-                                });
-        } catch (const std::bad_alloc&) {
-            throw ExportError::cannotDraw(input);
-        }
+        patch = stage(ExportError::cannotDraw(input), [&] {
+            return jpeg::patch(*raw, orientation, box.left, box.top, box.width, box.height,
+                               [&](Bitmap& pixels, int left, int top) {
+                                   MarkBox at = box;
+                                   at.left = left;
+                                   at.top = top;
+                                   drawMark(pixels, at, mark, placement);
+                               });
+        });
     }
 
     ensureFolder(output);
     fs::path written;
-    writing(output, [&] {
+    stage(ExportError::cannotWrite(output), [&] {
         metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)},
                              orientation != 1);
         const jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
@@ -225,24 +209,13 @@ std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& o
 fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
                             const fs::path& output, Mark& mark, const Placement& placement,
                             MetadataCopy& metadata, const NextFree& nextFree) {
-    DecodedPhoto photo;
-    try {
-        photo = decodePhoto(input, decoder);
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        throw ExportError::cannotRead(input);
-    } catch (const std::bad_alloc&) {
-        throw ExportError::cannotRead(input);
-    }
-    UprightCanvas canvas;
-    try {
-        canvas = uprightCanvas(photo);
-        canvas.image = withMark(canvas.image, mark, placement);
-    } catch (const vips::VError&) {
-        throw ExportError::cannotDraw(input);
-    } catch (const std::bad_alloc&) {
-        throw ExportError::cannotDraw(input);
-    }
+    DecodedPhoto photo =
+        stage(ExportError::cannotRead(input), [&] { return decodePhoto(input, decoder); });
+    UprightCanvas canvas = stage(ExportError::cannotDraw(input), [&] {
+        UprightCanvas composed = uprightCanvas(photo);
+        composed.image = withMark(composed.image, mark, placement);
+        return composed;
+    });
     const bool rotated = photo.orientation >= 2 && photo.orientation <= 8;
     photo = {};
     const int width = canvas.image.width();
@@ -250,7 +223,7 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
 
     ensureFolder(output);
     fs::path written;
-    writing(output, [&] {
+    stage(ExportError::cannotWrite(output), [&] {
         metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)}, rotated);
         if (outputType(input).format == ImageFormat::heic) {
             const HeicOptions options{
@@ -293,17 +266,13 @@ fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
         throw ExportError::cannotWrite(output);
     }
     // What is not a photo, or one too large to decode, is refused before it is decoded.
-    std::optional<photofile::Header> header;
-    try {
-        header = photofile::readHeader(input);
-    } catch (const vips::VError&) {
-        vips_error_clear();
-    }
-    if (!header) {
-        throw ExportError::cannotRead(input);
-    }
-    const photofile::Decoder decoder = header->decoder;
-    header.reset();
+    const photofile::Decoder decoder = stage(ExportError::cannotRead(input), [&] {
+        const auto header = photofile::readHeader(input);
+        if (!header) {
+            throw std::runtime_error("not a photo that may be decoded");
+        }
+        return header->decoder;
+    });
     MetadataCopy metadata = MetadataCopy::read(input);
     // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
     // libvips' own reading of it decides.
