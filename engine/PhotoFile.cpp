@@ -98,6 +98,37 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(const fs::path& 
     return std::pair{*width, *height};
 }
 
+// Whether every chunk of a PNG before its image data fits in the file. The decoder reserves what
+// a chunk declares before reading it, so a few bytes declaring a chunk of hundreds of megabytes
+// would cost that much memory and time on every opening; no real file declares more than it has.
+bool pngChunksFit(const fs::path& file) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
+                                                             &std::fclose);
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (!in || error) {
+        return false;
+    }
+    std::uintmax_t at = 8; // after the signature
+    unsigned char header[8];
+    while (at + sizeof header <= size) {
+        if (std::fseek(in.get(), static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(header, 1, sizeof header, in.get()) != sizeof header) {
+            return false;
+        }
+        if (std::string_view(reinterpret_cast<const char*>(header) + 4, 4) == "IDAT") {
+            return true; // from here on the decoder reads as it goes
+        }
+        const std::uint64_t length = number(header, 4, true);
+        // Length, type, data and checksum.
+        if (at + 12 + length > size) {
+            return false;
+        }
+        at += 12 + length;
+    }
+    return true;
+}
+
 } // namespace
 
 bool withinLimits(int width, int height) {
@@ -166,6 +197,9 @@ VImage open(const fs::path& file, Decoder decoder, VipsAccess access, int jpegSh
 std::optional<Header> readHeader(const fs::path& file) {
     const auto decoder = decoderFor(file);
     if (!decoder) {
+        return std::nullopt;
+    }
+    if (*decoder == Decoder::png && !pngChunksFit(file)) {
         return std::nullopt;
     }
     if (*decoder == Decoder::tiff) {

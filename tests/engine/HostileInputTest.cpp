@@ -79,6 +79,11 @@ TEST(HostileInput, PhotosAreReadWithinTheirLimitsOrRefusedWithTheirSentence) {
         {"bomb.png",
          [](const fs::path& f) { writePhotoBytes(f, orvane::test::pngClaiming(100000, 100000)); },
          std::nullopt, false},
+        {"chunk.png",
+         [](const fs::path& f) {
+             writePhotoBytes(f, orvane::test::pngWithOversizedChunk(654'311'591));
+         },
+         std::nullopt, false},
         {"strips.tif",
          [](const fs::path& f) { writePhotoBytes(f, orvane::test::tiffWithStrips(1, 4'000'000)); },
          std::nullopt, false},

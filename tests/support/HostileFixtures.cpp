@@ -74,6 +74,21 @@ std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
            pngChunk("IEND", "");
 }
 
+std::string pngWithOversizedChunk(std::uint32_t declared) {
+    void* data = nullptr;
+    std::size_t size = 0;
+    solid(32, 24, {128, 128, 128}).write_to_buffer(".png", &data, &size);
+    std::string png(static_cast<const char*>(data), size);
+    g_free(data);
+    // After the signature and the header chunk (8 + 25 bytes).
+    std::string chunk;
+    putBigEndian(chunk, declared, 4);
+    chunk += "zTXtRaw profile type exif";
+    chunk += std::string("\0\0\x78\xda", 4);
+    png.insert(33, chunk);
+    return png;
+}
+
 std::string tiffWithStrips(std::uint32_t width, std::uint32_t height) {
     const std::uint32_t strips = height;
     const std::uint32_t entries = 9;

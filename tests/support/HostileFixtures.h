@@ -13,6 +13,10 @@ std::string jpegClaiming(int width, int height);
 // A PNG whose header claims `width` by `height`, with a tiny image data chunk.
 std::string pngClaiming(std::uint32_t width, std::uint32_t height);
 
+// A small real PNG with a text chunk before its image data that declares `declared` bytes
+// and holds a few.
+std::string pngWithOversizedChunk(std::uint32_t declared);
+
 // A grey TIFF of `width` by `height` with one row per strip, every strip pointing at the same
 // byte: millions of strips in a few tens of megabytes.
 std::string tiffWithStrips(std::uint32_t width, std::uint32_t height);
