@@ -81,10 +81,20 @@ double luminanceAt(const fs::path& file, int x, int y) {
 
 const std::string mark = orvane::test::rectangleSvg(30, 10);
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitized = true;
+#elif defined(__has_feature)
+constexpr bool addressSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool addressSanitized = false;
+#endif
+
 // Where a fault would hang or eat the machine, the run is stopped instead: a few gigabytes of
-// address space and two minutes are far more than any of these runs needs.
+// address space and two minutes are far more than any of these runs needs. (The address
+// sanitizer reserves terabytes of address space up front, so there only the time is bounded.)
 Outcome runGuarded(const TempDir& dir, const std::vector<std::string>& arguments) {
-    return runTool(dir, arguments, "ulimit -v 6000000; ", "timeout -s KILL 120 ");
+    return runTool(dir, arguments, addressSanitized ? "" : "ulimit -v 6000000; ",
+                   "timeout -s KILL 120 ");
 }
 
 std::vector<std::string> lines(const std::string& text) {
