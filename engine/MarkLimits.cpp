@@ -1,5 +1,7 @@
 #include "engine/MarkLimits.h"
 
+#include "engine/MarkHazards.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -337,7 +339,10 @@ private:
 
 } // namespace
 
-MeasuredMark complexityOf(std::string_view svg) {
+namespace {
+
+// The text as the parser will see it, entities expanded; nothing when that cannot be bounded.
+std::optional<std::string> expanded(std::string_view svg) {
     // The document type declaration only matters through the entities it declares.
     std::string_view body = svg;
     if (const std::size_t doctype = svg.find("<!DOCTYPE"); doctype != std::string_view::npos) {
@@ -346,19 +351,34 @@ MeasuredMark complexityOf(std::string_view svg) {
             body = svg.substr(subsetEnd + 2);
         }
     }
-    std::string expanded;
+    std::string text;
     Expander expander(entitiesOf(svg), svg.size() * maxExpansion + 4096);
-    if (!expander.expand(body, expanded)) {
-        return {};
+    if (!expander.expand(body, text)) {
+        return std::nullopt;
     }
-    const auto total = Document(expanded).total();
+    return text;
+}
+
+MeasuredMark measured(const std::string& text) {
+    const auto total = Document(text).total();
     return total ? MeasuredMark{true, *total} : MeasuredMark{};
 }
 
+} // namespace
+
+MeasuredMark complexityOf(std::string_view svg) {
+    const auto text = expanded(svg);
+    return text ? measured(*text) : MeasuredMark{};
+}
+
 bool withinDrawingLimits(std::string_view svg) {
-    const MeasuredMark mark = complexityOf(svg);
+    const auto text = expanded(svg);
+    if (!text) {
+        return false;
+    }
+    const MeasuredMark mark = measured(*text);
     return mark.measurable && mark.complexity.segments <= maxMarkSegments &&
-           mark.complexity.elements <= maxMarkElements;
+           mark.complexity.elements <= maxMarkElements && drawsSafely(*text);
 }
 
 } // namespace orvane

@@ -138,17 +138,51 @@ TEST(HostileInput, MarksThatCannotBeReadOrDrawnInReasonableTimeGiveTheSentence) 
         {dir.write("segments.svg", orvane::test::svgWithSegments(1'000'000))},
         {dir.write("reuse.svg", orvane::test::svgWithNestedReuse(6))},
     };
+    // Small files that load at once but that the renderer could not draw: it would abort, run
+    // without end, or take gigabytes.
+    const std::string open = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+    const std::string hazards[] = {
+        open + R"(<text font-size="1e8">W</text></svg>)",
+        open + R"(<style>text { font-size: 1e8px }</style><text>W</text></svg>)",
+        open + R"(<circle r="1e30" cx="50" cy="50" stroke="white" stroke-dasharray="1 1"/></svg>)",
+        open + R"(<circle r="1e5" stroke="white" style="stroke-dasharray: 0.1"/></svg>)",
+        open + R"(<filter id="f"><feTurbulence numOctaves="1000000000"/></filter>)" +
+            R"svg(<rect width="10" height="10" filter="url(#f)"/></svg>)svg",
+        open + R"(<filter id="f"><feConvolveMatrix order="300" kernelMatrix="1"/></filter>)" +
+            R"svg(<rect width="10" height="10" filter="url(#f)"/></svg>)svg",
+        open + R"(<image width="9" height="9" href="data:image/png;base64,)" +
+            orvane::test::base64(orvane::test::pngClaiming(30000, 30000)) + R"("/></svg>)",
+        open + R"(<image width="9" height="9" href="data:image/svg+xml;base64,)" +
+            orvane::test::base64(open + R"(<text font-size="1e8">W</text></svg>)") + R"("/></svg>)",
+    };
+    std::vector<fs::path> files;
     for (const auto& c : cases) {
+        files.push_back(c.file);
+    }
+    for (std::size_t i = 0; i < std::size(hazards); ++i) {
+        files.push_back(dir.write("hazard" + std::to_string(i) + ".svg", hazards[i]));
+    }
+    for (const fs::path& file : files) {
         try {
-            Mark mark(c.file);
-            ADD_FAILURE() << c.file << " loaded";
+            Mark mark(file);
+            ADD_FAILURE() << file << " loaded";
         } catch (const MarkError& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "Could not read " + c.file.filename().string() + " as an SVG.");
+                      "Could not read " + file.filename().string() + " as an SVG.");
         }
     }
-    // A logo traced from a picture is large, but well within the bounds.
-    EXPECT_NO_THROW(Mark(dir.write("traced.svg", orvane::test::svgWithSegments(20'000))));
+    // What real marks hold still loads: a logo traced from a picture, colours and names that
+    // look like large numbers, dashes, and small embedded pictures.
+    const std::string fine[] = {
+        orvane::test::svgWithSegments(20'000),
+        open + R"(<style>.c1e99 { fill: #2e9999 }</style><rect class="c1e99" width="9" )" +
+            R"(height="9" fill="#1e3456" stroke-dasharray="4 2"/></svg>)",
+        open + R"(<image width="9" height="9" href="data:image/png;base64,)" +
+            orvane::test::base64(orvane::test::pngClaiming(64, 64)) + R"("/></svg>)",
+    };
+    for (const std::string& text : fine) {
+        EXPECT_NO_THROW(Mark(dir.write("fine.svg", text))) << text.substr(0, 200);
+    }
 }
 
 TEST(HostileInput, MarkComplexityCountsWhatTheRendererWouldDraw) {

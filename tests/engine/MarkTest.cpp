@@ -1,6 +1,7 @@
 #include "engine/Mark.h"
 
 #include "engine/PlacementGeometry.h"
+#include "support/HostileFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,24 +36,6 @@ std::array<int, 4> centrePixel(const MarkImage& image) {
     const auto raster = image.rasterize({0, 0, 20, 20});
     const std::uint8_t* p = raster.pixels.row(10) + 10 * 4;
     return {p[0], p[1], p[2], p[3]};
-}
-
-std::string base64(std::string_view bytes) {
-    static constexpr char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            n |= static_cast<unsigned char>(bytes[i + 2]);
-        out += digits[(n >> 18) & 63];
-        out += digits[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return out;
 }
 
 // Nested entities that would expand to a billion copies of one word.
@@ -294,8 +277,8 @@ TEST(Mark, SvgCannotPullInLocalFiles) {
     }
 
     // The same picture embedded as data does show: the refusals above are not a rendering gap.
-    Mark embedded(
-        dir.write("mark.svg", image(R"(href="data:image/svg+xml;base64,)" + base64(red) + R"(")")));
+    Mark embedded(dir.write("mark.svg", image(R"(href="data:image/svg+xml;base64,)" +
+                                              orvane::test::base64(red) + R"(")")));
     EXPECT_EQ(centrePixel(*embedded.image(MarkColor::black)), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
