@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto facts = Exporter::info(file);
     const auto preview = Exporter::preview(file, side);
+    const auto upright = Exporter::uprightSize(file);
+    require(upright.has_value() == facts.has_value() && (!upright || *upright == facts->pixelSize),
+            "the upright size is the one the facts give");
     if (facts) {
         require(facts->pixelSize.width >= 1 && facts->pixelSize.height >= 1,
                 "a photo with facts has a size");

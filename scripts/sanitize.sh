@@ -54,6 +54,11 @@ for target in "${targets[@]}"; do
     program="$build/bin/fuzz_$target"
     log="$fuzz/logs/$target.log"
     options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$fuzz/artifacts/$target-")
+    # The format's own tokens, where there is a list of them; both photo targets share one.
+    dictionary="$root/fuzz/${target/metadata/photo}.dict"
+    if [ -f "$dictionary" ]; then
+        options+=(-dict="$dictionary")
+    fi
 
     # Inputs that once failed: each runs once and must pass.
     shopt -s nullglob
