@@ -4,8 +4,9 @@
 //   fuzz_seeds SEEDS [REGRESSIONS OUT]
 //
 // SEEDS/<target>/ gets the seeds of each target (svg_path, placement, file_naming, mark, photo,
-// metadata). Each REGRESSIONS/<target>/<name>.hex becomes OUT/<target>/<name>: pairs of hex
-// digits, white space ignored, '#' starting a comment to the end of the line.
+// metadata). Each .hex file under REGRESSIONS becomes a file of its bytes at the same place
+// under OUT, without the extension: pairs of hex digits, white space ignored, '#' starting a
+// comment to the end of the line.
 #include "engine/PhotoReader.h"
 #include "engine/Placement.h"
 #include "support/PhotoFixtures.h"
@@ -273,19 +274,15 @@ std::string bytesOfHex(const fs::path& file) {
     return bytes;
 }
 
+// Every .hex file under `source`, at the same place under `out`.
 void writeRegressions(const fs::path& source, const fs::path& out) {
     if (!fs::is_directory(source)) {
         return;
     }
-    for (const auto& target : fs::directory_iterator(source)) {
-        if (!target.is_directory()) {
-            continue;
-        }
-        for (const auto& entry : fs::directory_iterator(target.path())) {
-            if (entry.path().extension() == ".hex") {
-                writeBytes(out / target.path().filename() / entry.path().stem(),
-                           bytesOfHex(entry.path()));
-            }
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".hex") {
+            const fs::path relative = entry.path().lexically_relative(source);
+            writeBytes(out / relative.parent_path() / relative.stem(), bytesOfHex(entry.path()));
         }
     }
 }

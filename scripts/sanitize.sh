@@ -60,9 +60,10 @@ for target in "${targets[@]}"; do
         options+=(-dict="$dictionary")
     fi
 
-    # Inputs that once failed: each runs once and must pass.
+    # Inputs that once failed and were fixed: each runs once and must pass.
     shopt -s nullglob
     kept=("$fuzz/regressions/$target"/*)
+    open=("$fuzz/regressions/open/$target"/*)
     shopt -u nullglob
     if [ ${#kept[@]} -gt 0 ] && ! "$program" "${options[@]}" "${kept[@]}" >"$log" 2>&1; then
         echo "sanitize: fuzz_$target fails on a kept regression input:" >&2
@@ -70,6 +71,15 @@ for target in "${targets[@]}"; do
         failed+=("$target")
         continue
     fi
+    # Findings not fixed yet: reported on every run, without failing it.
+    for input in "${open[@]}"; do
+        if "$program" "${options[@]}" "$input" >>"$log" 2>&1; then
+            echo "sanitize: fuzz_$target now passes open finding $(basename "$input");" \
+                "move it from fuzz/regressions/open/ to fuzz/regressions/$target/"
+        else
+            echo "sanitize: fuzz_$target: finding $(basename "$input") is still open"
+        fi
+    done
 
     if [ "$seconds" -gt 0 ]; then
         mkdir -p "$fuzz/corpus/$target"
