@@ -77,6 +77,17 @@ std::vector<std::pair<std::string, std::string>> photoSeeds(const fs::path& scra
     add("subsampled-horizontally", scratch / "horizontal.jpg");
     writeFlat(scratch / "grey.jpg", 16, 12, {100});
     add("grey", scratch / "grey.jpg");
+    // The headers of a JPEG and its end marker with no compressed data between them. The
+    // preview of such a damaged file should be nothing, but it comes out grey: libjpeg only
+    // warns about data that ends early, and the reader fails on errors alone. Kept as a seed,
+    // so that every run reads it, until that is settled.
+    const std::string whole = fileBytes(scratch / "camera.jpeg");
+    const std::size_t scan = whole.find("\xff\xda");
+    const std::size_t data = scan + 2 +
+                             (static_cast<unsigned char>(whole.at(scan + 2)) << 8 |
+                              static_cast<unsigned char>(whole.at(scan + 3)));
+    seeds.emplace_back("scan-without-data.jpg",
+                       photoSeed("jpg", whole.substr(0, data) + "\xff\xd9"));
     // CMYK without its profile, which alone would be a megabyte; the reader has a generic one.
     solid(16, 12, {20, 140, 200})
         .icc_transform("cmyk", vips::VImage::option()->set("input_profile", "srgb"))
