@@ -12,6 +12,9 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev liblcms2-dev zlib1g-dev
   # application
   qt6-base-dev qt6-svg-dev libgl-dev
+  # the sanitizer build and fuzzing: clang, its sanitizer and libFuzzer runtimes, and the
+  # symbolizer that turns their stack traces into function names and lines
+  clang libclang-rt-14-dev llvm
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl
   libjpeg-turbo-progs libvips-tools librsvg2-bin imagemagick

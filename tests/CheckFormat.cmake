@@ -6,7 +6,8 @@ file(GLOB_RECURSE sources
     ${ROOT}/screens/*.cpp ${ROOT}/screens/*.h
     ${ROOT}/tools/*.cpp ${ROOT}/tools/*.h
     ${ROOT}/tests/*.cpp ${ROOT}/tests/*.h
-    ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h)
+    ${ROOT}/bench/*.cpp ${ROOT}/bench/*.h
+    ${ROOT}/fuzz/*.cpp ${ROOT}/fuzz/*.h)
 execute_process(COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources}
     RESULT_VARIABLE result ERROR_VARIABLE messages)
 if(NOT result EQUAL 0)
