@@ -17,17 +17,17 @@ namespace orvane::fuzz {
 
 namespace detail {
 
-// Made once per process and removed at a normal exit; a crash leaves it behind with the input
-// that caused it, which is then worth keeping anyway. In memory (/dev/shm) when there is one,
-// so that thousands of runs a second do not wear a disk.
+// Made once per process in $TMPDIR, else in memory (/dev/shm) where there is one, so that
+// thousands of runs a second do not wear a disk, else in /tmp. Removed at a normal exit; a
+// crash leaves it behind with the input that caused it.
 class Scratch {
 public:
     Scratch() {
         std::error_code error;
-        std::filesystem::path base = "/dev/shm";
+        const char* tmp = std::getenv("TMPDIR");
+        std::filesystem::path base = tmp != nullptr && *tmp != '\0' ? tmp : "/dev/shm";
         if (!std::filesystem::is_directory(base, error)) {
-            const char* tmp = std::getenv("TMPDIR");
-            base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+            base = "/tmp";
         }
         std::string pattern = (base / "orvane-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) {

@@ -45,6 +45,11 @@ ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 elapsed "tested"
 
 fuzz="$build/fuzz"
+# The targets write each input to a file; in memory, and gone afterwards even where a crash or
+# a timeout left some behind.
+scratch="$(mktemp -d /dev/shm/orvane-fuzz.XXXXXX 2>/dev/null || mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 rm -rf "$fuzz/seeds" "$fuzz/regressions" "$fuzz/corpus" "$fuzz/artifacts" "$fuzz/logs"
 mkdir -p "$fuzz/artifacts" "$fuzz/logs"
 "$build/bin/fuzz_seeds" "$fuzz/seeds" "$root/fuzz/regressions" "$fuzz/regressions"
