@@ -1,9 +1,9 @@
 #include "engine/MarkHazards.h"
 
 #include "engine/MarkLimits.h"
+#include "engine/SvgText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -16,13 +16,7 @@ namespace orvane {
 
 namespace {
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using svgtext::isDigit;
 
 bool isWordChar(char c) {
     return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '#' ||
@@ -229,43 +223,9 @@ struct Scan {
         }
     }
 
-    // name="value" pairs of one start tag, after its element name.
     void tag(std::string_view text) {
-        std::size_t i = 1;
-        while (i < text.size() && !isSpace(text[i]) && text[i] != '>' && text[i] != '/') {
-            ++i;
-        }
-        while (i < text.size()) {
-            while (i < text.size() && (isSpace(text[i]) || text[i] == '/')) {
-                ++i;
-            }
-            const std::size_t nameStart = i;
-            while (i < text.size() && !isSpace(text[i]) && text[i] != '=' && text[i] != '>') {
-                ++i;
-            }
-            const std::string_view name = text.substr(nameStart, i - nameStart);
-            while (i < text.size() && isSpace(text[i])) {
-                ++i;
-            }
-            if (i >= text.size() || text[i] != '=') {
-                if (i < text.size() && text[i] != '>') {
-                    ++i;
-                    continue;
-                }
-                return;
-            }
-            ++i;
-            while (i < text.size() && isSpace(text[i])) {
-                ++i;
-            }
-            if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) {
-                continue;
-            }
-            const std::size_t end = text.find(text[i], i + 1);
-            const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-            attribute(name, text.substr(i + 1, stop - i - 1));
-            i = stop + 1;
-        }
+        svgtext::forEachAttribute(
+            text, [&](std::string_view name, std::string_view value) { attribute(name, value); });
     }
 };
 
@@ -274,45 +234,19 @@ struct Scan {
 bool drawsSafely(std::string_view svg) {
     Scan scan;
     bool inStyleSheet = false;
-    std::size_t i = 0;
-    while (i < svg.size()) {
-        const std::size_t open = svg.find('<', i);
-        const std::string_view between =
-            svg.substr(i, (open == std::string_view::npos ? svg.size() : open) - i);
-        if (inStyleSheet) {
-            scan.styles(between);
-        }
-        if (open == std::string_view::npos) {
-            break;
-        }
-        if (svg.substr(open, 4) == "<!--") {
-            const std::size_t end = svg.find("-->", open + 4);
-            i = end == std::string_view::npos ? svg.size() : end + 3;
-            continue;
-        }
-        if (svg.substr(open, 9) == "<![CDATA[") {
-            const std::size_t end = svg.find("]]>", open + 9);
-            const std::size_t stop = end == std::string_view::npos ? svg.size() : end;
-            if (inStyleSheet) {
-                scan.styles(svg.substr(open + 9, stop - open - 9));
-            }
-            i = end == std::string_view::npos ? svg.size() : end + 3;
-            continue;
-        }
-        const std::size_t close = svg.find('>', open + 1);
-        const std::string_view tag =
-            svg.substr(open, (close == std::string_view::npos ? svg.size() : close + 1) - open);
-        i = close == std::string_view::npos ? svg.size() : close + 1;
-        if (tag.size() >= 2 && tag[1] == '/') {
-            inStyleSheet = false;
-            continue;
-        }
-        if (tag.size() >= 2 && tag[1] != '!' && tag[1] != '?') {
-            inStyleSheet = tag.starts_with("<style") &&
-                           (tag.size() < 7 || !std::isalnum(static_cast<unsigned char>(tag[6])));
+    svgtext::walk(
+        svg,
+        [&](std::string_view tag) {
+            inStyleSheet =
+                tag.starts_with("<style") && (tag.size() < 7 || !svgtext::isNameChar(tag[6]));
             scan.tag(tag);
-        }
-    }
+        },
+        [&](std::string_view) { inStyleSheet = false; },
+        [&](std::string_view text) {
+            if (inStyleSheet) {
+                scan.styles(text);
+            }
+        });
     if (scan.unsafe || scan.largest > maxMarkNumber) {
         return false;
     }

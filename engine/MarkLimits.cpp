@@ -1,6 +1,7 @@
 #include "engine/MarkLimits.h"
 
 #include "engine/MarkHazards.h"
+#include "engine/SvgText.h"
 
 #include <cstdint>
 #include <map>
@@ -16,22 +17,10 @@ namespace {
 constexpr std::size_t maxExpansion = 4;
 constexpr int maxEntityDepth = 16;
 
-bool isNameStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
-           static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool isNameChar(char c) {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+using svgtext::isDigit;
+using svgtext::isNameChar;
+using svgtext::isNameStart;
+using svgtext::isSpace;
 
 // Saturating, so that a measure never wraps around to something small.
 std::size_t added(std::size_t a, std::size_t b) {
@@ -197,30 +186,15 @@ struct Node {
     std::string reuses; // the id a <use> refers to
 };
 
+// The first value of attribute `name` in a start tag.
 std::optional<std::string_view> attribute(std::string_view tag, std::string_view name) {
-    for (std::size_t at = tag.find(name); at != std::string_view::npos;
-         at = tag.find(name, at + 1)) {
-        if (at == 0 || !isSpace(tag[at - 1])) {
-            continue;
+    std::optional<std::string_view> found;
+    svgtext::forEachAttribute(tag, [&](std::string_view n, std::string_view value) {
+        if (!found && n == name) {
+            found = value;
         }
-        std::size_t i = at + name.size();
-        while (i < tag.size() && isSpace(tag[i])) {
-            ++i;
-        }
-        if (i >= tag.size() || tag[i] != '=') {
-            continue;
-        }
-        ++i;
-        while (i < tag.size() && isSpace(tag[i])) {
-            ++i;
-        }
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) {
-            continue;
-        }
-        const std::size_t end = tag.find(tag[i], i + 1);
-        return tag.substr(i + 1, (end == std::string_view::npos ? tag.size() : end) - i - 1);
-    }
-    return std::nullopt;
+    });
+    return found;
 }
 
 class Document {
@@ -243,36 +217,22 @@ public:
 private:
     void parse(std::string_view text) {
         std::vector<std::size_t> open;
-        std::size_t i = 0;
-        while ((i = text.find('<', i)) != std::string_view::npos) {
-            if (text.substr(i, 4) == "<!--") {
-                const std::size_t end = text.find("-->", i + 4);
-                i = end == std::string_view::npos ? text.size() : end + 3;
-                continue;
-            }
-            const std::size_t end = text.find('>', i + 1);
-            const std::string_view tag =
-                text.substr(i, (end == std::string_view::npos ? text.size() : end + 1) - i);
-            i = end == std::string_view::npos ? text.size() : end + 1;
-            if (tag.size() < 2) {
-                continue;
-            }
-            if (tag[1] == '/') {
+        svgtext::walk(
+            text,
+            [&](std::string_view tag) {
+                const std::size_t index = nodes_.size();
+                nodes_.push_back(nodeFor(tag));
+                (open.empty() ? roots_ : nodes_[open.back()].children).push_back(index);
+                if (!svgtext::closesItself(tag)) {
+                    open.push_back(index);
+                }
+            },
+            [&](std::string_view) {
                 if (!open.empty()) {
                     open.pop_back();
                 }
-                continue;
-            }
-            if (!isNameStart(tag[1])) {
-                continue; // <? ... ?>, <!DOCTYPE ...>, <![CDATA[
-            }
-            const std::size_t index = nodes_.size();
-            nodes_.push_back(nodeFor(tag));
-            (open.empty() ? roots_ : nodes_[open.back()].children).push_back(index);
-            if (tag.size() >= 2 && tag[tag.size() - 2] != '/') {
-                open.push_back(index);
-            }
-        }
+            },
+            [](std::string_view) {});
     }
 
     Node nodeFor(std::string_view tag) {
