@@ -210,6 +210,11 @@ struct Scan {
             styles(value);
             return;
         }
+        // Editors' own attributes (inkscape:..., data-...) are never drawn; their numbers, such
+        // as window sizes and time stamps, say nothing about the drawing.
+        if (name.find(':') != std::string_view::npos || name.starts_with("data-")) {
+            return;
+        }
         const std::vector<double> found = numbersIn(value);
         largest = std::max(largest, largestOf(found));
         if (name == "stroke-dasharray") {

@@ -176,7 +176,9 @@ TEST(HostileInput, MarksThatCannotBeReadOrDrawnInReasonableTimeGiveTheSentence) 
     const std::string fine[] = {
         orvane::test::svgWithSegments(20'000),
         open + R"(<style>.c1e99 { fill: #2e9999 }</style><rect class="c1e99" width="9" )" +
-            R"(height="9" fill="#1e3456" stroke-dasharray="4 2"/></svg>)",
+            R"(height="9" fill="#1e3456" stroke-dasharray="4 2" data-saved="1702739200000" )" +
+            R"(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )" +
+            R"(inkscape:label="layer 20231216093000"/></svg>)",
         open + R"(<image width="9" height="9" href="data:image/png;base64,)" +
             orvane::test::base64(orvane::test::pngClaiming(64, 64)) + R"("/></svg>)",
     };
