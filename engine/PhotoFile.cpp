@@ -41,11 +41,9 @@ std::uint64_t number(const unsigned char* bytes, int size, bool bigEndian) {
 // position of every strip along with the directory, which takes minutes for a file claiming
 // millions of strips; the size alone says whether it may be opened at all. Nothing when the
 // directory cannot be read this way (the decoder then decides).
-std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(const fs::path& file) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                             &std::fclose);
+std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(std::FILE* in) {
     unsigned char head[16];
-    if (!in || std::fread(head, 1, sizeof head, in.get()) < 8) {
+    if (std::fseek(in, 0, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, in) < 8) {
         return std::nullopt;
     }
     const bool bigEndian = head[0] == 'M';
@@ -62,8 +60,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(const fs::path& 
     const int entrySize = big ? 20 : 12;
     unsigned char countBytes[8];
     if (directory > static_cast<std::uint64_t>(LONG_MAX) ||
-        std::fseek(in.get(), static_cast<long>(directory), SEEK_SET) != 0 ||
-        std::fread(countBytes, 1, countSize, in.get()) != static_cast<std::size_t>(countSize)) {
+        std::fseek(in, static_cast<long>(directory), SEEK_SET) != 0 ||
+        std::fread(countBytes, 1, countSize, in) != static_cast<std::size_t>(countSize)) {
         return std::nullopt;
     }
     // Real directories hold a few dozen entries; the two wanted come early, sorted by tag.
@@ -72,7 +70,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(const fs::path& 
     std::optional<std::uint64_t> height;
     unsigned char entry[20];
     for (std::uint64_t i = 0; i < entries && !(width && height); ++i) {
-        if (std::fread(entry, 1, entrySize, in.get()) != static_cast<std::size_t>(entrySize)) {
+        if (std::fread(entry, 1, entrySize, in) != static_cast<std::size_t>(entrySize)) {
             break;
         }
         const std::uint64_t tag = read(entry, 2);
@@ -101,19 +99,20 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(const fs::path& 
 // Whether every chunk of a PNG before its image data fits in the file. The decoder reserves what
 // a chunk declares before reading it, so a few bytes declaring a chunk of hundreds of megabytes
 // would cost that much memory and time on every opening; no real file declares more than it has.
-bool pngChunksFit(const fs::path& file) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                             &std::fclose);
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (!in || error) {
+bool pngChunksFit(std::FILE* in) {
+    if (std::fseek(in, 0, SEEK_END) != 0) {
         return false;
     }
+    const long end = std::ftell(in);
+    if (end < 0) {
+        return false;
+    }
+    const auto size = static_cast<std::uintmax_t>(end);
     std::uintmax_t at = 8; // after the signature
     unsigned char header[8];
     while (at + sizeof header <= size) {
-        if (std::fseek(in.get(), static_cast<long>(at), SEEK_SET) != 0 ||
-            std::fread(header, 1, sizeof header, in.get()) != sizeof header) {
+        if (std::fseek(in, static_cast<long>(at), SEEK_SET) != 0 ||
+            std::fread(header, 1, sizeof header, in) != sizeof header) {
             return false;
         }
         if (std::string_view(reinterpret_cast<const char*>(header) + 4, 4) == "IDAT") {
@@ -129,25 +128,11 @@ bool pngChunksFit(const fs::path& file) {
     return true;
 }
 
-} // namespace
-
-bool withinLimits(int width, int height) {
-    return width > 0 && height > 0 && width <= maxSide && height <= maxSide &&
-           static_cast<double>(width) * height <= maxPixels;
-}
-
-std::optional<Decoder> decoderFor(const fs::path& file) {
-    // A FIFO or device named like a photo would block or never end; only regular files are read.
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        return std::nullopt;
-    }
-    // Told apart by their signatures here rather than by asking every decoder libvips has:
-    // no other decoder's code ever looks at the file.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                             &std::fclose);
+// The decoder for the file's first bytes. Photos are told apart by their signatures here rather
+// than by asking every decoder libvips has, so no other decoder's code ever looks at the file.
+std::optional<Decoder> signatureOf(std::FILE* in) {
     unsigned char head[12] = {};
-    if (!in || std::fread(head, 1, sizeof head, in.get()) != sizeof head) {
+    if (std::fread(head, 1, sizeof head, in) != sizeof head) {
         return std::nullopt;
     }
     const auto starts = [&](std::string_view signature, std::size_t at = 0) {
@@ -176,6 +161,13 @@ std::optional<Decoder> decoderFor(const fs::path& file) {
     return std::nullopt;
 }
 
+} // namespace
+
+bool withinLimits(int width, int height) {
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide &&
+           static_cast<double>(width) * height <= maxPixels;
+}
+
 VImage open(const fs::path& file, Decoder decoder, VipsAccess access, int jpegShrink) {
     ensureVipsStarted();
     const auto options = [access] {
@@ -195,15 +187,26 @@ VImage open(const fs::path& file, Decoder decoder, VipsAccess access, int jpegSh
 }
 
 std::optional<Header> readHeader(const fs::path& file) {
-    const auto decoder = decoderFor(file);
+    // A FIFO or device named like a photo would block or never end; only regular files are read.
+    std::error_code error;
+    if (!fs::is_regular_file(file, error)) {
+        return std::nullopt;
+    }
+    // The signature and the structure checks read one opened file.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
+                                                             &std::fclose);
+    if (!in) {
+        return std::nullopt;
+    }
+    const auto decoder = signatureOf(in.get());
     if (!decoder) {
         return std::nullopt;
     }
-    if (*decoder == Decoder::png && !pngChunksFit(file)) {
+    if (*decoder == Decoder::png && !pngChunksFit(in.get())) {
         return std::nullopt;
     }
     if (*decoder == Decoder::tiff) {
-        if (const auto size = tiffSize(file);
+        if (const auto size = tiffSize(in.get());
             size &&
             !withinLimits(static_cast<int>(std::min<std::uint64_t>(size->first, INT_MAX)),
                           static_cast<int>(std::min<std::uint64_t>(size->second, INT_MAX)))) {

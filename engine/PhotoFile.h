@@ -23,10 +23,6 @@ bool withinLimits(int width, int height);
 
 enum class Decoder { jpeg, png, tiff, heif };
 
-// The decoder for the file's contents; nothing for anything that is not a regular file (after
-// following links) or that another decoder would read.
-std::optional<Decoder> decoderFor(const std::filesystem::path& file);
-
 // Opens the first image lazily with `decoder`: the header is read now and pixels only when
 // asked. Decoding stops with an error at damaged or missing data instead of filling in grey.
 // `access` is how the pixels will be asked for; `jpegShrink` reduces a JPEG while decoding.
@@ -40,8 +36,9 @@ struct Header {
     int orientation;    // 1..8; always 1 for HEIF, whose decoder turns the pixels itself
 };
 
-// The header of a photo that may be decoded; nothing for a file that is not a photo, cannot
-// be read or is beyond the limits.
+// The header of a photo that may be decoded; nothing for anything that is not a regular file
+// (after following links), that another decoder would read, that cannot be read or that is
+// beyond the limits.
 std::optional<Header> readHeader(const std::filesystem::path& file);
 
 } // namespace orvane::photofile
