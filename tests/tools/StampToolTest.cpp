@@ -109,45 +109,7 @@ std::vector<std::string> lines(const std::string& text) {
 
 } // namespace
 
-TEST(StampTool, NamesNoTwoPhotosAlike) {
-    TempDir dir;
-    const fs::path out = dir / "out";
-    fs::create_directory(out);
-    dir.write("out/a.jpg");
-    dir.write("out/a 2.jpg");
-    const std::vector<fs::path> photos = {"/p/a.png", "/p/a.tif", "/p/b.jpeg", "/p/c.HEIC",
-                                          "/p/a.JPG"};
-    const std::vector<std::optional<std::string>> days = {"2024-05-17", std::nullopt, std::nullopt,
-                                                          std::nullopt, std::nullopt};
-    const struct {
-        const char* pattern;
-        tool::ClashPolicy clash;
-        std::vector<std::string> expected;
-    } cases[] = {
-        // Overwrite replaces files on disk but never hands one name to two photos.
-        {"{name}", tool::ClashPolicy::overwrite, {"a.jpg", "a 2.jpg", "b.jpeg", "c.HEIC", "a.JPG"}},
-        // Keep both also steps past the files already there.
-        {"{name}",
-         tool::ClashPolicy::keepBoth,
-         {"a 3.jpg", "a 4.jpg", "b.jpeg", "c.HEIC", "a.JPG"}},
-        {"{folder}-{n}",
-         tool::ClashPolicy::overwrite,
-         {"Trip-01.jpg", "Trip-02.jpg", "Trip-03.jpeg", "Trip-04.HEIC", "Trip-05.JPG"}},
-        {"{date} {name}",
-         tool::ClashPolicy::overwrite,
-         {"2024-05-17 a.jpg", "undated a.jpg", "undated b.jpeg", "undated c.HEIC",
-          "undated a.JPG"}},
-    };
-    for (const auto& c : cases) {
-        const auto result = tool::outputNames(photos, days, c.pattern, c.clash, out, "Trip");
-        ASSERT_EQ(result.size(), c.expected.size());
-        for (std::size_t i = 0; i < result.size(); ++i) {
-            EXPECT_EQ(result[i], out / c.expected[i]) << c.pattern << " #" << i;
-        }
-    }
-}
-
-TEST(StampTool, ChecksTheSetupInTheAppsOrder) {
+TEST(StampTool, RefusesBadUsageAndRunsThatCannotStart) {
     TempDir dir;
     fs::create_directories(dir / "Trip");
     fs::create_directories(dir / "Empty");
@@ -155,11 +117,9 @@ TEST(StampTool, ChecksTheSetupInTheAppsOrder) {
     dir.write("Empty/notes.txt", "not a photo");
     dir.write("mark.svg", mark);
     dir.write("text.svg", "just words");
-    fs::create_directory_symlink(dir / "Trip", dir / "Alias");
     const auto before = contents(dir / "Trip");
 
     const std::string usage = "Usage: orvane-stamp";
-    const std::string noPhotos = "No JPEG, TIFF, PNG, or HEIC files in Empty.\n";
     const std::string badPattern =
         "The filename pattern needs {name} or {n}, or every photo would get the same name.\n";
     const std::string samePlace = "The output folder is the photo folder itself, which would "
@@ -179,17 +139,14 @@ TEST(StampTool, ChecksTheSetupInTheAppsOrder) {
          "",
          "orvane-stamp: --placement"},
         {{"--mark", "mark.svg", "--frobnicate", "Trip"}, 2, "", "orvane-stamp: unknown option"},
-        // The mark is checked first, then the photos, the pattern and the output folder.
+        // The run's checks and their sentences are the engine's; these show they reach the
+        // terminal with the setup status, from arguments in either form.
         {{"--mark", "text.svg", "--pattern", "{date}", "Empty"},
          2,
          "Could not read text.svg as an SVG.\n",
          ""},
         {{"--mark", "missing.svg", "Empty"}, 2, "missing.svg: No such file or directory\n", ""},
-        {{"--mark", "mark.svg", "--pattern", "{date}", "Empty"}, 2, noPhotos, ""},
-        {{"--mark", "mark.svg", "--pattern", "{date}", "Trip"}, 2, badPattern, ""},
-        {{"--mark", "mark.svg", "--pattern", "{N}", "Trip"}, 2, badPattern, ""},
-        {{"--mark", "mark.svg", "--output", "Trip/.", "Trip"}, 2, samePlace, ""},
-        {{"--mark", "mark.svg", "--output", "Alias", "Trip"}, 2, samePlace, ""},
+        {{"--mark=mark.svg", "--pattern={N}", "Trip"}, 2, badPattern, ""},
         {{"--mark=mark.svg", "--output=Trip/sub/..", "Trip/"}, 2, samePlace, ""},
     };
     for (const auto& c : cases) {

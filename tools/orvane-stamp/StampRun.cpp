@@ -1,14 +1,9 @@
 #include "tools/orvane-stamp/StampRun.h"
 
-#include "engine/ExportError.h"
-#include "engine/Exporter.h"
-#include "engine/FileNaming.h"
-#include "engine/Luminance.h"
 #include "engine/Mark.h"
 #include "engine/PhotoReader.h"
-#include "engine/PlacementGeometry.h"
-#include "engine/Stamper.h"
-#include "engine/Text.h"
+#include "engine/RunCopy.h"
+#include "engine/RunNaming.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,53 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int previewPixels = 3000;
 constexpr int progressWidth = 30;
-
-// Absolute, without "." and ".." and without a trailing separator, links left as they are:
-// the folder as the user named it.
-fs::path namedFolder(const fs::path& folder) {
-    fs::path p = fs::absolute(folder).lexically_normal();
-    if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) {
-        p = p.parent_path();
-    }
-    return p;
-}
-
-fs::path resolved(const fs::path& folder) {
-    std::error_code error;
-    const fs::path p = fs::weakly_canonical(namedFolder(folder), error);
-    return error ? namedFolder(folder) : p;
-}
-
-std::string fileSystemMessage(const fs::filesystem_error& error) {
-    std::string message = error.code().message();
-    if (!error.path1().empty()) {
-        message = error.path1().string() + ": " + message;
-    }
-    return message;
-}
-
-MarkColor resolvedColor(Mark& mark, const Placement& placement, Size photo, const fs::path& file) {
-    if (!mark.supportsColor()) {
-        return MarkColor::white;
-    }
-    if (placement.color != MarkColor::automatic) {
-        return placement.color;
-    }
-    if (!(photo.width > 0) || !(photo.height > 0)) {
-        return MarkColor::white;
-    }
-    const auto preview = Exporter::preview(file, previewPixels);
-    if (!preview) {
-        return MarkColor::white;
-    }
-    const Rect r = geometry::markRect(placement, photo, mark.aspect());
-    const Rect normalised{r.x / photo.width, r.y / photo.height, r.width / photo.width,
-                          r.height / photo.height};
-    return Exporter::averageLuminance(*preview, normalised) > 0.5 ? MarkColor::black
-                                                                  : MarkColor::white;
-}
 
 struct Job {
     fs::path photo;
@@ -140,18 +89,9 @@ private:
 };
 
 std::string stampOne(Mark& mark, const Placement& stored, const Job& job) {
-    try {
-        Placement placement = mark.clamped(stored, job.size);
-        placement.color = resolvedColor(mark, placement, job.size, job.photo);
-        Exporter::stamp(job.photo, job.output, mark, placement, job.nextFree);
-        return {};
-    } catch (const ExportError& e) {
-        return e.what();
-    } catch (const fs::filesystem_error& e) {
-        return fileSystemMessage(e);
-    } catch (const std::exception& e) {
-        return ExportError::cannotWrite(job.output).what();
-    }
+    return run::writeCopy(job.photo, job.output, mark,
+                          run::placementFor(mark, stored, job.size, job.photo), job.nextFree)
+        .failure;
 }
 
 std::optional<std::string> value(const std::vector<std::string>& args, std::size_t& i,
@@ -281,105 +221,48 @@ Command parseArguments(const std::vector<std::string>& args) {
     return command;
 }
 
-fs::path outputFolder(const Options& options) {
-    if (options.output) {
-        return namedFolder(*options.output);
-    }
-    const fs::path folder = namedFolder(options.photos);
-    return folder.parent_path() / (folder.filename().string() + " watermarked");
-}
-
-std::optional<std::string> setupProblem(const Options& options) {
-    try {
-        Mark mark(options.mark);
-    } catch (const MarkError& e) {
-        return e.what();
-    } catch (const fs::filesystem_error& e) {
-        return fileSystemMessage(e);
-    }
-    const fs::path folder = namedFolder(options.photos);
-    if (Exporter::photos(folder).empty()) {
-        return "No JPEG, TIFF, PNG, or HEIC files in " + folder.filename().string() + ".";
-    }
-    const std::string_view trimmed = text::trimmedSpaces(options.pattern);
-    if (!trimmed.empty() && trimmed.find("{name}") == std::string_view::npos &&
-        trimmed.find("{n}") == std::string_view::npos) {
-        return "The filename pattern needs {name} or {n}, or every photo would get the same "
-               "name.";
-    }
-    if (resolved(outputFolder(options)) == resolved(folder)) {
-        return "The output folder is the photo folder itself, which would overwrite the "
-               "originals. Choose another.";
-    }
-    return std::nullopt;
-}
-
-namespace {
-
-fs::path candidateName(const std::vector<fs::path>& photos, std::size_t i,
-                       const std::vector<std::optional<std::string>>& takenDays,
-                       std::string_view pattern, const fs::path& outputFolder,
-                       const std::string& folderName) {
-    const std::string name =
-        FileNaming::render(pattern, {.stem = photos[i].stem().string(),
-                                     .index = static_cast<std::int64_t>(i),
-                                     .count = static_cast<std::int64_t>(photos.size()),
-                                     .date = i < takenDays.size() ? takenDays[i] : std::nullopt,
-                                     .folder = folderName});
-    return outputFolder / (name + "." + Exporter::outputType(photos[i]).extension);
-}
-
-} // namespace
-
-std::vector<fs::path> outputNames(const std::vector<fs::path>& photos,
-                                  const std::vector<std::optional<std::string>>& takenDays,
-                                  std::string_view pattern, ClashPolicy clash,
-                                  const fs::path& outputFolder, const std::string& folderName) {
-    std::vector<fs::path> names;
-    std::set<fs::path> given;
-    const bool keepBoth = clash == ClashPolicy::keepBoth;
-    for (std::size_t i = 0; i < photos.size(); ++i) {
-        const fs::path candidate =
-            candidateName(photos, i, takenDays, pattern, outputFolder, folderName);
-        const fs::path chosen = Exporter::runOutputPath(
-            candidate, keepBoth, [&](const fs::path& path) { return given.contains(path); });
-        given.insert(chosen);
-        names.push_back(chosen);
-    }
-    return names;
+run::Request request(const Options& options) {
+    return {
+        .photoFolder = options.photos,
+        .mark = options.mark,
+        .pattern = options.pattern,
+        .outputFolder = options.output.value_or(fs::path()),
+    };
 }
 
 int run(const Options& options, std::ostream& out, std::ostream& errors, bool progress) {
-    if (const auto problem = setupProblem(options)) {
-        errors << *problem << "\n";
+    const run::Start start = run::plan(request(options));
+    if (!start.plan) {
+        errors << start.problem << "\n";
         return badSetup;
     }
-    const fs::path folder = namedFolder(options.photos);
-    const std::vector<fs::path> photos = Exporter::photos(folder);
-    const fs::path destination = outputFolder(options);
+    const run::Plan& plan = *start.plan;
+    const run::Naming naming{
+        .pattern = options.pattern,
+        .outputFolder = plan.outputFolder,
+        .folderName = plan.folderName,
+        .clash = options.clash,
+    };
 
     std::vector<Job> jobs;
     std::vector<std::optional<std::string>> takenDays;
-    for (const fs::path& photo : photos) {
+    for (const fs::path& photo : plan.photos) {
         const auto info = Exporter::info(photo);
         jobs.push_back({photo, {}, info ? info->pixelSize : Size{}, {}});
         takenDays.push_back(info ? info->taken : std::nullopt);
     }
-    const auto names = outputNames(photos, takenDays, options.pattern, options.clash, destination,
-                                   folder.filename().string());
-    const std::set<fs::path> given(names.begin(), names.end());
+    const auto names = run::outputNames(naming, plan.photos, takenDays);
+    // Another program writing into the same folder may take a name first; nothing of theirs is
+    // replaced, the copy takes the next name free on disk and in this run.
+    const auto given = std::make_shared<const std::set<fs::path>>(names.begin(), names.end());
+    const auto count = static_cast<std::int64_t>(jobs.size());
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         jobs[i].output = names[i];
-        if (options.clash == ClashPolicy::keepBoth) {
-            // Another program writing into the same folder may take a name first; nothing of
-            // theirs is replaced, the copy takes the next name free on disk and in this run.
-            jobs[i].nextFree = [&given, candidate = candidateName(photos, i, takenDays,
-                                                                  options.pattern, destination,
-                                                                  folder.filename().string())] {
-                return Exporter::runOutputPath(
-                    candidate, true, [&](const fs::path& path) { return given.contains(path); });
-            };
-        }
+        jobs[i].nextFree =
+            run::nextFreeName(naming,
+                              run::candidateName(naming, jobs[i].photo,
+                                                 static_cast<std::int64_t>(i), count, takenDays[i]),
+                              given);
     }
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -396,10 +279,10 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
                 std::string markProblem;
                 try {
                     mark = std::make_unique<Mark>(options.mark);
-                } catch (const MarkError& e) {
-                    markProblem = e.what();
                 } catch (const fs::filesystem_error& e) {
-                    markProblem = fileSystemMessage(e);
+                    markProblem = run::describe(e);
+                } catch (const std::exception& e) {
+                    markProblem = e.what();
                 }
                 for (std::size_t i = next++; i < jobs.size(); i = next++) {
                     reporter.finished(jobs[i].photo,
@@ -414,7 +297,7 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
     if (!options.quiet) {
         const std::size_t written = reporter.written();
         out << "Wrote " << written << (written == 1 ? " copy" : " copies") << " to "
-            << destination.string() << "\n";
+            << plan.outputFolder.string() << "\n";
     }
     out.flush();
     return reporter.failed() ? somePhotosFailed : succeeded;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Placement.h"
+#include "engine/RunPlan.h"
 
 #include <filesystem>
 #include <iosfwd>
@@ -13,7 +14,7 @@
 // same checks, names and sentences as the app. main() only wires it to the terminal.
 namespace orvane::stamptool {
 
-enum class ClashPolicy { overwrite, keepBoth };
+using run::ClashPolicy;
 
 struct Options {
     std::filesystem::path mark;
@@ -43,22 +44,8 @@ inline constexpr int succeeded = 0;
 inline constexpr int somePhotosFailed = 1;
 inline constexpr int badSetup = 2;
 
-// The checks the app makes before a run, in its order and with its sentences; nothing when
-// the run can go ahead.
-std::optional<std::string> setupProblem(const Options& options);
-
-// The output folder for the options: --output, or the photo folder's sibling named after it
-// with " watermarked".
-std::filesystem::path outputFolder(const Options& options);
-
-// One output file per photo, named by the pattern with the photo's position and capture day;
-// `keepBoth` skips names that exist on disk. A name already given to an earlier photo of the
-// run gets the next free numbered one under either policy, so no two photos share a file.
-std::vector<std::filesystem::path>
-outputNames(const std::vector<std::filesystem::path>& photos,
-            const std::vector<std::optional<std::string>>& takenDays, std::string_view pattern,
-            ClashPolicy clash, const std::filesystem::path& outputFolder,
-            const std::string& folderName);
+// The run the options ask for, as the app would start it: its checks, names and copies.
+run::Request request(const Options& options);
 
 // Runs the checks, then stamps every photo with `options.jobs` workers. Failures are reported
 // on `errors` as the photo's file name, ": " and the sentence; the last line on `out` says how
