@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < photoCount; ++i) {
         session.waitUntilIdle();
         colour.time([&] { (void)session.resolvedColor(); });
-        naming.time([&] { (void)session.outputURL(session.currentPhoto()); });
+        naming.time([&] { (void)session.outputPath(session.currentPhoto()); });
         stampingIdle.time([&] { session.stampAndAdvance(); });
     }
     session.waitUntilIdle();
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     print("Exporter::info, 24 MP JPEG", facts, false);
     print("load to preview installed", loaded, false);
     print("resolvedColor, auto, preview on screen", colour);
-    print("outputURL", naming);
+    print("outputPath", naming);
     print("stampAndAdvance, idle, colour already shown", stampingIdle);
     print("stampAndAdvance, while writing, colour anew", stampingBusy);
     std::printf("%-44s %d of %d photos written; the last ones took %.0f ms after done\n",

@@ -89,7 +89,7 @@ ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
 
     Session& session = session_;
     for (const auto changed :
-         {&Session::svgURLChanged, &Session::phaseChanged, &Session::placementChanged,
+         {&Session::svgPathChanged, &Session::phaseChanged, &Session::placementChanged,
           &Session::previewChanged, &Session::photoSizeChanged}) {
         connect(&session, changed, this, &ControlPanel::showMark);
     }
@@ -339,8 +339,8 @@ void ControlPanel::editing(bool begins) {
 // ---- Following the session
 
 void ControlPanel::showMark() {
-    markName_->setText(session_.svgURL().isEmpty() ? QString()
-                                                   : QFileInfo(session_.svgURL()).fileName());
+    markName_->setText(session_.svgPath().isEmpty() ? QString()
+                                                    : QFileInfo(session_.svgPath()).fileName());
     const std::shared_ptr<Mark>& mark = session_.mark();
     const bool recolorable = mark && mark->supportsColor();
     drawn_->setVisible(recolorable);

@@ -122,7 +122,7 @@ SetupView::SetupView(Environment& environment, QWidget* parent)
     makeDefaultButton(start_, this);
 
     for (const auto changed :
-         {&Session::folderURLChanged, &Session::svgURLChanged, &Session::customOutputURLChanged,
+         {&Session::folderPathChanged, &Session::svgPathChanged, &Session::customOutputPathChanged,
           &Session::clashPolicyChanged, &Session::setupMessageChanged}) {
         connect(&session, changed, this, &SetupView::refresh);
     }
@@ -276,7 +276,7 @@ QWidget* SetupView::makeStartRow() {
 void SetupView::refresh() {
     Session& session = session_;
 
-    const QString folder = session.folderURL();
+    const QString folder = session.folderPath();
     photosValue_->setText(folder.isEmpty() ? QStringLiteral("No folder chosen")
                                            : shownPath(folder));
     // Counted afresh, so the count is that of the photos a run would take now.
@@ -286,11 +286,11 @@ void SetupView::refresh() {
             photoCount(static_cast<qsizetype>(Exporter::photos(paths::toPath(folder)).size())));
     }
 
-    const QString svg = session.svgURL();
+    const QString svg = session.svgPath();
     markValue_->setText(svg.isEmpty() ? QStringLiteral("No SVG chosen") : shownPath(svg));
 
-    const QString custom = session.customOutputURL();
-    const QString output = custom.isEmpty() ? session.defaultOutputURL() : custom;
+    const QString custom = session.customOutputPath();
+    const QString output = custom.isEmpty() ? session.defaultOutputPath() : custom;
     outputValue_->setText(output.isEmpty()
                               ? QStringLiteral("A watermarked folder next to the photos")
                               : shownPath(output));

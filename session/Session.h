@@ -5,8 +5,11 @@
 #include "engine/MarkColor.h"
 #include "engine/PhotoInfo.h"
 #include "engine/Placement.h"
+#include "engine/RunPlan.h"
 #include "session/Chooser.h"
 #include "session/KeyPress.h"
+#include "session/PlacementEditor.h"
+#include "session/ReviewQueue.h"
 
 #include <QHash>
 #include <QObject>
@@ -14,20 +17,18 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
 namespace orvane {
 
+class FolderListing;
 class Mark;
-class SerialQueue;
+class Settings;
 
 // What a session is built on. Every part may be left out: the settings store defaults to the
 // user's (organisation and application "Orvane", native format), the clock to the steady
@@ -38,21 +39,22 @@ struct SessionServices {
     std::function<std::chrono::steady_clock::time_point()> clock{};
 };
 
-// The one controller of a run: which screen shows, the chosen folders and settings, the photos
-// and the position in them, the placement with its undo history, per-photo outcomes, the
-// current preview, and the two background workers that decode previews and write copies.
-// Lives on the main thread; background work gets value copies and reports back there.
-// Paths are local file paths as QString, empty for none.
+// The one object the screens talk to about a run: which screen shows, the chosen folders and
+// naming, and, through its parts, the saved settings (Settings), the photos and their copies
+// (ReviewQueue) and the mark's placement (PlacementEditor). Its properties and operations are
+// the parts' own, published in one place; what it does itself is to start and leave runs and
+// to tie the parts together. Lives on the main thread. Paths are local file paths as QString,
+// empty for none.
 class Session : public QObject {
     Q_OBJECT
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(QString folderURL READ folderURL NOTIFY folderURLChanged)
-    Q_PROPERTY(QString svgURL READ svgURL NOTIFY svgURLChanged)
-    Q_PROPERTY(QString customOutputURL READ customOutputURL NOTIFY customOutputURLChanged)
+    Q_PROPERTY(QString folderPath READ folderPath NOTIFY folderPathChanged)
+    Q_PROPERTY(QString svgPath READ svgPath NOTIFY svgPathChanged)
+    Q_PROPERTY(QString customOutputPath READ customOutputPath NOTIFY customOutputPathChanged)
     Q_PROPERTY(QString namePattern READ namePattern WRITE setNamePattern NOTIFY namePatternChanged)
     Q_PROPERTY(
         ClashPolicy clashPolicy READ clashPolicy WRITE setClashPolicy NOTIFY clashPolicyChanged)
-    Q_PROPERTY(SnapMode snapMode READ snapMode NOTIFY snapModeChanged)
+    Q_PROPERTY(orvane::PlacementEditor::SnapMode snapMode READ snapMode NOTIFY snapModeChanged)
     Q_PROPERTY(double gridStep READ gridStep NOTIFY gridStepChanged)
     Q_PROPERTY(bool showHelp READ showHelp WRITE setShowHelp NOTIFY showHelpChanged)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
@@ -72,74 +74,62 @@ class Session : public QObject {
 public:
     enum class Phase { setup, review, done };
     Q_ENUM(Phase)
-    enum class SnapMode { free, grid, center };
-    Q_ENUM(SnapMode)
-    enum class ClashPolicy { overwrite, keepBoth };
-    Q_ENUM(ClashPolicy)
-    enum class PhotoStatus { stamped, skipped };
-    Q_ENUM(PhotoStatus)
-
-    static constexpr std::array allSnapModes{SnapMode::free, SnapMode::grid, SnapMode::center};
-    static constexpr std::array allClashPolicies{ClashPolicy::overwrite, ClashPolicy::keepBoth};
-
-    // The stored words: "free", "grid", "center"; "overwrite", "keepBoth".
-    static QString rawValue(SnapMode mode);
-    static QString rawValue(ClashPolicy policy);
-    static std::optional<SnapMode> snapModeFromRaw(const QString& raw);
-    static std::optional<ClashPolicy> clashPolicyFromRaw(const QString& raw);
-
-    using Statuses = QHash<QString, PhotoStatus>;
+    using SnapMode = PlacementEditor::SnapMode;
+    using ClashPolicy = run::ClashPolicy;
+    using PhotoStatus = ReviewQueue::PhotoStatus;
+    using Statuses = ReviewQueue::Statuses;
     using OptionalPhotoInfo = std::optional<PhotoInfo>;
     using Services = SessionServices;
-    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    static constexpr const auto& allSnapModes = PlacementEditor::allSnapModes;
+    static constexpr const auto& gridSteps = PlacementEditor::gridSteps;
+    static constexpr const auto& allClashPolicies = run::allClashPolicies;
 
     // Restores the saved settings.
     explicit Session(Services services = {}, QObject* parent = nullptr);
-    // Does not wait for background work: queued writes still finish, and their reports, like
-    // those of previews in flight, are dropped.
     ~Session() override;
 
     // Observable state.
     Phase phase() const { return phase_; }
-    QString folderURL() const { return folderURL_; }
-    QString svgURL() const { return svgURL_; }
-    QString customOutputURL() const { return customOutputURL_; }
+    QString folderPath() const { return folderPath_; }
+    QString svgPath() const { return svgPath_; }
+    QString customOutputPath() const { return customOutputPath_; }
     QString namePattern() const { return namePattern_; }
     void setNamePattern(const QString& pattern);
     ClashPolicy clashPolicy() const { return clashPolicy_; }
     void setClashPolicy(ClashPolicy policy);
-    SnapMode snapMode() const { return snapMode_; }
-    double gridStep() const { return gridStep_; }
+    SnapMode snapMode() const { return editor_->snapMode(); }
+    double gridStep() const { return editor_->gridStep(); }
     bool showHelp() const { return showHelp_; }
     void setShowHelp(bool show);
-    bool canUndo() const { return canUndo_; }
-    bool canRedo() const { return canRedo_; }
-    QStringList photos() const { return photos_; }
-    int index() const { return index_; }
-    Placement placement() const { return placement_; }
-    Bitmap preview() const { return preview_; } // empty when there is none
-    Size photoSize() const { return photoSize_; }
-    OptionalPhotoInfo photoInfo() const { return photoInfo_; }
-    Statuses statuses() const { return statuses_; }
-    int writtenCount() const { return writtenCount_; }
-    int pendingWrites() const { return pendingWrites_; }
-    QString errorMessage() const { return errorMessage_; } // empty: none
-    QString setupMessage() const { return setupMessage_; } // empty: none
+    bool canUndo() const { return editor_->canUndo(); }
+    bool canRedo() const { return editor_->canRedo(); }
+    QStringList photos() const { return queue_->photos(); }
+    int index() const { return queue_->index(); }
+    Placement placement() const { return editor_->placement(); }
+    Bitmap preview() const { return queue_->preview(); } // empty when there is none
+    Size photoSize() const { return queue_->photoSize(); }
+    OptionalPhotoInfo photoInfo() const { return queue_->photoInfo(); }
+    Statuses statuses() const { return queue_->statuses(); }
+    int writtenCount() const { return queue_->writtenCount(); }
+    int pendingWrites() const { return queue_->pendingWrites(); }
+    QString errorMessage() const { return queue_->errorMessage(); } // empty: none
+    QString setupMessage() const { return setupMessage_; }          // empty: none
 
     // Plain state.
     const std::shared_ptr<Mark>& mark() const { return mark_; }
-    const QSet<QString>& written() const { return written_; }
-    const QHash<QString, QString>& outputs() const { return outputs_; }
-    const std::vector<Placement>& undoStack() const { return undoStack_; }
-    const std::vector<Placement>& redoStack() const { return redoStack_; }
-    QString outputFolder() const { return outputFolder_; }
-    int previewGeneration() const { return previewGeneration_; }
-    bool gestureActive() const { return gestureActive_; }
-    void setGestureActive(bool active) { gestureActive_ = active; }
-    Rect displayedPhotoRect() const { return displayedPhotoRect_; }
-    void setDisplayedPhotoRect(Rect rect) { displayedPhotoRect_ = rect; }
+    const QSet<QString>& written() const { return queue_->written(); }
+    const QHash<QString, QString>& outputs() const { return queue_->outputs(); }
+    const std::vector<Placement>& undoStack() const { return editor_->undoStack(); }
+    const std::vector<Placement>& redoStack() const { return editor_->redoStack(); }
+    QString outputFolder() const { return queue_->outputFolder(); }
+    int previewGeneration() const { return queue_->previewGeneration(); }
+    bool gestureActive() const { return editor_->gestureActive(); }
+    void setGestureActive(bool active) { editor_->setGestureActive(active); }
+    Rect displayedPhotoRect() const { return editor_->displayedPhotoRect(); }
+    void setDisplayedPhotoRect(Rect rect) { editor_->setDisplayedPhotoRect(rect); }
     // The settings store, also for the keys the screens keep there ("appearance").
-    QSettings& defaults() { return *defaults_; }
+    QSettings& defaults();
 
     // Closes the help card for good: hides it and stores "helpSeen".
     Q_INVOKABLE void confirmHelpSeen();
@@ -149,17 +139,17 @@ public:
     Q_INVOKABLE void chooseSVG();
     Q_INVOKABLE void chooseOutputFolder();
     Q_INVOKABLE void useDefaultOutputFolder();
-    Q_INVOKABLE QString defaultOutputURL() const;
+    Q_INVOKABLE QString defaultOutputPath() const;
     Q_INVOKABLE QString namingExample();
     Q_INVOKABLE bool canStart() const;
     Q_INVOKABLE void start();
     Q_INVOKABLE void reset();
 
     // Review.
-    Q_INVOKABLE QString currentPhoto() const;
+    Q_INVOKABLE QString currentPhoto() const { return queue_->currentPhoto(); }
     Q_INVOKABLE void load(int index);
     Q_INVOKABLE void stampAndAdvance();
-    Q_INVOKABLE QString outputURL(const QString& photo);
+    Q_INVOKABLE QString outputPath(const QString& photo) const;
     Q_INVOKABLE void back();
     Q_INVOKABLE void skip();
     Q_INVOKABLE void jump(int index);
@@ -176,6 +166,9 @@ public:
     Q_INVOKABLE orvane::MarkColor resolvedColor() const;
     // A drag or slider gesture: one undo step for all of it.
     Q_INVOKABLE void beginGesture();
+    // One change of the placement, snapped and kept on the photo: an undo step of its own
+    // unless a gesture is under way.
+    Q_INVOKABLE void changePlacement(orvane::Placement placement);
     Q_INVOKABLE void endGesture();
 
     // Keyboard.
@@ -190,9 +183,9 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
-    void folderURLChanged();
-    void svgURLChanged();
-    void customOutputURLChanged();
+    void folderPathChanged();
+    void svgPathChanged();
+    void customOutputPathChanged();
     void namePatternChanged();
     void clashPolicyChanged();
     void snapModeChanged();
@@ -214,10 +207,10 @@ Q_SIGNALS:
 
 private:
     struct KeyCommand;
-    struct ListingCache;
-    // What the auto colour was sampled from: the preview (by serial), placement, photo size and
-    // mark aspect.
+    // What the auto colour was measured on: the mark, the preview (by serial), placement, photo
+    // size and mark aspect.
     struct ColorSample {
+        const Mark* mark = nullptr;
         quint64 preview = 0;
         Placement placement;
         Size photo;
@@ -225,83 +218,37 @@ private:
         friend bool operator==(const ColorSample&, const ColorSample&) = default;
     };
 
+    void forwardSignals();
     void restore();
     void setPhase(Phase phase);
-    void setFolderURL(const QString& path);
-    void setSvgURL(const QString& path);
-    void setCustomOutputURL(const QString& path);
-    void setSnapMode(SnapMode mode);
-    void setGridStepValue(double step);
-    void setPhotos(const QStringList& photos);
-    void setIndex(int index);
-    void setPlacement(const Placement& placement);
-    void setPreview(const Bitmap& preview);
-    void setPhotoSize(Size size);
-    void setPhotoInfo(const OptionalPhotoInfo& info);
-    void setStatuses(const Statuses& statuses);
-    void setWrittenCount(int count);
-    void setPendingWrites(int count);
-    void setErrorMessage(const QString& message);
+    void setFolderPath(const QString& path);
+    void setSvgPath(const QString& path);
+    void setCustomOutputPath(const QString& path);
     void setSetupMessage(const QString& message);
-    void clearHistory();
-    void updateUndoFlags();
-    void snapshot(); // pushUndo unless a gesture is in progress
-    void stepOpacity(double delta);
-    void cycleSnapMode();
-    void writeFinished(const QString& input, const QString& message, const QString& written);
-    // The output name the pattern gives a photo, before any numbering.
-    std::filesystem::path outputCandidate(const QString& photo) const;
+    // How this run names its copies, from the pattern and clash policy as they are now.
+    run::Naming naming() const;
     std::optional<KeyCommand> command(const KeyPress& key) const;
     void perform(const KeyCommand& command);
 
     Phase phase_ = Phase::setup;
-    QString folderURL_;
-    QString svgURL_;
-    QString customOutputURL_;
+    QString folderPath_;
+    QString svgPath_;
+    QString customOutputPath_;
     QString namePattern_ = QStringLiteral("{name}");
     ClashPolicy clashPolicy_ = ClashPolicy::overwrite;
-    SnapMode snapMode_ = SnapMode::free;
-    double gridStep_ = 5.0;
     bool showHelp_ = true;
-    bool canUndo_ = false;
-    bool canRedo_ = false;
-    QStringList photos_;
-    int index_ = 0;
-    Placement placement_;
-    Bitmap preview_;
-    Size photoSize_;
-    OptionalPhotoInfo photoInfo_;
-    Statuses statuses_;
-    int writtenCount_ = 0;
-    int pendingWrites_ = 0;
-    QString errorMessage_;
     QString setupMessage_;
 
     std::shared_ptr<Mark> mark_;
     std::shared_ptr<Mark> exportMark_; // handed to the writer only
-    QSet<QString> written_;
-    QHash<QString, QString> outputs_;
-    // The copies this run has written, touched only on the write queue: stamping a photo again
-    // replaces its own copy even under keepBoth.
-    std::shared_ptr<std::set<std::filesystem::path>> ownCopies_ =
-        std::make_shared<std::set<std::filesystem::path>>();
-    std::vector<Placement> undoStack_;
-    std::vector<Placement> redoStack_;
-    bool gestureActive_ = false;
-    std::optional<std::chrono::steady_clock::time_point> lastNudge_; // none: long ago
-    QString outputFolder_;
-    int previewGeneration_ = 0;
-    quint64 previewSerial_ = 0; // counts every change of preview_
     mutable std::optional<std::pair<ColorSample, MarkColor>> colorSample_;
     QObject* keyMonitor_ = nullptr;
-    Rect displayedPhotoRect_;
 
-    std::unique_ptr<QSettings> defaults_;
+    std::unique_ptr<Settings> settings_;
     std::shared_ptr<Chooser> chooser_;
-    Clock clock_;
-    std::unique_ptr<ListingCache> listingCache_;
-    std::unique_ptr<SerialQueue> writeQueue_;
-    std::unique_ptr<SerialQueue> previewQueue_;
+    std::unique_ptr<FolderListing> listing_;
+    PlacementEditor* editor_; // children of the session
+    ReviewQueue* queue_;
 };
 
 } // namespace orvane
@@ -309,3 +256,4 @@ private:
 Q_DECLARE_METATYPE(orvane::Placement)
 Q_DECLARE_METATYPE(orvane::Bitmap)
 Q_DECLARE_METATYPE(orvane::Size)
+Q_DECLARE_METATYPE(orvane::run::ClashPolicy)

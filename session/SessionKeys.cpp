@@ -166,16 +166,16 @@ void Session::perform(const KeyCommand& command) {
         redo();
         break;
     case Kind::opacityDown:
-        stepOpacity(-0.05);
+        editor_->stepOpacity(-0.05);
         break;
     case Kind::opacityUp:
-        stepOpacity(0.05);
+        editor_->stepOpacity(0.05);
         break;
     case Kind::cycleColor:
         cycleColor();
         break;
     case Kind::nextSnapMode:
-        cycleSnapMode();
+        editor_->cycleSnapMode();
         break;
     }
 }

@@ -12,9 +12,9 @@ using ClashPolicy = Session::ClashPolicy;
 TEST_F(SessionTest, EmptyStoreGivesTheInitialState) {
     const auto session = makeSession();
     EXPECT_EQ(session->phase(), Phase::setup);
-    EXPECT_TRUE(session->folderURL().isEmpty());
-    EXPECT_TRUE(session->svgURL().isEmpty());
-    EXPECT_TRUE(session->customOutputURL().isEmpty());
+    EXPECT_TRUE(session->folderPath().isEmpty());
+    EXPECT_TRUE(session->svgPath().isEmpty());
+    EXPECT_TRUE(session->customOutputPath().isEmpty());
     EXPECT_EQ(session->namePattern(), "{name}");
     EXPECT_EQ(session->clashPolicy(), ClashPolicy::overwrite);
     EXPECT_EQ(session->snapMode(), SnapMode::free);
@@ -79,9 +79,9 @@ TEST_F(SessionTest, RestoresValidSettingsAndIgnoresInvalidOnes) {
              s.setValue("outputPath", "/nowhere/out");
          },
          [](const Session& s) {
-             EXPECT_EQ(s.folderURL(), "/nowhere/Trip");
-             EXPECT_EQ(s.svgURL(), "/nowhere/mark.svg");
-             EXPECT_EQ(s.customOutputURL(), "/nowhere/out");
+             EXPECT_EQ(s.folderPath(), "/nowhere/Trip");
+             EXPECT_EQ(s.svgPath(), "/nowhere/mark.svg");
+             EXPECT_EQ(s.customOutputPath(), "/nowhere/out");
          }},
         {"help seen", [](QSettings& s) { s.setValue("helpSeen", true); },
          [](const Session& s) { EXPECT_FALSE(s.showHelp()); }},
@@ -147,8 +147,8 @@ TEST_F(SessionTest, ResetKeepsSettingsAndClearsTheRun) {
     EXPECT_EQ(session->namePattern(), "{name}-x");
     EXPECT_EQ(session->clashPolicy(), ClashPolicy::keepBoth);
     EXPECT_EQ(session->placement(), placement);
-    EXPECT_EQ(session->folderURL(), qpath(dir / "Trip"));
-    EXPECT_EQ(session->svgURL(), qpath(dir / "mark.svg"));
+    EXPECT_EQ(session->folderPath(), qpath(dir / "Trip"));
+    EXPECT_EQ(session->svgPath(), qpath(dir / "mark.svg"));
     EXPECT_EQ(session->index(), 1); // kept until the next run loads its first photo
 
     // The preview decoded for the run that was left is not installed afterwards.

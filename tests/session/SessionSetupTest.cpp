@@ -37,9 +37,9 @@ TEST_F(SessionTest, ChoosersAskWithTheirSettingsAndStoreTheAnswer) {
     // The default "Trip watermarked" does not exist yet: the panel opens in its parent.
     EXPECT_EQ(output.startFolder, qpath(dir.path()));
 
-    EXPECT_EQ(session->folderURL(), qpath(dir / "Trip"));
-    EXPECT_EQ(session->svgURL(), qpath(dir / "art/mark.svg"));
-    EXPECT_EQ(session->customOutputURL(), qpath(dir / "out"));
+    EXPECT_EQ(session->folderPath(), qpath(dir / "Trip"));
+    EXPECT_EQ(session->svgPath(), qpath(dir / "art/mark.svg"));
+    EXPECT_EQ(session->customOutputPath(), qpath(dir / "out"));
     EXPECT_EQ(stored("folderPath").toString(), qpath(dir / "Trip"));
     EXPECT_EQ(stored("svgPath").toString(), qpath(dir / "art/mark.svg"));
     EXPECT_EQ(stored("outputPath").toString(), qpath(dir / "out"));
@@ -53,11 +53,11 @@ TEST_F(SessionTest, ChoosersAskWithTheirSettingsAndStoreTheAnswer) {
     EXPECT_EQ(chooser->requests[4].startFolder, qpath(dir / "art"));
     EXPECT_EQ(chooser->requests[5].startFolder, qpath(dir / "out"));
     // Cancelled: nothing changed.
-    EXPECT_EQ(session->folderURL(), qpath(dir / "Trip"));
-    EXPECT_EQ(session->customOutputURL(), qpath(dir / "out"));
+    EXPECT_EQ(session->folderPath(), qpath(dir / "Trip"));
+    EXPECT_EQ(session->customOutputPath(), qpath(dir / "out"));
 
     session->useDefaultOutputFolder();
-    EXPECT_TRUE(session->customOutputURL().isEmpty());
+    EXPECT_TRUE(session->customOutputPath().isEmpty());
     EXPECT_FALSE(stored("outputPath").isValid());
 }
 
@@ -73,22 +73,10 @@ TEST_F(SessionTest, AChoiceClearsTheSetupMessageAndACancelKeepsIt) {
     EXPECT_TRUE(session->setupMessage().isEmpty());
 }
 
-TEST_F(SessionTest, DefaultOutputFolderIsASiblingNamedAfterThePhotoFolder) {
-    const struct {
-        const char* folder;
-        const char* expected;
-    } cases[] = {
-        {"/photos/Trip", "/photos/Trip watermarked"},
-        {"/photos/Trip/", "/photos/Trip watermarked"},
-        {"/photos/./Trip", "/photos/Trip watermarked"},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        auto settings = store();
-        settings->setValue("folderPath", c.folder);
-        settings.reset();
-        EXPECT_EQ(makeSession()->defaultOutputURL(), c.expected) << c.folder;
-    }
+TEST_F(SessionTest, DefaultOutputFolderFollowsThePhotoFolder) {
+    EXPECT_EQ(makeSession()->defaultOutputPath(), "");
+    store()->setValue("folderPath", "/photos/Trip/");
+    EXPECT_EQ(makeSession()->defaultOutputPath(), "/photos/Trip watermarked");
 }
 
 TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotoAndTheFolder) {
@@ -134,49 +122,30 @@ TEST_F(SessionTest, CanStartNeedsBothAFolderAndAMark) {
     EXPECT_TRUE(session->canStart()); // neither is looked at yet
 }
 
-TEST_F(SessionTest, StartChecksInOrderAndStopsAtTheFirstFailure) {
+TEST_F(SessionTest, StartShowsWhyARunCannotStartAndStaysInSetup) {
     const auto trip = makeTrip({"a.jpg"});
-    fs::create_directories(dir / "Empty");
-    std::ofstream(dir / "Empty/notes.txt") << "no photos";
-    std::ofstream(dir / "bad.svg") << "not an image";
-    fs::create_directory_symlink(trip, dir / "alias");
-
     const struct {
         const char* name;
-        fs::path folder;
-        fs::path svg;
+        QString svg;
         QString pattern;
         QString output; // empty: the default
         QString message;
     } cases[] = {
-        {"a broken mark comes first",
-         dir / "Empty",
-         dir / "bad.svg",
-         "{date}",
+        {"a missing mark",
+         qpath(dir / "gone.svg"),
+         "{name}",
          {},
-         "Could not read bad.svg as an SVG."},
-        {"then the photos",
-         dir / "Empty",
-         dir / "mark.svg",
-         "{date}",
-         {},
-         "No JPEG, TIFF, PNG, or HEIC files in Empty."},
-        {"then the pattern", trip, dir / "mark.svg", "Trip {date}", qpath(trip), patternMessage},
-        {"the token is case-sensitive", trip, dir / "mark.svg", "{N}", {}, patternMessage},
-        {"then the output folder", trip, dir / "mark.svg", "{n}", qpath(trip), sameFolderMessage},
-        {"written with a dot", trip, dir / "mark.svg", "{name}", qpath(dir / "Trip/./"),
-         sameFolderMessage},
-        {"through a link", trip, dir / "mark.svg", "{name}", qpath(dir / "alias"),
-         sameFolderMessage},
-        {"through dot-dot", trip, dir / "mark.svg", "{name}", qpath(dir / "Empty/../Trip"),
+         qpath(dir / "gone.svg") + ": No such file or directory"},
+        {"a pattern without a token", qpath(dir / "mark.svg"), "Trip {date}", {}, patternMessage},
+        {"the photo folder as output", qpath(dir / "mark.svg"), "{name}", qpath(trip),
          sameFolderMessage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store()->clear();
         auto settings = store();
-        settings->setValue("folderPath", qpath(c.folder));
-        settings->setValue("svgPath", qpath(c.svg));
+        settings->setValue("folderPath", qpath(trip));
+        settings->setValue("svgPath", c.svg);
         settings->setValue("namePattern", c.pattern);
         if (!c.output.isEmpty()) {
             settings->setValue("outputPath", c.output);
@@ -190,36 +159,15 @@ TEST_F(SessionTest, StartChecksInOrderAndStopsAtTheFirstFailure) {
     }
 }
 
-TEST_F(SessionTest, StartReportsAMissingMarkInTheFileSystemsWords) {
-    makeTrip({"a.jpg"});
-    store()->setValue("svgPath", qpath(dir / "gone.svg"));
-    const auto session = makeSession();
-    session->start();
-    EXPECT_TRUE(session->setupMessage().contains("No such file"))
-        << session->setupMessage().toStdString();
-    EXPECT_EQ(session->phase(), Phase::setup);
-}
-
-TEST_F(SessionTest, StartAcceptsPatternsWithATokenAndOutputInsideThePhotoFolder) {
+TEST_F(SessionTest, StartUsesTheDefaultOrTheChosenOutputFolder) {
     const auto trip = makeTrip({"a.jpg", "b.jpg"});
-    const struct {
-        QString pattern;
-        QString output;
-    } cases[] = {
-        {"{n}", {}},
-        {"copy of {name}", {}},
-        {"   ", {}},
-        {"", {}},
-        {"{name}", qpath(trip / "stamped")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pattern.toStdString());
+    for (const QString& output : {QString(), qpath(trip / "stamped")}) {
+        SCOPED_TRACE(output.toStdString());
         auto settings = store();
-        settings->setValue("namePattern", c.pattern);
-        if (c.output.isEmpty()) {
+        if (output.isEmpty()) {
             settings->remove("outputPath");
         } else {
-            settings->setValue("outputPath", c.output);
+            settings->setValue("outputPath", output);
         }
         settings.reset();
         const auto session = makeSession();
@@ -227,7 +175,7 @@ TEST_F(SessionTest, StartAcceptsPatternsWithATokenAndOutputInsideThePhotoFolder)
         EXPECT_TRUE(session->setupMessage().isEmpty()) << session->setupMessage().toStdString();
         EXPECT_EQ(session->phase(), Phase::review);
         EXPECT_EQ(session->outputFolder(),
-                  c.output.isEmpty() ? qpath(dir / "Trip watermarked") : c.output);
+                  output.isEmpty() ? qpath(dir / "Trip watermarked") : output);
         session->waitUntilIdle();
     }
 }

@@ -1,0 +1,49 @@
+#include "session/FolderListing.h"
+
+#include "engine/PhotoReader.h"
+#include "session/Paths.h"
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+// File times are coarse: a folder changed within the last moments may change again without
+// its time moving, so only a folder left alone this long has its listing kept.
+constexpr auto settleTime = std::chrono::seconds(2);
+} // namespace
+
+struct FolderListing::Kept {
+    QString folder;
+    fs::file_time_type modified;
+    Summary summary;
+};
+
+FolderListing::FolderListing() = default;
+FolderListing::~FolderListing() = default;
+
+FolderListing::Summary FolderListing::summary(const QString& folder) {
+    if (folder.isEmpty()) {
+        return {};
+    }
+    const fs::path path = paths::toPath(folder);
+    std::error_code error;
+    const auto modified = fs::last_write_time(path, error);
+    if (!error && kept_ && kept_->folder == folder && kept_->modified == modified) {
+        return kept_->summary;
+    }
+    Summary summary;
+    const auto photos = Exporter::photos(path);
+    summary.count = static_cast<int>(photos.size());
+    if (!photos.empty()) {
+        summary.first = photos.front();
+        if (const auto info = Exporter::info(summary.first)) {
+            summary.firstTaken = info->taken;
+        }
+    }
+    const bool settled = !error && fs::file_time_type::clock::now() - modified > settleTime;
+    kept_ = settled ? std::make_unique<Kept>(Kept{folder, modified, summary}) : nullptr;
+    return summary;
+}
+
+} // namespace orvane

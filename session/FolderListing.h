@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace orvane {
+
+// What the naming example needs of the photo folder: how many photos it holds, and the first
+// one with its capture day. Kept while the folder is unchanged, so that typing in the pattern
+// field does not list a large folder on every keystroke.
+class FolderListing {
+public:
+    struct Summary {
+        int count = 0;
+        std::filesystem::path first; // empty when there are no photos
+        std::optional<std::string> firstTaken;
+    };
+
+    FolderListing();
+    ~FolderListing();
+
+    // The folder's summary, listed afresh unless a settled folder's listing is known.
+    Summary summary(const QString& folder);
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+};
+
+} // namespace orvane

@@ -1,0 +1,263 @@
+#include "session/ReviewQueue.h"
+
+#include "engine/Mark.h"
+#include "engine/PhotoReader.h"
+#include "engine/RunCopy.h"
+#include "session/Paths.h"
+#include "session/SerialQueue.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <utility>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+using paths::toPath;
+using paths::toQString;
+
+namespace {
+
+void postToMainThread(std::function<void()> report) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, std::move(report), Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
+ReviewQueue::ReviewQueue(QObject* parent)
+    : QObject(parent)
+    , writeQueue_(
+          std::make_unique<SerialQueue>(QStringLiteral("Orvane.write"), QThread::NormalPriority))
+    , previewQueue_(
+          std::make_unique<SerialQueue>(QStringLiteral("Orvane.preview"), QThread::HighPriority)) {}
+
+ReviewQueue::~ReviewQueue() {
+    // Nobody will see these previews; writes were asked for and still happen.
+    previewQueue_->dropPending();
+}
+
+// ---- Property setters: publish on change.
+
+void ReviewQueue::setPhotos(const QStringList& photos) {
+    if (photos_ != photos) {
+        photos_ = photos;
+        Q_EMIT photosChanged();
+    }
+}
+
+void ReviewQueue::setIndex(int index) {
+    if (index_ != index) {
+        index_ = index;
+        Q_EMIT indexChanged();
+    }
+}
+
+void ReviewQueue::setPreview(const Bitmap& preview) {
+    if (preview_.empty() && preview.empty()) {
+        return;
+    }
+    preview_ = preview;
+    ++previewSerial_;
+    Q_EMIT previewChanged();
+}
+
+void ReviewQueue::setPhotoSize(Size size) {
+    if (!(photoSize_ == size)) {
+        photoSize_ = size;
+        Q_EMIT photoSizeChanged();
+    }
+}
+
+void ReviewQueue::setPhotoInfo(const std::optional<PhotoInfo>& info) {
+    photoInfo_ = info;
+    Q_EMIT photoInfoChanged();
+}
+
+void ReviewQueue::setStatuses(const Statuses& statuses) {
+    if (statuses_ != statuses) {
+        statuses_ = statuses;
+        Q_EMIT statusesChanged();
+    }
+}
+
+void ReviewQueue::setWrittenCount(int count) {
+    if (writtenCount_ != count) {
+        writtenCount_ = count;
+        Q_EMIT writtenCountChanged();
+    }
+}
+
+void ReviewQueue::setPendingWrites(int count) {
+    if (pendingWrites_ != count) {
+        pendingWrites_ = count;
+        Q_EMIT pendingWritesChanged();
+    }
+}
+
+void ReviewQueue::setErrorMessage(const QString& message) {
+    if (errorMessage_ != message) {
+        errorMessage_ = message;
+        Q_EMIT errorMessageChanged();
+    }
+}
+
+// ---- The run
+
+QString ReviewQueue::currentPhoto() const {
+    if (index_ < 0 || index_ >= photos_.size()) {
+        return {};
+    }
+    return photos_.at(index_);
+}
+
+void ReviewQueue::begin(const QStringList& photos, const QString& outputFolder) {
+    setPhotos(photos);
+    outputFolder_ = outputFolder;
+    setStatuses({});
+    written_.clear();
+    outputs_.clear();
+    ownCopies_ = std::make_shared<std::set<fs::path>>();
+    setWrittenCount(0);
+    setErrorMessage({});
+}
+
+void ReviewQueue::end() {
+    setPhotos({});
+    ++previewGeneration_; // a decode still in flight belongs to the run being left
+    setPreview({});
+    setPhotoSize({});
+    setPhotoInfo(std::nullopt);
+    setStatuses({});
+}
+
+bool ReviewQueue::load(int index) {
+    if (index < 0 || index >= photos_.size()) {
+        return false;
+    }
+    setIndex(index);
+    const fs::path photo = toPath(photos_.at(index));
+    const auto info = Exporter::info(photo);
+    setPhotoInfo(info);
+    setPhotoSize(info ? info->pixelSize : Size{});
+    const int generation = ++previewGeneration_;
+    // The old preview's pixels (up to 18 MB) are handed to the worker to be freed there:
+    // returning that much memory costs the main thread milliseconds.
+    Bitmap shown = std::exchange(preview_, Bitmap{});
+    ++previewSerial_;
+    if (!shown.empty()) {
+        Q_EMIT previewChanged();
+    }
+    previewQueue_->post(
+        [queue = QPointer(this), photo, generation, shown = std::move(shown)]() mutable {
+            shown = Bitmap{};
+            auto decoded = Exporter::preview(photo, run::previewMaxPixels);
+            postToMainThread([queue, generation, decoded = std::move(decoded)] {
+                if (queue && queue->previewGeneration_ == generation) {
+                    queue->setPreview(decoded ? *decoded : Bitmap{});
+                }
+            });
+        });
+    return true;
+}
+
+// ---- Copies
+
+fs::path ReviewQueue::candidate(const QString& photo, const run::Naming& naming) const {
+    qsizetype position = photos_.indexOf(photo);
+    if (position < 0) {
+        position = index_;
+    }
+    std::optional<std::string> taken;
+    if (position == index_) {
+        taken = photoInfo_ ? photoInfo_->taken : std::nullopt;
+    } else if (const auto info = Exporter::info(toPath(photo))) {
+        taken = info->taken;
+    }
+    return run::candidateName(naming, toPath(photo), position, photos_.size(), taken);
+}
+
+QString ReviewQueue::outputPath(const QString& photo, const run::Naming& naming) const {
+    if (const auto known = outputs_.constFind(photo); known != outputs_.constEnd()) {
+        return *known;
+    }
+    QSet<QString> assigned;
+    for (const QString& output : std::as_const(outputs_)) {
+        assigned.insert(output);
+    }
+    return toQString(run::outputName(naming, candidate(photo, naming), [&](const fs::path& path) {
+        return assigned.contains(toQString(path));
+    }));
+}
+
+void ReviewQueue::write(const QString& photo, const run::Naming& naming, std::shared_ptr<Mark> mark,
+                        const Placement& placement) {
+    const QString output = outputPath(photo, naming);
+    outputs_.insert(photo, output);
+    setPendingWrites(pendingWrites_ + 1);
+    setErrorMessage({});
+
+    // Under keepBoth a file that another program puts at the chosen name meanwhile is kept too:
+    // the copy then takes the next free name. A copy this run wrote itself is simply replaced.
+    auto given = std::make_shared<std::set<fs::path>>();
+    for (const QString& assigned : std::as_const(outputs_)) {
+        given->insert(toPath(assigned));
+    }
+    const auto nextFree = run::nextFreeName(naming, candidate(photo, naming), std::move(given));
+    writeQueue_->post([queue = QPointer(this), photo, source = toPath(photo),
+                       target = toPath(output), mark = std::move(mark), placement,
+                       ownCopies = ownCopies_, nextFree] {
+        const run::CopyOutcome outcome =
+            run::writeCopy(source, target, *mark, placement,
+                           ownCopies->contains(target) ? std::function<fs::path()>() : nextFree);
+        if (outcome.failure.empty()) {
+            ownCopies->insert(outcome.written);
+        }
+        const QString message = outcome.failure.empty()
+                                    ? QString()
+                                    : toQString(source.filename()) + QStringLiteral(": ") +
+                                          QString::fromStdString(outcome.failure);
+        postToMainThread([queue, photo, message, written = toQString(outcome.written)] {
+            if (queue) {
+                queue->writeFinished(photo, message, written);
+            }
+        });
+    });
+}
+
+void ReviewQueue::writeFinished(const QString& photo, const QString& message,
+                                const QString& written) {
+    setPendingWrites(pendingWrites_ - 1);
+    if (!message.isEmpty()) {
+        setErrorMessage(message);
+        if (statuses_.value(photo, PhotoStatus::skipped) == PhotoStatus::stamped) {
+            Statuses statuses = statuses_;
+            statuses.remove(photo);
+            setStatuses(statuses);
+        }
+        return;
+    }
+    outputs_.insert(photo, written);
+    written_.insert(photo);
+    setWrittenCount(static_cast<int>(written_.size()));
+    Statuses statuses = statuses_;
+    statuses.insert(photo, PhotoStatus::stamped);
+    setStatuses(statuses);
+}
+
+void ReviewQueue::markSkipped(const QString& photo) {
+    if (!photo.isEmpty() && !statuses_.contains(photo)) {
+        Statuses statuses = statuses_;
+        statuses.insert(photo, PhotoStatus::skipped);
+        setStatuses(statuses);
+    }
+}
+
+void ReviewQueue::waitUntilIdle() {
+    previewQueue_->waitUntilIdle();
+    writeQueue_->waitUntilIdle();
+    QCoreApplication::sendPostedEvents();
+}
+
+} // namespace orvane
