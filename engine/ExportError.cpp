@@ -4,8 +4,8 @@ namespace orvane {
 
 namespace {
 
-std::string describe(ExportError::Kind kind, const std::filesystem::path& url) {
-    const std::string name = url.filename().string();
+std::string describe(ExportError::Kind kind, const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
     switch (kind) {
     case ExportError::Kind::cannotRead:
         return "Could not read " + name + ".";
@@ -19,9 +19,9 @@ std::string describe(ExportError::Kind kind, const std::filesystem::path& url) {
 
 } // namespace
 
-ExportError::ExportError(Kind kind, std::filesystem::path url)
+ExportError::ExportError(Kind kind, std::filesystem::path path)
     : kind_(kind)
-    , url_(std::move(url))
-    , description_(describe(kind_, url_)) {}
+    , path_(std::move(path))
+    , description_(describe(kind_, path_)) {}
 
 } // namespace orvane

@@ -17,7 +17,7 @@ public:
         cannotWrite // the copy could not be encoded or saved
     };
 
-    ExportError(Kind kind, std::filesystem::path url);
+    ExportError(Kind kind, std::filesystem::path path);
 
     static ExportError cannotRead(std::filesystem::path source) {
         return {Kind::cannotRead, std::move(source)};
@@ -31,12 +31,12 @@ public:
 
     Kind kind() const { return kind_; }
     // The source photo for cannotRead and cannotDraw, the output file for cannotWrite.
-    const std::filesystem::path& url() const { return url_; }
+    const std::filesystem::path& path() const { return path_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
 private:
     Kind kind_;
-    std::filesystem::path url_;
+    std::filesystem::path path_;
     std::string description_;
 };
 

@@ -156,11 +156,6 @@ QString ControlPanel::commandKeyHint(const QString& key) {
 #endif
 }
 
-const QList<double>& ControlPanel::gridSteps() {
-    static const QList<double> steps{2.5, 5.0, 10.0};
-    return steps;
-}
-
 double ControlPanel::progress(int written, int photos) {
     return photos == 0 ? 0.0 : static_cast<double>(written) / photos;
 }
@@ -250,7 +245,7 @@ QWidget* ControlPanel::makePositionSection() {
     snap_->setToolTip(QStringLiteral("G cycles. Grid snaps the mark's center or nearest edge to "
                                      "the lines. Center pulls the mark onto the photo's midlines "
                                      "when it comes close."));
-    grid_ = AFSegmented::of<double>({gridSteps().begin(), gridSteps().end()},
+    grid_ = AFSegmented::of<double>({Session::gridSteps.begin(), Session::gridSteps.end()},
                                     [](const double& step) { return gridStepTitle(step); });
     // Takes whatever width the snapping control leaves, even less than its titles would like.
     grid_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -320,12 +315,9 @@ QWidget* ControlPanel::makeWrittenSection() {
 // ---- Editing
 
 void ControlPanel::edit(const std::function<void(Placement&)>& change) {
-    if (!session_.gestureActive()) {
-        session_.pushUndo();
-    }
     Placement placement = session_.placement();
     change(placement);
-    session_.apply(placement, true);
+    session_.changePlacement(placement);
 }
 
 void ControlPanel::editing(bool begins) {

@@ -44,7 +44,6 @@ public:
     static QString colorTooltip(bool recolorable);
     // A key with the platform's command modifier, as the help card names it.
     static QString commandKeyHint(const QString& key);
-    static const QList<double>& gridSteps();
 
     // The parts, for tests and the gallery.
     LimitedText* markName() const { return markName_; }

@@ -218,13 +218,10 @@ void StageArea::mouseMoveEvent(QMouseEvent* event) {
             dx = 0;
         }
     }
-    if (!session_.gestureActive()) {
-        session_.pushUndo();
-    }
     Placement next = session_.placement();
     next.centerX = dragStart_->centerX + dx / photo.width();
     next.centerY = dragStart_->centerY + dy / photo.height();
-    session_.apply(next, true);
+    session_.changePlacement(next);
 }
 
 void StageArea::mouseReleaseEvent(QMouseEvent* event) {

@@ -13,8 +13,6 @@ struct Session::KeyCommand {
         skip,
         nudge,
         stamp,
-        undo,
-        redo,
         opacityDown,
         opacityUp,
         cycleColor,
@@ -54,7 +52,7 @@ QChar characterOf(const KeyPress& press) {
 }
 
 // Turns the application's key events into the session's key table. Claims the review's keys
-// at the shortcut-override stage, so that a menu shortcut such as Ctrl+Z does not fire first.
+// at the shortcut-override stage, so that no shortcut of a focused control takes them first.
 class KeyMonitor : public QObject {
 public:
     explicit KeyMonitor(Session* session)
@@ -121,10 +119,9 @@ std::optional<Session::KeyCommand> Session::command(const KeyPress& press) const
     }
 
     const QChar character = characterOf(press);
+    // Undo and redo (Ctrl+Z, Ctrl+Shift+Z) belong to the Edit menu alone, which reaches the
+    // same history in every state; no other command key is the review's.
     if (command) {
-        if (review && character == u'z') {
-            return KeyCommand{(press.modifiers & Qt::ShiftModifier) ? Kind::redo : Kind::undo};
-        }
         return std::nullopt;
     }
     if (!review) {
@@ -158,12 +155,6 @@ void Session::perform(const KeyCommand& command) {
         break;
     case Kind::stamp:
         stampAndAdvance();
-        break;
-    case Kind::undo:
-        undo();
-        break;
-    case Kind::redo:
-        redo();
         break;
     case Kind::opacityDown:
         editor_->stepOpacity(-0.05);

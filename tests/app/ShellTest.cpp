@@ -131,6 +131,25 @@ TEST(MainWindow, EnablesUndoAndRedoWithTheSession) {
     expect(true, false, "after Redo from the menu");
 }
 
+TEST(MainWindow, CtrlZInReviewUndoesOneStepThroughTheEditMenu) {
+    Shell shell(seen);
+    Session& session = *shell.session;
+    session.installKeyMonitor();
+    shell.show();
+    shell.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window.get()));
+    session.start();
+    ASSERT_EQ(session.phase(), Session::Phase::review);
+    for (int i = 0; i < 3; ++i) {
+        session.pushUndo();
+    }
+    QTest::keyClick(shell.window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(session.undoStack().size(), 2u); // one owner, one step
+    QTest::keyClick(shell.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(session.undoStack().size(), 3u);
+    EXPECT_FALSE(session.canRedo());
+}
+
 TEST(MainWindow, SwitchesToTheScreenOfThePhase) {
     Shell shell(seen);
     ContentView* content = shell.window->content();

@@ -107,9 +107,9 @@ TEST_F(KeysTest, ReviewKeyTable) {
          [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::automatic); }},
         {"g snaps to the grid", key(Qt::Key_G, none, "g"), true,
          [](const Session& s) { EXPECT_EQ(s.snapMode(), SnapMode::grid); }},
-        {"command-z undoes, even with nothing to undo", key(Qt::Key_Z, command, "\x1a"), true,
+        {"command-z is the Edit menu's", key(Qt::Key_Z, command, "\x1a"), false,
          [](const Session& s) { EXPECT_EQ(s.placement().centerX, 0.5); }},
-        {"command-shift-z redoes", key(Qt::Key_Z, command | shift, "\x1a"), true,
+        {"command-shift-z too", key(Qt::Key_Z, command | shift, "\x1a"), false,
          [](const Session& s) { EXPECT_EQ(s.placement().centerX, 0.5); }},
         {"another letter passes", key(Qt::Key_X, none, "x"), false,
          [](const Session& s) { EXPECT_FALSE(s.canUndo()); }},
@@ -219,8 +219,10 @@ TEST_F(KeysTest, TheMonitorClaimsReviewKeysBeforeMenuShortcuts) {
         return std::pair{filtered, event.isAccepted()};
     };
 
-    // Ctrl+Z is the session's during review: the shortcut is overridden, the press consumed.
-    EXPECT_EQ(send(QEvent::ShortcutOverride, Qt::Key_Z, command, "\x1a"), std::pair(true, true));
+    // A review key is the session's: any shortcut is overridden, the press consumed. Ctrl+Z is
+    // left to the Edit menu in every phase.
+    EXPECT_EQ(send(QEvent::ShortcutOverride, Qt::Key_Left, command, ""), std::pair(true, true));
+    EXPECT_EQ(send(QEvent::ShortcutOverride, Qt::Key_Z, command, "\x1a"), std::pair(false, false));
     EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_BracketRight, none, "]").first);
     EXPECT_EQ(session->placement().opacity, 0.75); // one step, not one per filter
     EXPECT_FALSE(send(QEvent::KeyPress, Qt::Key_X, none, "x").first);
