@@ -1,90 +1,22 @@
 #include "engine/JpegCodec.h"
 
+#include "engine/JpegLib.h"
 #include "engine/PhotoFile.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <sys/mman.h>
 #include <vector>
-// jpeglib.h needs size_t and FILE first.
-#include <jpeglib.h>
 
 namespace orvane::jpeg {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// libjpeg reports fatal errors by calling error_exit, which must not return: it jumps back
-// to the setjmp of the call in progress, which then throws.
-struct ErrorManager {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr common) {
-    auto* errors = reinterpret_cast<ErrorManager*>(common->err);
-    (*common->err->format_message)(common, errors->message);
-    std::longjmp(errors->jump, 1);
-}
-
-// Damaged data that libjpeg can read past is decoded as far as it goes, quietly.
-void onMessage(j_common_ptr, int) {}
-
-void useErrors(ErrorManager& errors) {
-    jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = onError;
-    errors.manager.emit_message = onMessage;
-    errors.message[0] = '\0';
-}
-
-struct DecompressGuard {
-    jpeg_decompress_struct* info;
-    ~DecompressGuard() { jpeg_destroy_decompress(info); }
-};
-
-// Owns the encoder and its output buffer. The encoder replaces a buffer that turns out too
-// small by a larger one of its own and leaves the first one to its owner.
-class CompressGuard {
-public:
-    CompressGuard(jpeg_compress_struct* info, unsigned char** buffer)
-        : info_(info)
-        , buffer_(buffer)
-        , initial_(*buffer) {}
-    ~CompressGuard() {
-        jpeg_destroy_compress(info_);
-        if (initial_ != *buffer_) {
-            std::free(initial_);
-        }
-        std::free(*buffer_);
-    }
-    CompressGuard(const CompressGuard&) = delete;
-    CompressGuard& operator=(const CompressGuard&) = delete;
-
-    // The finished buffer, from now on the caller's.
-    unsigned char* release() {
-        unsigned char* done = *buffer_;
-        if (initial_ != done) {
-            std::free(initial_);
-        }
-        initial_ = nullptr;
-        *buffer_ = nullptr;
-        return done;
-    }
-
-private:
-    jpeg_compress_struct* info_;
-    unsigned char** buffer_;
-    unsigned char* initial_;
-};
 
 // Room for a whole decoded photo. It is filled at once, so it is taken in large pages where
 // the system offers them: tens of thousands of page faults otherwise cost as much as decoding.
@@ -535,125 +467,6 @@ Encoded encodeUpright(const Raw& raw, int orientation, const Patch& patch, int q
     encoded.size = size;
     encoded.data.reset(guard.release());
     return encoded;
-}
-
-namespace {
-
-struct SmallPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-};
-
-// `jpeg` decoded at the smallest scale that still covers `side` on its longer side.
-SmallPicture decodeScaled(std::span<const std::uint8_t> jpeg, int side) {
-    jpeg_decompress_struct info{};
-    ErrorManager errors{};
-    SmallPicture picture;
-    JSAMPROW row[1];
-    useErrors(errors);
-    info.err = &errors.manager;
-    const DecompressGuard guard{&info};
-    if (setjmp(errors.jump)) {
-        throw Failure(errors.message);
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-    jpeg_read_header(&info, TRUE);
-    const unsigned longer = std::max(info.image_width, info.image_height);
-    info.scale_num = 1;
-    info.scale_denom = 1;
-    for (unsigned denom : {8u, 4u, 2u}) {
-        if (longer / denom >= static_cast<unsigned>(side)) {
-            info.scale_denom = denom;
-            break;
-        }
-    }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    picture.width = static_cast<int>(info.output_width);
-    picture.height = static_cast<int>(info.output_height);
-    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    while (info.output_scanline < info.output_height) {
-        row[0] =
-            picture.rgb.data() + static_cast<std::size_t>(info.output_scanline) * picture.width * 3;
-        jpeg_read_scanlines(&info, row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    return picture;
-}
-
-// Each pixel of the result is the average of the source pixels it covers.
-SmallPicture averagedDown(const SmallPicture& from, int side) {
-    const double scale =
-        std::min(1.0, static_cast<double>(side) / std::max(from.width, from.height));
-    SmallPicture to;
-    to.width = std::max(1, static_cast<int>(std::lround(from.width * scale)));
-    to.height = std::max(1, static_cast<int>(std::lround(from.height * scale)));
-    to.rgb.resize(static_cast<std::size_t>(to.width) * to.height * 3);
-    for (int y = 0; y < to.height; ++y) {
-        const int y0 = y * from.height / to.height;
-        const int y1 = std::max(y0 + 1, (y + 1) * from.height / to.height);
-        for (int x = 0; x < to.width; ++x) {
-            const int x0 = x * from.width / to.width;
-            const int x1 = std::max(x0 + 1, (x + 1) * from.width / to.width);
-            long sum[3] = {0, 0, 0};
-            for (int j = y0; j < y1; ++j) {
-                const std::uint8_t* p =
-                    from.rgb.data() + (static_cast<std::size_t>(j) * from.width + x0) * 3;
-                for (int i = x0; i < x1; ++i, p += 3) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                }
-            }
-            const long count = static_cast<long>(y1 - y0) * (x1 - x0);
-            std::uint8_t* q = to.rgb.data() + (static_cast<std::size_t>(y) * to.width + x) * 3;
-            for (int c = 0; c < 3; ++c) {
-                q[c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
-            }
-        }
-    }
-    return to;
-}
-
-Encoded encodeRgb(const SmallPicture& picture, int quality) {
-    jpeg_compress_struct info{};
-    ErrorManager errors{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    JSAMPROW row[1];
-    useErrors(errors);
-    info.err = &errors.manager;
-    CompressGuard guard(&info, &buffer);
-    if (setjmp(errors.jump)) {
-        throw Failure(errors.message);
-    }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(picture.width);
-    info.image_height = static_cast<JDIMENSION>(picture.height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, quality, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        row[0] = const_cast<std::uint8_t*>(picture.rgb.data()) +
-                 static_cast<std::size_t>(info.next_scanline) * picture.width * 3;
-        jpeg_write_scanlines(&info, row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Encoded encoded;
-    encoded.size = size;
-    encoded.data.reset(guard.release());
-    return encoded;
-}
-
-} // namespace
-
-Encoded thumbnail(std::span<const std::uint8_t> jpeg, int side, int quality) {
-    return encodeRgb(averagedDown(decodeScaled(jpeg, side), side), quality);
 }
 
 } // namespace orvane::jpeg

@@ -84,8 +84,4 @@ Patch patch(const Raw& raw, int orientation, int x, int y, int width, int height
 // `patch` put in place, encoded at `quality` without metadata. Throws Failure.
 Encoded encodeUpright(const Raw& raw, int orientation, const Patch& patch, int quality);
 
-// A small copy of `jpeg` that fits in `side` by `side`, as a JPEG at `quality`: the picture is
-// decoded at a fraction of its size and averaged down. Throws Failure.
-Encoded thumbnail(std::span<const std::uint8_t> jpeg, int side, int quality);
-
 } // namespace orvane::jpeg

@@ -4,6 +4,7 @@
 #include "engine/Exporter.h"
 #include "engine/HeifWriter.h"
 #include "engine/JpegCodec.h"
+#include "engine/JpegThumbnail.h"
 #include "engine/MetadataCopy.h"
 #include "engine/PhotoFile.h"
 #include "engine/PlacementGeometry.h"

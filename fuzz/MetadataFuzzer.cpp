@@ -3,6 +3,7 @@
 // block a HEIC copy gets. Reading promises an empty copy for what it cannot parse; the later
 // steps may refuse with Exiv2::AnyError, which the writer reports as a failed copy.
 #include "engine/JpegCodec.h"
+#include "engine/JpegThumbnail.h"
 #include "engine/MetadataCopy.h"
 #include "fuzz/FuzzInput.h"
 #include "support/PhotoFixtures.h"
