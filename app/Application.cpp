@@ -1,14 +1,14 @@
 #include "app/Application.h"
 
-#include "app/Appearance.h"
-#include "app/Environment.h"
 #include "app/MainWindow.h"
-#include "app/SystemAppearance.h"
 #include "app/Updater.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Theme.h"
-#include "screens/PortalChooser.h"
-#include "screens/Revealer.h"
+#include "design/Accessibility.h"
+#include "design/Theme.h"
+#include "platform/Appearance.h"
+#include "platform/PortalChooser.h"
+#include "platform/Revealer.h"
+#include "platform/SystemAppearance.h"
+#include "screens/Environment.h"
 #include "session/Session.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "app/ContentView.h"
 
-#include "app/Environment.h"
-#include "app/HeaderButtons.h"
-#include "app/design/AF.h"
-#include "app/design/Brand.h"
-#include "app/design/Label_.h"
+#include "design/AF.h"
+#include "design/Brand.h"
+#include "design/Label_.h"
 #include "screens/DoneView.h"
+#include "screens/Environment.h"
+#include "screens/HeaderButtons.h"
 #include "screens/ReviewView.h"
 #include "screens/SetupView.h"
 

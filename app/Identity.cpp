@@ -1,6 +1,6 @@
 #include "app/Identity.h"
 
-#include "app/design/PolaroidMark.h"
+#include "design/PolaroidMark.h"
 
 #include <QApplication>
 

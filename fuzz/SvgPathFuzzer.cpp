@@ -1,6 +1,6 @@
 // The logo's path-data reader, on any text: it promises to stop where it cannot read on, never
 // to fail, loop or read past the end.
-#include "app/design/SVGPath.h"
+#include "design/SVGPath.h"
 #include "fuzz/FuzzInput.h"
 
 #include <QString>

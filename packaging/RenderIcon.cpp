@@ -1,7 +1,7 @@
 // Writes the application icon into a hicolor icon theme folder: the scalable SVG and a PNG at
 // each of the usual sizes, all drawn from the logo's own outlines.
-#include "app/design/AF.h"
-#include "app/design/PolaroidMark.h"
+#include "design/AF.h"
+#include "design/PolaroidMark.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "screens/CenterLines.h"
 
-#include "app/design/AF.h"
+#include "design/AF.h"
 #include "engine/PlacementGeometry.h"
 #include "screens/GuideStroke.h"
 

@@ -1,6 +1,6 @@
 #include "screens/CropMarks.h"
 
-#include "app/design/AF.h"
+#include "design/AF.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "screens/FilenameField.h"
 
-#include "app/design/AF.h"
-#include "app/design/Font.h"
-#include "app/design/Shapes.h"
-#include "app/design/Theme.h"
+#include "design/AF.h"
+#include "design/Font.h"
+#include "design/Shapes.h"
+#include "design/Theme.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "screens/GuideStroke.h"
 
-#include "app/design/AF.h"
+#include "design/AF.h"
 
 #include <QPainter>
 

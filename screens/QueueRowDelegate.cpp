@@ -1,8 +1,8 @@
 #include "screens/QueueRowDelegate.h"
 
-#include "app/design/Font.h"
-#include "app/design/Icons.h"
-#include "app/design/Shapes.h"
+#include "design/Font.h"
+#include "design/Icons.h"
+#include "design/Shapes.h"
 #include "screens/QueueModel.h"
 
 #include <QFontMetricsF>

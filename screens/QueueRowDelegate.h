@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/design/AF.h"
+#include "design/AF.h"
 #include "session/Session.h"
 
 #include <QAbstractItemDelegate>

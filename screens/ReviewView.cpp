@@ -1,7 +1,7 @@
 #include "screens/ReviewView.h"
 
-#include "app/design/AF.h"
-#include "app/design/Accessibility.h"
+#include "design/AF.h"
+#include "design/Accessibility.h"
 #include "screens/ControlPanel.h"
 #include "screens/Layouts.h"
 #include "screens/QueueRail.h"

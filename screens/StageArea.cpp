@@ -1,8 +1,9 @@
 #include "screens/StageArea.h"
 
-#include "app/design/AF.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Shapes.h"
+#include "design/AF.h"
+#include "design/Accessibility.h"
+#include "design/Shapes.h"
+#include "design/Spinner.h"
 #include "engine/Mark.h"
 #include "engine/MarkImage.h"
 #include "engine/PlacementGeometry.h"
@@ -11,7 +12,6 @@
 #include "screens/CropMarks.h"
 #include "screens/FitRect.h"
 #include "screens/GridLines.h"
-#include "screens/Spinner.h"
 #include "session/Session.h"
 
 #include <QAccessible>

@@ -1,0 +1,83 @@
+#include "design/IconButton.h"
+
+#include "design/AF.h"
+#include "design/Icons.h"
+#include "design/Shapes.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace orvane {
+
+IconButton::IconButton(const QString& symbol, const QString& help, QWidget* parent)
+    : QAbstractButton(parent)
+    , symbol_(symbol)
+    , hover_(this) {
+    setToolTip(help);
+    setAccessibleName(help);
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedSize(sizeHint());
+}
+
+IconButton::~IconButton() = default;
+
+void IconButton::setSymbol(const QString& symbol) {
+    symbol_ = symbol;
+    update();
+}
+
+void IconButton::setHovering(bool hovering, bool animated) {
+    hover_.setHovering(hovering, animated);
+}
+
+QRectF IconButton::glyphRect() const {
+    const qreal side = AF::size::iconGlyphSide;
+    return QRectF(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
+}
+
+QSize IconButton::sizeHint() const {
+    const int side = static_cast<int>(AF::size::iconButtonSide);
+    return QSize(side, side);
+}
+
+void IconButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
+                       [this](QPainter& p) { draw(p); });
+}
+
+void IconButton::draw(QPainter& painter) const {
+    const qreal hover = isEnabled() ? hover_.progress() : 0.0;
+    QPainterPath disc;
+    disc.addEllipse(QRectF(rect()));
+    const QColor putty = AF::color(AF::putty);
+    painter.fillPath(disc, Shapes::mix(Shapes::clear(putty), putty, hover));
+    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        QColor ring = AF::color(AF::accent);
+        ring.setAlphaF(0.5);
+        painter.setPen(QPen(ring, AF::size::focusRingWidth));
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    Icons::paint(painter, glyphRect(), symbol_,
+                 Shapes::mix(AF::color(AF::muted), AF::color(AF::accent), hover));
+}
+
+void IconButton::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    setHovering(true);
+}
+
+void IconButton::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    setHovering(false);
+}
+
+bool IconButton::hitButton(const QPoint& pos) const {
+    const QPointF d = QPointF(pos) + QPointF(0.5, 0.5) - QRectF(rect()).center();
+    const qreal r = width() / 2.0;
+    return d.x() * d.x() + d.y() * d.y() <= r * r;
+}
+
+} // namespace orvane

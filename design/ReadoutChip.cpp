@@ -1,0 +1,100 @@
+#include "design/ReadoutChip.h"
+
+#include "design/AF.h"
+#include "design/Accessibility.h"
+#include "design/Font.h"
+#include "design/Shapes.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace orvane {
+
+ReadoutChip::ReadoutChip(const QString& value, const QString& unit, QWidget* parent)
+    : QWidget(parent)
+    , value_(value)
+    , unit_(unit) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Accessibility::setRole(this, QAccessible::StaticText);
+}
+
+void ReadoutChip::setValue(const QString& value) {
+    if (value == value_) {
+        return;
+    }
+    value_ = value;
+    updateGeometry();
+    update();
+    Accessibility::textChanged(this);
+}
+
+void ReadoutChip::setUnit(const QString& unit) {
+    unit_ = unit;
+    updateGeometry();
+    update();
+    Accessibility::textChanged(this);
+}
+
+QString ReadoutChip::text() const {
+    return unit_.isEmpty() ? value_ : value_ + u' ' + unit_;
+}
+
+const QFont& ReadoutChip::unitFont() {
+    static const QFont font = Font::make(AF::font::label, AF::size::chipUnitTracking);
+    return font;
+}
+
+ReadoutChip::Geometry ReadoutChip::geometry(qreal lineWidth) const {
+    using namespace AF::size;
+    const QFontMetricsF valueMetrics(Font::afReadout());
+    const QFontMetricsF unitMetrics(unitFont());
+    const qreal height = std::max(valueMetrics.height(), unitMetrics.height()) + 2 * chipPaddingY;
+    const qreal valueWidth =
+        std::ceil(TabularText::width(Font::afReadout(), value_)) + 2 * chipValuePaddingX;
+    const qreal unitWidth =
+        std::ceil(unitMetrics.horizontalAdvance(unit_.toUpper())) + 2 * chipUnitPaddingX;
+    return {QRectF(0, 0, valueWidth, height), QRectF(valueWidth, 0, lineWidth, height),
+            QRectF(valueWidth + lineWidth, 0, unitWidth, height)};
+}
+
+QSize ReadoutChip::sizeHint() const {
+    const Geometry g = geometry(AF::lineWidth());
+    return QSize(static_cast<int>(std::ceil(g.unit.right())),
+                 static_cast<int>(std::ceil(g.unit.height())));
+}
+
+void ReadoutChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
+                       [this](QPainter& p) { draw(p); });
+}
+
+void ReadoutChip::draw(QPainter& painter) const {
+    const qreal line = AF::lineWidth(painter);
+    const Geometry g = geometry(line);
+    const QRectF unitPart(g.unit.left(), 0, width() - g.unit.left(), height());
+
+    painter.save();
+    painter.setClipPath(Shapes::continuousRect(rect(), AF::size::chipRadius));
+    painter.fillRect(unitPart, AF::color(AF::putty));
+    painter.fillRect(QRectF(g.separator.left(), 0, line, height()), AF::color(AF::ink));
+    painter.restore();
+
+    const QFontMetricsF valueMetrics(Font::afReadout());
+    const qreal middle = height() / 2.0;
+    painter.setPen(AF::color(AF::ink));
+    TabularText::draw(painter,
+                      QPointF(AF::size::chipValuePaddingX,
+                              middle + (valueMetrics.ascent() - valueMetrics.descent()) / 2),
+                      Font::afReadout(), value_);
+    painter.setPen(AF::color(AF::muted));
+    painter.setFont(unitFont());
+    painter.drawText(unitPart, Qt::AlignCenter, unit_.toUpper());
+
+    Shapes::strokeInside(painter, rect(), AF::size::chipRadius, AF::color(AF::ink), line);
+}
+
+} // namespace orvane
