@@ -1,7 +1,7 @@
 #include "design/Accessibility.h"
 
-#include "design/AF.h"
-#include "design/AFSegmented.h"
+#include "design/Metrics.h"
+#include "design/Segmented.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>
@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <vector>
 
-namespace orvane::Accessibility {
+namespace orvane::design::Accessibility {
 namespace {
 
 constexpr const char* roleProperty = "orvaneAccessibleRole";
@@ -33,7 +33,7 @@ public:
 // One segment of a segmented control: a radio button, checked while its option is selected.
 class SegmentInterface : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    SegmentInterface(AFSegmented* control, int index)
+    SegmentInterface(Segmented* control, int index)
         : control_(control)
         , index_(index) {}
 
@@ -54,8 +54,8 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
-        const QRectF local =
-            control_->geometry(QRectF(control_->rect()), AF::lineWidth()).segments.value(index_);
+        const QRectF local = control_->geometry(QRectF(control_->rect()), Metrics::lineWidth())
+                                 .segments.value(index_);
         return QRect(control_->mapToGlobal(local.topLeft().toPoint()), local.size().toSize());
     }
     QAccessible::Role role() const override { return QAccessible::RadioButton; }
@@ -81,14 +81,14 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<AFSegmented> control_;
+    QPointer<Segmented> control_;
     int index_;
 };
 
 // A segmented control: a group, named by its owner, of one radio button per option.
 class SegmentedInterface : public QAccessibleWidget {
 public:
-    explicit SegmentedInterface(AFSegmented* control)
+    explicit SegmentedInterface(Segmented* control)
         : QAccessibleWidget(control, QAccessible::Grouping)
         , segments_(static_cast<std::size_t>(control->options().size()), 0) {}
 
@@ -107,7 +107,7 @@ public:
         }
         QAccessible::Id& id = segments_[static_cast<std::size_t>(index)];
         if (!id) {
-            auto* segment = new SegmentInterface(static_cast<AFSegmented*>(widget()), index);
+            auto* segment = new SegmentInterface(static_cast<Segmented*>(widget()), index);
             id = QAccessible::registerAccessibleInterface(segment);
         }
         return QAccessible::accessibleInterface(id);
@@ -121,7 +121,7 @@ public:
         return -1;
     }
     QAccessibleInterface* focusChild() const override {
-        const int selected = static_cast<AFSegmented*>(widget())->selectedIndex();
+        const int selected = static_cast<Segmented*>(widget())->selectedIndex();
         return widget()->hasFocus() && selected >= 0 ? child(selected) : nullptr;
     }
 
@@ -135,7 +135,7 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     if (!widget) {
         return nullptr;
     }
-    if (auto* segmented = qobject_cast<AFSegmented*>(widget)) {
+    if (auto* segmented = qobject_cast<Segmented*>(widget)) {
         return new SegmentedInterface(segmented);
     }
     const QVariant role = widget->property(roleProperty);
@@ -175,4 +175,4 @@ void textChanged(QWidget* widget) {
     }
 }
 
-} // namespace orvane::Accessibility
+} // namespace orvane::design::Accessibility

@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace orvane::Accessibility {
+namespace orvane::design::Accessibility {
 
 // Lets assistive tools read the look's controls: the segmented control as a group of radio
 // buttons, and every widget given a role below with that role and its name. The platform's
@@ -26,4 +26,4 @@ bool isDecorative(const QWidget* widget);
 // Tells tools that what the widget shows, and so its name, has changed.
 void textChanged(QWidget* widget);
 
-} // namespace orvane::Accessibility
+} // namespace orvane::design::Accessibility

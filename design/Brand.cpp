@@ -1,16 +1,17 @@
 #include "design/Brand.h"
 
-#include "design/AF.h"
 #include "design/Accessibility.h"
 #include "design/Font.h"
-#include "design/PolaroidMark.h"
+#include "design/Logo.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 
 Brand::Brand(QWidget* parent)
     : QWidget(parent) {
@@ -20,19 +21,19 @@ Brand::Brand(QWidget* parent)
 }
 
 Brand::Geometry Brand::geometry() const {
-    const QFontMetricsF metrics(Font::afBrand());
-    const qreal side = AF::size::brandMarkSide;
+    const QFontMetricsF metrics(Font::brand());
+    const qreal side = Metrics::brandMarkSide;
     const qreal middle = height() / 2.0;
-    return {QRectF(0, middle - side / 2, side, side),
-            QPointF(side + AF::size::brandSpacing,
-                    middle + (metrics.ascent() - metrics.descent()) / 2)};
+    return {
+        QRectF(0, middle - side / 2, side, side),
+        QPointF(side + Metrics::brandSpacing, middle + (metrics.ascent() - metrics.descent()) / 2)};
 }
 
 QSize Brand::sizeHint() const {
-    const QFontMetricsF metrics(Font::afBrand());
+    const QFontMetricsF metrics(Font::brand());
     const qreal width =
-        AF::size::brandMarkSide + AF::size::brandSpacing + metrics.horizontalAdvance(name());
-    const qreal height = std::max(AF::size::brandMarkSide, metrics.height());
+        Metrics::brandMarkSide + Metrics::brandSpacing + metrics.horizontalAdvance(name());
+    const qreal height = std::max(Metrics::brandMarkSide, metrics.height());
     return QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
 }
 
@@ -40,10 +41,10 @@ void Brand::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Geometry g = geometry();
-    PolaroidMark::paint(painter, g.mark.topLeft(), g.mark.width());
-    painter.setFont(Font::afBrand());
-    painter.setPen(AF::color(AF::ink));
+    Logo::paint(painter, g.mark.topLeft(), g.mark.width());
+    painter.setFont(Font::brand());
+    painter.setPen(Palette::color(Palette::ink));
     painter.drawText(g.nameOrigin, name());
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // The brand lockup: the logo at 26 points and the name "Orvane" beside it.
 class Brand : public QWidget {
@@ -27,4 +27,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,15 +1,16 @@
 #include "design/ErrorLine.h"
 
-#include "design/AF.h"
 #include "design/Font.h"
 #include "design/Icons.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 const QString symbolName = QStringLiteral("exclamationmark.triangle.fill");
@@ -17,7 +18,7 @@ const QString ellipsis = QStringLiteral("\u2026");
 
 // The triangle is as tall as a line of the text beside it.
 qreal symbolSide() {
-    return std::round(QFontMetricsF(Font::afMeta()).height());
+    return std::round(QFontMetricsF(Font::meta()).height());
 }
 
 } // namespace
@@ -25,7 +26,7 @@ qreal symbolSide() {
 ErrorLine::ErrorLine(const QString& message, QWidget* parent)
     : QWidget(parent)
     , message_(message) {
-    setFont(Font::afMeta());
+    setFont(Font::meta());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(message);
     connect(&Theme::instance(), &Theme::schemeChanged, this, qOverload<>(&QWidget::update));
@@ -44,7 +45,7 @@ void ErrorLine::setMessage(const QString& message) {
 ErrorLine::Geometry ErrorLine::geometry(const QRectF& rect) const {
     const qreal side = symbolSide();
     const QRectF symbol(rect.left(), rect.center().y() - side / 2, side, side);
-    const qreal left = symbol.right() + AF::panel::errorSpacing;
+    const qreal left = symbol.right() + Metrics::errorLineSpacing;
     return {symbol, QRectF(left, rect.top(), std::max(0.0, rect.right() - left), rect.height())};
 }
 
@@ -56,7 +57,7 @@ QString ErrorLine::shownText() const {
 QSize ErrorLine::sizeFor(const QString& text) const {
     const QFontMetricsF metrics(font());
     const qreal side = symbolSide();
-    const qreal width = side + AF::panel::errorSpacing + metrics.horizontalAdvance(text);
+    const qreal width = side + Metrics::errorLineSpacing + metrics.horizontalAdvance(text);
     return QSize(static_cast<int>(std::ceil(width)),
                  static_cast<int>(std::ceil(std::max(side, metrics.height()))));
 }
@@ -74,10 +75,10 @@ void ErrorLine::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Geometry g = geometry(rect());
-    const QColor red = AF::color(AF::statusRed);
+    const QColor red = Palette::color(Palette::statusRed);
     Icons::paint(painter, g.symbol, symbolName, red);
     painter.setPen(red);
     painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
-} // namespace orvane
+} // namespace orvane::design

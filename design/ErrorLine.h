@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // A problem told in one line of red: the warning triangle and the message, cut in the middle
 // when it does not fit, so that both the file name in front and the end of the reason show.
@@ -37,4 +37,4 @@ private:
     QString message_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,9 +1,10 @@
 #include "design/FactChip.h"
 
-#include "design/AF.h"
 #include "design/Accessibility.h"
 #include "design/Font.h"
 #include "design/Icons.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Shapes.h"
 
 #include <QAccessible>
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 
 FactChip::FactChip(const QString& symbol, const QString& text, QWidget* parent)
     : QWidget(parent)
@@ -35,15 +36,16 @@ void FactChip::setFact(const QString& symbol, const QString& text) {
 }
 
 FactChip::Geometry FactChip::geometry() const {
-    using namespace AF::stage;
-    const QFontMetricsF metrics(Font::afMeta());
+    using namespace Metrics;
+    const QFontMetricsF metrics(Font::meta());
     const qreal textWidth = std::ceil(metrics.horizontalAdvance(text_));
     const qreal lineHeight = std::ceil(metrics.height());
-    const qreal height = std::max(lineHeight, chipSymbol) + 2 * chipPaddingY;
-    const QRectF symbol(chipPaddingX, (height - chipSymbol) / 2, chipSymbol, chipSymbol);
-    const QRectF text(symbol.right() + chipSymbolGap, (height - lineHeight) / 2, textWidth,
+    const qreal height = std::max(lineHeight, factChipSymbol) + 2 * factChipPaddingY;
+    const QRectF symbol(factChipPaddingX, (height - factChipSymbol) / 2, factChipSymbol,
+                        factChipSymbol);
+    const QRectF text(symbol.right() + factChipSymbolGap, (height - lineHeight) / 2, textWidth,
                       lineHeight);
-    return {symbol, text, QSizeF(text.right() + chipPaddingX, height)};
+    return {symbol, text, QSizeF(text.right() + factChipPaddingX, height)};
 }
 
 QSize FactChip::sizeHint() const {
@@ -57,12 +59,13 @@ void FactChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule(rect());
-    painter.fillPath(Shapes::continuousRect(capsule, capsule.height() / 2), AF::color(AF::putty));
-    const QColor ink = AF::color(AF::ink);
+    painter.fillPath(Shapes::continuousRect(capsule, capsule.height() / 2),
+                     Palette::color(Palette::putty));
+    const QColor ink = Palette::color(Palette::ink);
     Icons::paint(painter, g.symbol, symbol_, ink);
-    painter.setFont(Font::afMeta());
+    painter.setFont(Font::meta());
     painter.setPen(ink);
     painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // One fact about the photo in a putty capsule: a small symbol and a line of text, held at its
 // natural size (never compressed or cut).
@@ -36,4 +36,4 @@ private:
     QString text_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

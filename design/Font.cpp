@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <algorithm>
 
-namespace orvane {
+namespace orvane::design {
 namespace Font {
 namespace {
 
@@ -21,7 +21,7 @@ qreal typographicPoints(qreal pixels) {
 
 } // namespace
 
-QFont make(const AF::FontStyle& style, qreal tracking) {
+QFont make(const FontStyle& style, qreal tracking) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setPointSizeF(typographicPoints(style.points));
     font.setWeight(static_cast<QFont::Weight>(style.weight));
@@ -39,17 +39,17 @@ QFont make(const AF::FontStyle& style, qreal tracking) {
         return font;                                                                               \
     }
 
-ORVANE_FONT(afLabel, AF::font::label)
-ORVANE_FONT(afMeta, AF::font::meta)
-ORVANE_FONT(afBody, AF::font::body)
-ORVANE_FONT(afUI, AF::font::ui)
-ORVANE_FONT(afTitle, AF::font::title)
-ORVANE_FONT(afDisplay, AF::font::display)
-ORVANE_FONT(afSegment, AF::font::segment)
-ORVANE_FONT(afSymbol, AF::font::symbol)
-ORVANE_FONT(afReadout, AF::font::readout)
-ORVANE_FONT(afKeyLabel, AF::font::keyLabel)
-ORVANE_FONT(afBrand, AF::font::brand)
+ORVANE_FONT(label, FontStyle::label)
+ORVANE_FONT(meta, FontStyle::meta)
+ORVANE_FONT(body, FontStyle::body)
+ORVANE_FONT(ui, FontStyle::ui)
+ORVANE_FONT(title, FontStyle::title)
+ORVANE_FONT(display, FontStyle::display)
+ORVANE_FONT(segment, FontStyle::segment)
+ORVANE_FONT(symbol, FontStyle::symbol)
+ORVANE_FONT(readout, FontStyle::readout)
+ORVANE_FONT(keyLabel, FontStyle::keyLabel)
+ORVANE_FONT(brand, FontStyle::brand)
 
 #undef ORVANE_FONT
 
@@ -98,4 +98,4 @@ void draw(QPainter& painter, QPointF origin, const QFont& font, const QString& t
 }
 
 } // namespace TabularText
-} // namespace orvane
+} // namespace orvane::design

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // A rule line: one point tall, as wide as its container offers, in the rule colour.
 class Hairline : public QWidget {
@@ -17,4 +17,4 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,16 +1,16 @@
 #include "design/HoverFade.h"
 
-#include "design/AF.h"
+#include "design/Metrics.h"
 
 #include <QVariantAnimation>
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 HoverFade::HoverFade(QWidget* owner)
     : owner_(owner)
     , animation_(new QVariantAnimation(owner)) {
-    animation_->setDuration(AF::hoverDurationMs);
+    animation_->setDuration(Motion::hoverDurationMs);
     animation_->setEasingCurve(QEasingCurve::OutCubic);
     QObject::connect(animation_, &QVariantAnimation::valueChanged, owner,
                      [this](const QVariant& value) {
@@ -33,4 +33,4 @@ void HoverFade::setHovering(bool hovering, bool animated) {
     animation_->start();
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -6,7 +6,7 @@
 class QVariantAnimation;
 class QWidget;
 
-namespace orvane {
+namespace orvane::design {
 
 // The eased hover state shared by the buttons: whether the pointer is over the control, and a
 // progress from 0 (at rest) to 1 (hovering) that moves over the design's hover duration and
@@ -28,4 +28,4 @@ private:
     qreal progress_ = 0;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,13 +1,14 @@
 #include "design/IconButton.h"
 
-#include "design/AF.h"
 #include "design/Icons.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Shapes.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace orvane {
+namespace orvane::design {
 
 IconButton::IconButton(const QString& symbol, const QString& help, QWidget* parent)
     : QAbstractButton(parent)
@@ -32,19 +33,19 @@ void IconButton::setHovering(bool hovering, bool animated) {
 }
 
 QRectF IconButton::glyphRect() const {
-    const qreal side = AF::size::iconGlyphSide;
+    const qreal side = Metrics::iconGlyphSide;
     return QRectF(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
 }
 
 QSize IconButton::sizeHint() const {
-    const int side = static_cast<int>(AF::size::iconButtonSide);
+    const int side = static_cast<int>(Metrics::iconButtonSide);
     return QSize(side, side);
 }
 
 void IconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
+    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : Metrics::disabledOpacity,
                        [this](QPainter& p) { draw(p); });
 }
 
@@ -52,16 +53,17 @@ void IconButton::draw(QPainter& painter) const {
     const qreal hover = isEnabled() ? hover_.progress() : 0.0;
     QPainterPath disc;
     disc.addEllipse(QRectF(rect()));
-    const QColor putty = AF::color(AF::putty);
+    const QColor putty = Palette::color(Palette::putty);
     painter.fillPath(disc, Shapes::mix(Shapes::clear(putty), putty, hover));
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = AF::color(AF::accent);
+        QColor ring = Palette::color(Palette::accent);
         ring.setAlphaF(0.5);
-        painter.setPen(QPen(ring, AF::size::focusRingWidth));
+        painter.setPen(QPen(ring, Metrics::focusRingWidth));
         painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
-    Icons::paint(painter, glyphRect(), symbol_,
-                 Shapes::mix(AF::color(AF::muted), AF::color(AF::accent), hover));
+    Icons::paint(
+        painter, glyphRect(), symbol_,
+        Shapes::mix(Palette::color(Palette::muted), Palette::color(Palette::accent), hover));
 }
 
 void IconButton::enterEvent(QEnterEvent* event) {
@@ -80,4 +82,4 @@ bool IconButton::hitButton(const QPoint& pos) const {
     return d.x() * d.x() + d.y() * d.y() <= r * r;
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -4,7 +4,7 @@
 
 #include <QAbstractButton>
 
-namespace orvane {
+namespace orvane::design {
 
 // A round 26-point button showing a symbol: muted at rest; on hover the symbol takes the accent
 // and a putty circle fills behind it. The circle is the click area; the tooltip explains it.
@@ -40,4 +40,4 @@ private:
     HoverFade hover_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -8,7 +8,7 @@
 #include <functional>
 #include <numbers>
 
-namespace orvane::Icons {
+namespace orvane::design::Icons {
 namespace {
 
 // Stroke weight of the line symbols, in design units: a semibold look at small sizes.
@@ -215,4 +215,4 @@ void paint(QPainter& painter, const QRectF& box, const QString& symbol, const QC
     painter.restore();
 }
 
-} // namespace orvane::Icons
+} // namespace orvane::design::Icons

@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace orvane::Icons {
+namespace orvane::design::Icons {
 
 // The side of the square the outlines are drawn in.
 inline constexpr qreal designSide = 24;
@@ -23,4 +23,4 @@ bool exists(const QString& symbol);
 // Fills the symbol scaled to fit `box`, centred, in `color`, anti-aliased.
 void paint(QPainter& painter, const QRectF& box, const QString& symbol, const QColor& color);
 
-} // namespace orvane::Icons
+} // namespace orvane::design::Icons

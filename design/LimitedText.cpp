@@ -1,6 +1,7 @@
 #include "design/LimitedText.h"
 
 #include "design/Accessibility.h"
+#include "design/Palette.h"
 #include "design/Theme.h"
 
 #include <QFontMetricsF>
@@ -8,7 +9,7 @@
 #include <QTextLayout>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 const QString ellipsis = QStringLiteral("\u2026");
@@ -139,7 +140,7 @@ QSize LimitedText::minimumSizeHint() const {
 
 void LimitedText::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(AF::color(color_));
+    painter.setPen(Palette::color(color_));
     QTextLayout layout(shownText(), font_);
     layout.setTextOption(wrapping());
     const QFontMetricsF metrics(font_);
@@ -154,4 +155,4 @@ void LimitedText::paintEvent(QPaintEvent*) {
     layout.draw(&painter, QPointF(0, 0));
 }
 
-} // namespace orvane
+} // namespace orvane::design

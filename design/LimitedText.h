@@ -1,12 +1,12 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QFont>
 #include <QString>
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // Text that wraps onto at most a few lines and, when it needs more, is cut with an ellipsis:
 // in the middle, so that a long path keeps its beginning and its file name, or at the end.
@@ -51,4 +51,4 @@ private:
     Qt::TextElideMode elide_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

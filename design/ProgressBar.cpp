@@ -1,7 +1,8 @@
 #include "design/ProgressBar.h"
 
-#include "design/AF.h"
 #include "design/Accessibility.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Shapes.h"
 #include "design/Theme.h"
 
@@ -10,11 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 int barHeight() {
-    return static_cast<int>(AF::panel::progressHeight);
+    return static_cast<int>(Metrics::progressBarHeight);
 }
 
 // A capsule: a narrow fill keeps its rounded ends by rounding with half its shorter side.
@@ -65,10 +66,10 @@ void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Geometry g = geometry(rect(), progress_);
-    painter.fillPath(capsule(g.track), AF::color(AF::putty));
+    painter.fillPath(capsule(g.track), Palette::color(Palette::putty));
     if (!g.fill.isEmpty()) {
-        painter.fillPath(capsule(g.fill), AF::color(AF::ochre));
+        painter.fillPath(capsule(g.fill), Palette::color(Palette::ochre));
     }
 }
 
-} // namespace orvane
+} // namespace orvane::design

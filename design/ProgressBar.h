@@ -3,7 +3,7 @@
 #include <QRectF>
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // A thin capsule on putty, filled from the leading edge in ochre to show how far a run has got.
 class ProgressBar : public QWidget {
@@ -34,4 +34,4 @@ private:
     double progress_ = 0;
 };
 
-} // namespace orvane
+} // namespace orvane::design

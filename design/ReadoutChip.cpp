@@ -1,8 +1,9 @@
 #include "design/ReadoutChip.h"
 
-#include "design/AF.h"
 #include "design/Accessibility.h"
 #include "design/Font.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Shapes.h"
 
 #include <QFontMetricsF>
@@ -10,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 
 ReadoutChip::ReadoutChip(const QString& value, const QString& unit, QWidget* parent)
     : QWidget(parent)
@@ -42,17 +43,17 @@ QString ReadoutChip::text() const {
 }
 
 const QFont& ReadoutChip::unitFont() {
-    static const QFont font = Font::make(AF::font::label, AF::size::chipUnitTracking);
+    static const QFont font = Font::make(FontStyle::label, Metrics::chipUnitTracking);
     return font;
 }
 
 ReadoutChip::Geometry ReadoutChip::geometry(qreal lineWidth) const {
-    using namespace AF::size;
-    const QFontMetricsF valueMetrics(Font::afReadout());
+    using namespace Metrics;
+    const QFontMetricsF valueMetrics(Font::readout());
     const QFontMetricsF unitMetrics(unitFont());
     const qreal height = std::max(valueMetrics.height(), unitMetrics.height()) + 2 * chipPaddingY;
     const qreal valueWidth =
-        std::ceil(TabularText::width(Font::afReadout(), value_)) + 2 * chipValuePaddingX;
+        std::ceil(TabularText::width(Font::readout(), value_)) + 2 * chipValuePaddingX;
     const qreal unitWidth =
         std::ceil(unitMetrics.horizontalAdvance(unit_.toUpper())) + 2 * chipUnitPaddingX;
     return {QRectF(0, 0, valueWidth, height), QRectF(valueWidth, 0, lineWidth, height),
@@ -60,7 +61,7 @@ ReadoutChip::Geometry ReadoutChip::geometry(qreal lineWidth) const {
 }
 
 QSize ReadoutChip::sizeHint() const {
-    const Geometry g = geometry(AF::lineWidth());
+    const Geometry g = geometry(Metrics::lineWidth());
     return QSize(static_cast<int>(std::ceil(g.unit.right())),
                  static_cast<int>(std::ceil(g.unit.height())));
 }
@@ -68,33 +69,33 @@ QSize ReadoutChip::sizeHint() const {
 void ReadoutChip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
+    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : Metrics::disabledOpacity,
                        [this](QPainter& p) { draw(p); });
 }
 
 void ReadoutChip::draw(QPainter& painter) const {
-    const qreal line = AF::lineWidth(painter);
+    const qreal line = Metrics::lineWidth(painter);
     const Geometry g = geometry(line);
     const QRectF unitPart(g.unit.left(), 0, width() - g.unit.left(), height());
 
     painter.save();
-    painter.setClipPath(Shapes::continuousRect(rect(), AF::size::chipRadius));
-    painter.fillRect(unitPart, AF::color(AF::putty));
-    painter.fillRect(QRectF(g.separator.left(), 0, line, height()), AF::color(AF::ink));
+    painter.setClipPath(Shapes::continuousRect(rect(), Metrics::chipRadius));
+    painter.fillRect(unitPart, Palette::color(Palette::putty));
+    painter.fillRect(QRectF(g.separator.left(), 0, line, height()), Palette::color(Palette::ink));
     painter.restore();
 
-    const QFontMetricsF valueMetrics(Font::afReadout());
+    const QFontMetricsF valueMetrics(Font::readout());
     const qreal middle = height() / 2.0;
-    painter.setPen(AF::color(AF::ink));
+    painter.setPen(Palette::color(Palette::ink));
     TabularText::draw(painter,
-                      QPointF(AF::size::chipValuePaddingX,
+                      QPointF(Metrics::chipValuePaddingX,
                               middle + (valueMetrics.ascent() - valueMetrics.descent()) / 2),
-                      Font::afReadout(), value_);
-    painter.setPen(AF::color(AF::muted));
+                      Font::readout(), value_);
+    painter.setPen(Palette::color(Palette::muted));
     painter.setFont(unitFont());
     painter.drawText(unitPart, Qt::AlignCenter, unit_.toUpper());
 
-    Shapes::strokeInside(painter, rect(), AF::size::chipRadius, AF::color(AF::ink), line);
+    Shapes::strokeInside(painter, rect(), Metrics::chipRadius, Palette::color(Palette::ink), line);
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // A bordered pill: the value on the left, a rule, and the unit in small capitals on putty.
 class ReadoutChip : public QWidget {
@@ -26,7 +26,7 @@ public:
     };
     Geometry geometry(qreal lineWidth) const;
 
-    static const QFont& unitFont(); // Font::afLabel tracked by 1 point
+    static const QFont& unitFont(); // Font::label tracked by 1 point
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -41,4 +41,4 @@ private:
     QString unit_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -6,7 +6,7 @@
 #include <QPen>
 #include <algorithm>
 
-namespace orvane::Shapes {
+namespace orvane::design::Shapes {
 namespace {
 
 // How far along each side a corner's curve reaches, and where its control points sit, as
@@ -96,4 +96,4 @@ QColor clear(const QColor& color) {
     return c;
 }
 
-} // namespace orvane::Shapes
+} // namespace orvane::design::Shapes

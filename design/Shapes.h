@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace orvane::Shapes {
+namespace orvane::design::Shapes {
 
 // A rounded rectangle whose corners ease into the straight sides (continuous curvature)
 // instead of meeting them as quarter circles.
@@ -33,4 +33,4 @@ QColor mix(const QColor& from, const QColor& to, qreal t);
 // `color` with its alpha set to zero: a transparent fill that fades from or to that colour.
 QColor clear(const QColor& color);
 
-} // namespace orvane::Shapes
+} // namespace orvane::design::Shapes

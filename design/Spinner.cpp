@@ -1,12 +1,13 @@
 #include "design/Spinner.h"
 
 #include "design/Accessibility.h"
+#include "design/Palette.h"
 #include "design/Theme.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 constexpr int turnMs = 900;
@@ -55,7 +56,7 @@ void Spinner::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal inset = strokeWidth / 2 + 0.5;
     const QRectF ring = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    QColor color = AF::color(tint_);
+    QColor color = Palette::color(tint_);
     QColor track = color;
     track.setAlphaF(trackAlpha);
     painter.setPen(QPen(track, strokeWidth));
@@ -68,4 +69,4 @@ void Spinner::paintEvent(QPaintEvent*) {
     painter.drawArc(ring, static_cast<int>(start * 16), static_cast<int>(-arcDegrees * 16));
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QWidget>
 
 class QVariantAnimation;
 
-namespace orvane {
+namespace orvane::design {
 
 // A small indeterminate progress spinner: an arc going round in a palette colour while shown.
 class Spinner : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Spinner(Token tint = AF::accent, QWidget* parent = nullptr);
+    explicit Spinner(Token tint = Palette::accent, QWidget* parent = nullptr);
     ~Spinner() override;
 
     static constexpr int side = 16;
@@ -32,4 +32,4 @@ private:
     QVariantAnimation* turn_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,14 +1,13 @@
 #include "design/Theme.h"
 
+#include "design/Palette.h"
+
 #include <QApplication>
-#include <QPaintEngine>
-#include <QPainter>
 #include <QPalette>
-#include <QScreen>
 #include <QToolTip>
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 Theme& Theme::instance() {
     static Theme theme;
@@ -38,56 +37,28 @@ void Theme::installPalette() {
 QPalette Theme::palette(ColorScheme scheme) {
     const auto c = [scheme](Token token) { return token.resolved(scheme); };
     QPalette p;
-    p.setColor(QPalette::Window, c(AF::paper));
-    p.setColor(QPalette::WindowText, c(AF::ink));
-    p.setColor(QPalette::Base, c(AF::paperRaised));
-    p.setColor(QPalette::AlternateBase, c(AF::putty));
-    p.setColor(QPalette::Text, c(AF::ink));
-    p.setColor(QPalette::BrightText, c(AF::paperRaised));
-    p.setColor(QPalette::PlaceholderText, c(AF::text3));
-    p.setColor(QPalette::Button, c(AF::paperRaised));
-    p.setColor(QPalette::ButtonText, c(AF::ink));
-    p.setColor(QPalette::Highlight, c(AF::accent));
-    p.setColor(QPalette::HighlightedText, c(AF::paperRaised));
-    p.setColor(QPalette::ToolTipBase, c(AF::paperRaised));
-    p.setColor(QPalette::ToolTipText, c(AF::ink));
-    p.setColor(QPalette::Link, c(AF::accentDeep));
-    p.setColor(QPalette::Light, c(AF::paperRaised));
-    p.setColor(QPalette::Midlight, c(AF::putty));
-    p.setColor(QPalette::Mid, c(AF::rule));
-    p.setColor(QPalette::Dark, c(AF::muted));
-    p.setColor(QPalette::Shadow, c(AF::ink));
+    p.setColor(QPalette::Window, c(Palette::paper));
+    p.setColor(QPalette::WindowText, c(Palette::ink));
+    p.setColor(QPalette::Base, c(Palette::paperRaised));
+    p.setColor(QPalette::AlternateBase, c(Palette::putty));
+    p.setColor(QPalette::Text, c(Palette::ink));
+    p.setColor(QPalette::BrightText, c(Palette::paperRaised));
+    p.setColor(QPalette::PlaceholderText, c(Palette::text3));
+    p.setColor(QPalette::Button, c(Palette::paperRaised));
+    p.setColor(QPalette::ButtonText, c(Palette::ink));
+    p.setColor(QPalette::Highlight, c(Palette::accent));
+    p.setColor(QPalette::HighlightedText, c(Palette::paperRaised));
+    p.setColor(QPalette::ToolTipBase, c(Palette::paperRaised));
+    p.setColor(QPalette::ToolTipText, c(Palette::ink));
+    p.setColor(QPalette::Link, c(Palette::accentDeep));
+    p.setColor(QPalette::Light, c(Palette::paperRaised));
+    p.setColor(QPalette::Midlight, c(Palette::putty));
+    p.setColor(QPalette::Mid, c(Palette::rule));
+    p.setColor(QPalette::Dark, c(Palette::muted));
+    p.setColor(QPalette::Shadow, c(Palette::ink));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, c(AF::text3));
+        p.setColor(QPalette::Disabled, role, c(Palette::text3));
     }
     return p;
 }
-
-namespace AF {
-
-QColor color(Token token) {
-    return token.resolved(Theme::instance().scheme());
-}
-
-qreal lineWidthForRatio(std::optional<qreal> devicePixelRatio) {
-    if (!devicePixelRatio || *devicePixelRatio >= 2.0) {
-        return 1.5;
-    }
-    return 1.0;
-}
-
-qreal lineWidth() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return lineWidthForRatio(screen ? std::optional(screen->devicePixelRatio()) : std::nullopt);
-}
-
-qreal lineWidth(const QPainter& painter) {
-    const QPaintEngine* engine = painter.paintEngine();
-    if (!engine || !engine->paintDevice()) {
-        return lineWidth();
-    }
-    return lineWidthForRatio(engine->paintDevice()->devicePixelRatioF());
-}
-
-} // namespace AF
-} // namespace orvane
+} // namespace orvane::design

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QObject>
 
 class QPalette;
 
-namespace orvane {
+namespace orvane::design {
 
 // The appearance in effect for the whole application. The shell decides it; every control
 // resolves its colours from it when it paints, so a change repaints everything in the other
@@ -36,4 +36,4 @@ private:
     ColorScheme scheme_ = ColorScheme::light;
 };
 
-} // namespace orvane
+} // namespace orvane::design

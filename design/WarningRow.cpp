@@ -1,10 +1,10 @@
 #include "design/WarningRow.h"
 
-#include "design/AF.h"
-#include "design/AFText.h"
 #include "design/Accessibility.h"
 #include "design/Font.h"
 #include "design/Icons.h"
+#include "design/Palette.h"
+#include "design/TextLabel.h"
 #include "design/Theme.h"
 
 #include <QFontMetricsF>
@@ -12,7 +12,7 @@
 #include <QPainter>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 constexpr int spacing = 8;
@@ -21,7 +21,7 @@ constexpr int spacing = 8;
 class WarningSymbol : public QWidget {
 public:
     WarningSymbol() {
-        const int side = static_cast<int>(std::round(QFontMetricsF(Font::afMeta()).height()));
+        const int side = static_cast<int>(std::round(QFontMetricsF(Font::meta()).height()));
         setFixedSize(side, side);
         Accessibility::setDecorative(this, QAccessible::Graphic);
         connect(&Theme::instance(), &Theme::schemeChanged, this, qOverload<>(&QWidget::update));
@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         Icons::paint(painter, rect(), QStringLiteral("exclamationmark.triangle.fill"),
-                     AF::color(AF::statusRed));
+                     Palette::color(Palette::statusRed));
     }
 };
 
@@ -39,7 +39,7 @@ protected:
 
 WarningRow::WarningRow(const QString& message, QWidget* parent)
     : QWidget(parent)
-    , text_(new AFText(message, Font::afMeta(), AF::statusRed)) {
+    , text_(new TextLabel(message, Font::meta(), Palette::statusRed)) {
     text_->setWordWrap(true);
     Accessibility::setRole(this, QAccessible::Pane);
     auto* row = new QHBoxLayout(this);
@@ -57,4 +57,4 @@ void WarningRow::setMessage(const QString& message) {
     text_->setText(message);
 }
 
-} // namespace orvane
+} // namespace orvane::design

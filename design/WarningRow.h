@@ -3,9 +3,9 @@
 #include <QString>
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
-class AFText;
+class TextLabel;
 
 // A problem told in red: the warning triangle and the message beside it, in the small text
 // size. Long messages wrap beside the triangle.
@@ -17,10 +17,10 @@ public:
 
     QString message() const;
     void setMessage(const QString& message);
-    AFText* messageText() const { return text_; }
+    TextLabel* messageText() const { return text_; }
 
 private:
-    AFText* text_;
+    TextLabel* text_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -60,21 +60,21 @@ void AppearancePreference::store(const QString& raw) {
     apply();
 }
 
-ColorScheme AppearancePreference::effective() const {
+design::ColorScheme AppearancePreference::effective() const {
     const QString raw = stored();
     if (raw == rawValue(Appearance::light)) {
-        return ColorScheme::light;
+        return design::ColorScheme::light;
     }
     if (raw == rawValue(Appearance::dark)) {
-        return ColorScheme::dark;
+        return design::ColorScheme::dark;
     }
     return system_.scheme();
 }
 
 void AppearancePreference::apply() {
-    const ColorScheme scheme = effective();
-    const bool changed = scheme != Theme::instance().scheme();
-    Theme::instance().setScheme(scheme);
+    const design::ColorScheme scheme = effective();
+    const bool changed = scheme != design::Theme::instance().scheme();
+    design::Theme::instance().setScheme(scheme);
     if (changed) {
         emit effectiveChanged(scheme);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QObject>
 #include <QString>
@@ -40,11 +40,11 @@ public:
     void store(const QString& raw);
 
     // The appearance in effect: the forced one, or the system's.
-    ColorScheme effective() const;
+    design::ColorScheme effective() const;
 
 signals:
     void storedChanged(const QString& raw);
-    void effectiveChanged(ColorScheme scheme);
+    void effectiveChanged(design::ColorScheme scheme);
 
 private:
     void apply();

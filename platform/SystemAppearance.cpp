@@ -23,11 +23,11 @@ const QString portalSettings = QStringLiteral("org.freedesktop.portal.Settings")
 constexpr int portalTimeoutMs = 500;
 #endif
 
-ColorScheme fromPalette(const QPalette& palette) {
+design::ColorScheme fromPalette(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() <
                    palette.color(QPalette::WindowText).lightness()
-               ? ColorScheme::dark
-               : ColorScheme::light;
+               ? design::ColorScheme::dark
+               : design::ColorScheme::light;
 }
 
 } // namespace
@@ -38,11 +38,11 @@ SystemAppearance::SystemAppearance(QObject* parent)
     followPortal();
 }
 
-SystemAppearance::SystemAppearance(ColorScheme scheme, QObject* parent)
+SystemAppearance::SystemAppearance(design::ColorScheme scheme, QObject* parent)
     : QObject(parent)
     , scheme_(scheme) {}
 
-void SystemAppearance::setScheme(ColorScheme scheme) {
+void SystemAppearance::setScheme(design::ColorScheme scheme) {
     if (scheme == scheme_) {
         return;
     }
@@ -50,7 +50,7 @@ void SystemAppearance::setScheme(ColorScheme scheme) {
     emit changed(scheme);
 }
 
-std::optional<ColorScheme> SystemAppearance::fromPortalValue(const QVariant& value) {
+std::optional<design::ColorScheme> SystemAppearance::fromPortalValue(const QVariant& value) {
     QVariant v = value;
 #if ORVANE_HAVE_DBUS
     while (v.canConvert<QDBusVariant>() && v.metaType() == QMetaType::fromType<QDBusVariant>()) {
@@ -62,7 +62,7 @@ std::optional<ColorScheme> SystemAppearance::fromPortalValue(const QVariant& val
     if (!ok) {
         return std::nullopt;
     }
-    return number == 1 ? ColorScheme::dark : ColorScheme::light;
+    return number == 1 ? design::ColorScheme::dark : design::ColorScheme::light;
 }
 
 void SystemAppearance::settingChanged(const QString& group, const QString& key,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QObject>
 #include <QVariant>
@@ -21,20 +21,20 @@ public:
     // Make before the application's palette is replaced: the fallback reads the platform's.
     explicit SystemAppearance(QObject* parent = nullptr);
     // No portal, no palette: a fixed preference, for tests.
-    explicit SystemAppearance(ColorScheme scheme, QObject* parent = nullptr);
+    explicit SystemAppearance(design::ColorScheme scheme, QObject* parent = nullptr);
 
-    ColorScheme scheme() const { return scheme_; }
-    void setScheme(ColorScheme scheme);
+    design::ColorScheme scheme() const { return scheme_; }
+    void setScheme(design::ColorScheme scheme);
 
     // The portal's "color-scheme" value, however deeply wrapped in variants: 1 is dark, 2 is
     // light, 0 (no preference) is taken as light; none when it is not a number.
-    static std::optional<ColorScheme> fromPortalValue(const QVariant& value);
+    static std::optional<design::ColorScheme> fromPortalValue(const QVariant& value);
 
     // What the portal reports when a setting changes; only the colour scheme matters here.
     void settingChanged(const QString& group, const QString& key, const QVariant& value);
 
 signals:
-    void changed(ColorScheme scheme);
+    void changed(design::ColorScheme scheme);
 
 #if ORVANE_HAVE_DBUS
 private slots:
@@ -44,7 +44,7 @@ private slots:
 private:
     bool followPortal();
 
-    ColorScheme scheme_ = ColorScheme::light;
+    design::ColorScheme scheme_ = design::ColorScheme::light;
 };
 
 } // namespace orvane

@@ -6,18 +6,19 @@
 namespace orvane {
 
 AppearanceButton::AppearanceButton(AppearancePreference& preference, QWidget* parent)
-    : IconButton(QString(), QString(), parent)
+    : design::IconButton(QString(), QString(), parent)
     , preference_(preference) {
     connect(this, &QAbstractButton::clicked, this, [this] {
-        const bool dark = Theme::instance().scheme() == ColorScheme::dark;
+        const bool dark = design::Theme::instance().scheme() == design::ColorScheme::dark;
         preference_.store(rawValue(dark ? Appearance::light : Appearance::dark));
     });
-    connect(&Theme::instance(), &Theme::schemeChanged, this, &AppearanceButton::showScheme);
+    connect(&design::Theme::instance(), &design::Theme::schemeChanged, this,
+            &AppearanceButton::showScheme);
     showScheme();
 }
 
 void AppearanceButton::showScheme() {
-    const bool dark = Theme::instance().scheme() == ColorScheme::dark;
+    const bool dark = design::Theme::instance().scheme() == design::ColorScheme::dark;
     setSymbol(dark ? QStringLiteral("sun.max") : QStringLiteral("moon"));
     const QString help =
         dark ? QStringLiteral("Switch to light") : QStringLiteral("Switch to dark");

@@ -9,7 +9,7 @@ class AppearancePreference;
 // Toggles between light and dark: a sun while the window is dark, a moon while it is light.
 // It always stores a forced choice, never "system"; only the View menu returns to following
 // the system.
-class AppearanceButton : public IconButton {
+class AppearanceButton : public design::IconButton {
     Q_OBJECT
 
 public:

@@ -5,7 +5,9 @@
 namespace orvane {
 
 class AppearanceButton;
+namespace design {
 class IconButton;
+} // namespace design
 struct Environment;
 
 // The two round buttons in a screen's header: the help card, and light or dark.
@@ -15,11 +17,11 @@ class HeaderButtons : public QWidget {
 public:
     explicit HeaderButtons(Environment& environment, QWidget* parent = nullptr);
 
-    IconButton* helpButton() const { return help_; }
+    design::IconButton* helpButton() const { return help_; }
     AppearanceButton* appearanceButton() const { return appearance_; }
 
 private:
-    IconButton* help_;
+    design::IconButton* help_;
     AppearanceButton* appearance_;
 };
 

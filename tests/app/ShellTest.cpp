@@ -4,7 +4,7 @@
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "app/Updater.h"
-#include "design/AFButton.h"
+#include "design/Button.h"
 #include "design/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/SystemAppearance.h"
@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using namespace orvane::design;
 
 namespace {
 

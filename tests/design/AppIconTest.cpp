@@ -1,5 +1,6 @@
-#include "design/AF.h"
-#include "design/PolaroidMark.h"
+#include "design/Logo.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
@@ -7,25 +8,26 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using namespace orvane::design;
 
 TEST(AppIcon, BitmapsAreTheLogoInItsLightColoursOnClear) {
-    for (const int side : AF::size::appIconSides) {
+    for (const int side : Metrics::appIconSides) {
         SCOPED_TRACE(side);
-        const QImage image = PolaroidMark::iconImage(side);
+        const QImage image = Logo::iconImage(side);
         EXPECT_EQ(image.size(), QSize(side, side));
         EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
         if (side >= 64) {
             // The middle of the card's picture, in the accent.
             const QPoint middle(side * 500 / 1024, side * 410 / 1024);
             EXPECT_EQ(image.pixelColor(middle).rgb(),
-                      AF::accent.resolved(ColorScheme::light).rgb());
+                      Palette::accent.resolved(ColorScheme::light).rgb());
         }
     }
 }
 
 TEST(AppIcon, TheScalableIconDrawsLikeTheBitmaps) {
     constexpr int side = 256;
-    QSvgRenderer renderer(PolaroidMark::iconSVG().toUtf8());
+    QSvgRenderer renderer(Logo::iconSVG().toUtf8());
     ASSERT_TRUE(renderer.isValid());
     EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 1024, 1024));
     QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -36,7 +38,7 @@ TEST(AppIcon, TheScalableIconDrawsLikeTheBitmaps) {
 
     // Apart from a few antialiased edge pixels, the same colours in the same places: a wrong
     // fill rule, colour or scale would differ over whole areas.
-    const QImage bitmap = PolaroidMark::iconImage(side);
+    const QImage bitmap = Logo::iconImage(side);
     int differing = 0;
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {

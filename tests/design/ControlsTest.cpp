@@ -1,13 +1,15 @@
-#include "design/AFButton.h"
-#include "design/AFPanel.h"
-#include "design/AFSegmented.h"
-#include "design/AFSlider.h"
-#include "design/AFSliderRow.h"
 #include "design/Brand.h"
+#include "design/Button.h"
 #include "design/Hairline.h"
 #include "design/IconButton.h"
 #include "design/Icons.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
+#include "design/Panel.h"
 #include "design/ReadoutChip.h"
+#include "design/Segmented.h"
+#include "design/Slider.h"
+#include "design/SliderRow.h"
 #include "design/Theme.h"
 #include "support/TempDir.h"
 #include "tools/gallery/Gallery.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using namespace orvane::design;
 
 namespace {
 
@@ -58,25 +61,25 @@ const gallery::Shot& shot(const QString& name) {
 
 } // namespace
 
-TEST(AFButton, TakesItsColoursFromKindAndState) {
-    using K = AFButtonKind;
+TEST(Button, TakesItsColoursFromKindAndState) {
+    using K = ButtonKind;
     const struct {
         K kind;
         bool pressed, hovering;
         std::optional<Token> fill;
         Token text;
     } cases[] = {
-        {K::primary, true, true, AF::accentDeep, AF::paperRaised},
-        {K::primary, false, true, AF::accent, AF::paperRaised},
-        {K::primary, false, false, AF::ink, AF::paperRaised},
-        {K::secondary, true, false, AF::ink, AF::paperRaised},
-        {K::secondary, false, true, AF::ink, AF::paperRaised},
-        {K::secondary, false, false, std::nullopt, AF::ink},
-        {K::quiet, true, true, std::nullopt, AF::accentDeep},
-        {K::quiet, false, false, std::nullopt, AF::accentDeep},
+        {K::primary, true, true, Palette::accentDeep, Palette::paperRaised},
+        {K::primary, false, true, Palette::accent, Palette::paperRaised},
+        {K::primary, false, false, Palette::ink, Palette::paperRaised},
+        {K::secondary, true, false, Palette::ink, Palette::paperRaised},
+        {K::secondary, false, true, Palette::ink, Palette::paperRaised},
+        {K::secondary, false, false, std::nullopt, Palette::ink},
+        {K::quiet, true, true, std::nullopt, Palette::accentDeep},
+        {K::quiet, false, false, std::nullopt, Palette::accentDeep},
     };
     for (const auto& c : cases) {
-        const auto colors = AFButton::colors(c.kind, c.pressed, c.hovering);
+        const auto colors = Button::colors(c.kind, c.pressed, c.hovering);
         EXPECT_EQ(colors.fill.has_value(), c.fill.has_value());
         if (colors.fill && c.fill) {
             EXPECT_EQ(colors.fill->light, c.fill->light);
@@ -85,7 +88,7 @@ TEST(AFButton, TakesItsColoursFromKindAndState) {
     }
 }
 
-TEST(AFButton, DrawsEachStateWithItsFillLiftAndOpacity) {
+TEST(Button, DrawsEachStateWithItsFillLiftAndOpacity) {
     // Rendered at 1x, where borders are one pixel: a point inside the face's padding shows the
     // fill; the top row shows the border only when the face is lifted into it.
     const struct {
@@ -94,16 +97,16 @@ TEST(AFButton, DrawsEachStateWithItsFillLiftAndOpacity) {
         double opacity;
         bool lifted;
     } cases[] = {
-        {"button-primary-rest", AF::ink, 1.0, false},
-        {"button-primary-hover", AF::accent, 1.0, true},
-        {"button-primary-pressed", AF::accentDeep, 1.0, false},
-        {"button-primary-disabled", AF::ink, 0.4, false},
-        {"button-secondary-hover", AF::ink, 1.0, true},
-        {"button-secondary-pressed", AF::ink, 1.0, false},
-        {"button-secondary-rest", AF::paper, 1.0, false}, // transparent: the ground shows
+        {"button-primary-rest", Palette::ink, 1.0, false},
+        {"button-primary-hover", Palette::accent, 1.0, true},
+        {"button-primary-pressed", Palette::accentDeep, 1.0, false},
+        {"button-primary-disabled", Palette::ink, 0.4, false},
+        {"button-secondary-hover", Palette::ink, 1.0, true},
+        {"button-secondary-pressed", Palette::ink, 1.0, false},
+        {"button-secondary-rest", Palette::paper, 1.0, false}, // transparent: the ground shows
     };
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QRgb paper = rgb(AF::paper, scheme);
+        const QRgb paper = rgb(Palette::paper, scheme);
         for (const auto& c : cases) {
             const QImage image = gallery::render(shot(c.shot), scheme, 1.0);
             const int middle = image.height() / 2;
@@ -111,17 +114,17 @@ TEST(AFButton, DrawsEachStateWithItsFillLiftAndOpacity) {
                 << c.shot;
             const QRgb top = image.pixel(image.width() / 2, 0);
             const QRgb bottom = image.pixel(image.width() / 2, image.height() - 3);
-            EXPECT_TRUE(near(top, c.lifted ? rgb(AF::ink, scheme) : paper)) << c.shot;
+            EXPECT_TRUE(near(top, c.lifted ? rgb(Palette::ink, scheme) : paper)) << c.shot;
             EXPECT_TRUE(
-                near(bottom, c.lifted ? paper : blend(rgb(AF::ink, scheme), paper, c.opacity)))
+                near(bottom, c.lifted ? paper : blend(rgb(Palette::ink, scheme), paper, c.opacity)))
                 << c.shot;
         }
     }
 }
 
-TEST(AFButton, QuietHasNoBorderOrFillAndUnderlinesOnHover) {
+TEST(Button, QuietHasNoBorderOrFillAndUnderlinesOnHover) {
     const ColorScheme scheme = ColorScheme::light;
-    const QRgb paper = rgb(AF::paper, scheme);
+    const QRgb paper = rgb(Palette::paper, scheme);
     const QImage rest = gallery::render(shot("button-quiet-rest"), scheme, 1.0);
     const auto underlined = [&](const QImage& image) {
         // A row under the text that differs from the resting button across most of its width.
@@ -146,36 +149,36 @@ TEST(AFButton, QuietHasNoBorderOrFillAndUnderlinesOnHover) {
     }
 }
 
-TEST(AFButton, TakesClicksOnItsWholeRectangleAndEasesItsHover) {
-    AFButton button(QStringLiteral("Start"), AFButtonKind::quiet);
+TEST(Button, TakesClicksOnItsWholeRectangleAndEasesItsHover) {
+    Button button(QStringLiteral("Start"), ButtonKind::quiet);
     button.resize(button.sizeHint());
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(0, 1));
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(button.width() - 1, button.height() - 1));
     EXPECT_EQ(clicked.count(), 2);
 
-    AFButton primary(QStringLiteral("Start"), AFButtonKind::primary);
+    Button primary(QStringLiteral("Start"), ButtonKind::primary);
     const QSize hint = primary.sizeHint();
     // Room for the two-point lift above and below the face.
     primary.resize(hint);
     EXPECT_EQ(primary.faceRect(0).top(), 2);
     EXPECT_EQ(primary.faceRect(1).top(), 0);
-    EXPECT_EQ(AF::hoverDurationMs, 150);
+    EXPECT_EQ(Motion::hoverDurationMs, 150);
     primary.setHovering(true);
     EXPECT_TRUE(primary.hovering());
 
-    AFButton wide(QStringLiteral("Stamp and Next"), AFButtonKind::primary, true);
+    Button wide(QStringLiteral("Stamp and Next"), ButtonKind::primary, true);
     EXPECT_EQ(wide.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_EQ(primary.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
 
-TEST(AFSegmented, PutsASeparatorAfterEverySegmentButTheLast) {
+TEST(Segmented, PutsASeparatorAfterEverySegmentButTheLast) {
     for (const int n : {1, 2, 3, 5}) {
         QVariantList options;
         for (int i = 0; i < n; ++i) {
             options.push_back(i);
         }
-        AFSegmented row(options, [](const QVariant& v) { return v.toString(); });
+        Segmented row(options, [](const QVariant& v) { return v.toString(); });
         const auto g = row.geometry(QRectF(0, 0, 300, 30), 1.5);
         EXPECT_EQ(g.segments.size(), n);
         EXPECT_EQ(g.separators.size(), n - 1);
@@ -189,14 +192,14 @@ TEST(AFSegmented, PutsASeparatorAfterEverySegmentButTheLast) {
     }
 }
 
-TEST(AFSegmented, DrawsSelectionAndSeparatorsAndDimsWhenDisabled) {
+TEST(Segmented, DrawsSelectionAndSeparatorsAndDimsWhenDisabled) {
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QRgb paper = rgb(AF::paper, scheme);
-        const QRgb ink = rgb(AF::ink, scheme);
+        const QRgb paper = rgb(Palette::paper, scheme);
+        const QRgb ink = rgb(Palette::ink, scheme);
         for (const auto& [name, opacity] :
              {std::pair{"segmented-three", 1.0}, std::pair{"segmented-disabled", 0.4}}) {
             const QImage image = gallery::render(shot(name), scheme, 1.0);
-            AFSegmented row({1, 2, 3}, [](const QVariant&) { return QString(); });
+            Segmented row({1, 2, 3}, [](const QVariant&) { return QString(); });
             const auto g = row.geometry(QRectF(0, 0, image.width(), image.height()), 1.0);
             const int y = image.height() / 2;
             // Separators after the first and second segment; the second is selected.
@@ -206,7 +209,7 @@ TEST(AFSegmented, DrawsSelectionAndSeparatorsAndDimsWhenDisabled) {
                     << name;
             }
             EXPECT_TRUE(near(image.pixel(static_cast<int>(g.segments[1].left()) + 3, 3),
-                             blend(rgb(AF::accent, scheme), paper, opacity)))
+                             blend(rgb(Palette::accent, scheme), paper, opacity)))
                 << name;
             EXPECT_TRUE(near(image.pixel(static_cast<int>(g.segments[0].center().x()), 3), paper))
                 << name; // unselected: clear
@@ -214,11 +217,11 @@ TEST(AFSegmented, DrawsSelectionAndSeparatorsAndDimsWhenDisabled) {
     }
 }
 
-TEST(AFSegmented, ClickSelectsTheOptionAndReportsIt) {
-    AFSegmented row({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
-                    [](const QVariant& v) { return v.toString().toUpper(); });
+TEST(Segmented, ClickSelectsTheOptionAndReportsIt) {
+    Segmented row({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                  [](const QVariant& v) { return v.toString().toUpper(); });
     row.resize(300, 30);
-    QSignalSpy selected(&row, &AFSegmented::selected);
+    QSignalSpy selected(&row, &Segmented::selected);
     row.setSelection(QStringLiteral("a"));
     EXPECT_EQ(selected.count(), 0); // showing the model's value reports nothing
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(250, 15));
@@ -230,12 +233,12 @@ TEST(AFSegmented, ClickSelectsTheOptionAndReportsIt) {
     EXPECT_EQ(row.selectedIndex(), -1);
 }
 
-TEST(AFSliderRow, ReadsOutWithoutDecimalsAndReportsDrags) {
+TEST(SliderRow, ReadsOutWithoutDecimalsAndReportsDrags) {
     const struct {
         double value;
         const char* readout;
     } cases[] = {{37.6, "38"}, {12.4, "12"}, {0, "0"}, {100, "100"}, {99.5, "100"}};
-    AFSliderRow row(QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"));
+    SliderRow row(QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"));
     for (const auto& c : cases) {
         row.setValue(c.value);
         EXPECT_EQ(row.chip()->value(), QString::fromLatin1(c.readout)) << c.value;
@@ -245,9 +248,9 @@ TEST(AFSliderRow, ReadsOutWithoutDecimalsAndReportsDrags) {
 
     row.resize(260, row.sizeHint().height());
     row.show();
-    QSignalSpy editing(&row, &AFSliderRow::editingChanged);
-    QSignalSpy changed(&row, &AFSliderRow::valueChanged);
-    auto* slider = static_cast<AFSlider*>(row.slider());
+    QSignalSpy editing(&row, &SliderRow::editingChanged);
+    QSignalSpy changed(&row, &SliderRow::valueChanged);
+    auto* slider = static_cast<Slider*>(row.slider());
     const QPoint knob = slider->knobRect().center().toPoint();
     QTest::mousePress(slider, Qt::LeftButton, {}, knob);
     QTest::mouseMove(slider, knob + QPoint(40, 0));
@@ -257,13 +260,13 @@ TEST(AFSliderRow, ReadsOutWithoutDecimalsAndReportsDrags) {
     EXPECT_FALSE(editing[1][0].toBool());
     EXPECT_GT(changed.count(), 0);
     EXPECT_GT(row.value(), 0); // moved, and the readout followed
-    EXPECT_EQ(row.chip()->value(), AFSliderRow::readout(row.value()));
+    EXPECT_EQ(row.chip()->value(), SliderRow::readout(row.value()));
 
     // A click on the track jumps there within the drag it starts.
     QStringList order;
-    QObject::connect(&row, &AFSliderRow::editingChanged, &row,
+    QObject::connect(&row, &SliderRow::editingChanged, &row,
                      [&order](bool editing) { order << (editing ? "start" : "end"); });
-    QObject::connect(&row, &AFSliderRow::valueChanged, &row, [&order] { order << "value"; });
+    QObject::connect(&row, &SliderRow::valueChanged, &row, [&order] { order << "value"; });
     const QPoint track(slider->width() - 20, slider->height() / 2);
     QTest::mousePress(slider, Qt::LeftButton, {}, track);
     QTest::mouseRelease(slider, Qt::LeftButton, {}, track);
@@ -284,10 +287,10 @@ TEST(ReadoutChip, LaysOutValueRuleAndUnitAtTheLineWidth) {
     const auto g = chip.geometry(1.0);
     const int y = image.height() / 2;
     EXPECT_TRUE(near(image.pixel(static_cast<int>(g.separator.left()), y),
-                     rgb(AF::ink, ColorScheme::light)));
+                     rgb(Palette::ink, ColorScheme::light)));
     EXPECT_TRUE(near(image.pixel(static_cast<int>(g.unit.left()) + 2, 2),
-                     rgb(AF::putty, ColorScheme::light)));
-    EXPECT_TRUE(near(image.pixel(3, 2), rgb(AF::paper, ColorScheme::light))); // value's part
+                     rgb(Palette::putty, ColorScheme::light)));
+    EXPECT_TRUE(near(image.pixel(3, 2), rgb(Palette::paper, ColorScheme::light))); // value's part
 }
 
 TEST(IconButton, IsARound26PointButtonThatFillsOnHover) {
@@ -303,8 +306,8 @@ TEST(IconButton, IsARound26PointButtonThatFillsOnHover) {
         const QImage rest = gallery::render(shot("icon-questionmark"), scheme, 2.0);
         const QImage hover = gallery::render(shot("icon-questionmark-hover"), scheme, 2.0);
         EXPECT_EQ(rest.size(), QSize(52, 52));
-        EXPECT_TRUE(near(rest.pixel(10, 26), rgb(AF::paper, scheme)));
-        EXPECT_TRUE(near(hover.pixel(10, 26), rgb(AF::putty, scheme)));
+        EXPECT_TRUE(near(rest.pixel(10, 26), rgb(Palette::paper, scheme)));
+        EXPECT_TRUE(near(hover.pixel(10, 26), rgb(Palette::putty, scheme)));
     }
 }
 
@@ -329,9 +332,9 @@ TEST(Panel, FillsBehindAndBordersOverItsContent) {
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QImage image = gallery::render(shot("panel"), scheme, 1.0);
         const int y = image.height() / 2;
-        EXPECT_TRUE(near(image.pixel(0, y), rgb(AF::ink, scheme))); // border, inside the edge
-        EXPECT_TRUE(near(image.pixel(3, y), rgb(AF::paperRaised, scheme)));
-        EXPECT_TRUE(near(image.pixel(0, 0), rgb(AF::paper, scheme))); // rounded corner
+        EXPECT_TRUE(near(image.pixel(0, y), rgb(Palette::ink, scheme))); // border, inside the edge
+        EXPECT_TRUE(near(image.pixel(3, y), rgb(Palette::paperRaised, scheme)));
+        EXPECT_TRUE(near(image.pixel(0, 0), rgb(Palette::paper, scheme))); // rounded corner
     }
 }
 
@@ -340,9 +343,9 @@ TEST(Hairline, IsOnePointTallInTheRuleColour) {
     EXPECT_EQ(line.sizeHint().height(), 1);
     EXPECT_EQ(line.maximumHeight(), 1);
     const QImage image = gallery::render(shot("hairline"), ColorScheme::dark, 2.0);
-    EXPECT_TRUE(near(image.pixel(20, 8), rgb(AF::rule, ColorScheme::dark)));
-    EXPECT_TRUE(near(image.pixel(20, 9), rgb(AF::rule, ColorScheme::dark)));
-    EXPECT_TRUE(near(image.pixel(20, 10), rgb(AF::paper, ColorScheme::dark)));
+    EXPECT_TRUE(near(image.pixel(20, 8), rgb(Palette::rule, ColorScheme::dark)));
+    EXPECT_TRUE(near(image.pixel(20, 9), rgb(Palette::rule, ColorScheme::dark)));
+    EXPECT_TRUE(near(image.pixel(20, 10), rgb(Palette::paper, ColorScheme::dark)));
 }
 
 TEST(Brand, SetsTheLogoBesideTheName) {
@@ -364,7 +367,7 @@ TEST(Gallery, WritesEveryShotInBothAppearancesAtBothDensities) {
     ASSERT_FALSE(light1.isNull());
     EXPECT_EQ(dark2.size(), light1.size() * 2);
     EXPECT_EQ(QImage(QDir(folder).filePath("logo-26-light@1x.png")).size(), QSize(26, 26));
-    EXPECT_TRUE(near(light1.pixel(0, 0), rgb(AF::paper, ColorScheme::light)));
+    EXPECT_TRUE(near(light1.pixel(0, 0), rgb(Palette::paper, ColorScheme::light)));
 
     const auto blocked = dir.write("a file");
     EXPECT_TRUE(

@@ -1,6 +1,7 @@
-#include "design/AF.h"
 #include "design/Font.h"
-#include "design/Label_.h"
+#include "design/Label.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Theme.h"
 
 #include <QFontInfo>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using namespace orvane::design;
 
 TEST(Tokens, ResolveToTheirLightAndDarkValues) {
     const struct {
@@ -16,17 +18,17 @@ TEST(Tokens, ResolveToTheirLightAndDarkValues) {
         Token token;
         QRgb light, dark;
     } cases[] = {
-        {"paper", AF::paper, 0xF4F1E9, 0x1B1A17},
-        {"paperRaised", AF::paperRaised, 0xFBF9F4, 0x23221E},
-        {"putty", AF::putty, 0xE7E3D6, 0x2D2B26},
-        {"rule", AF::rule, 0xD8D2C2, 0x3D3A33},
-        {"ink", AF::ink, 0x1B1A17, 0xECE7DB},
-        {"muted", AF::muted, 0x5F5B51, 0xA9A294},
-        {"text3", AF::text3, 0x7A756A, 0x827C6E},
-        {"accent", AF::accent, 0x784A9D, 0xA98BCB},
-        {"accentDeep", AF::accentDeep, 0x5C3879, 0xC3A9DC},
-        {"ochre", AF::ochre, 0xD9A93C, 0xD9A93C},
-        {"statusRed", AF::statusRed, 0x9E3B3B, 0xD47070},
+        {"paper", Palette::paper, 0xF4F1E9, 0x1B1A17},
+        {"paperRaised", Palette::paperRaised, 0xFBF9F4, 0x23221E},
+        {"putty", Palette::putty, 0xE7E3D6, 0x2D2B26},
+        {"rule", Palette::rule, 0xD8D2C2, 0x3D3A33},
+        {"ink", Palette::ink, 0x1B1A17, 0xECE7DB},
+        {"muted", Palette::muted, 0x5F5B51, 0xA9A294},
+        {"text3", Palette::text3, 0x7A756A, 0x827C6E},
+        {"accent", Palette::accent, 0x784A9D, 0xA98BCB},
+        {"accentDeep", Palette::accentDeep, 0x5C3879, 0xC3A9DC},
+        {"ochre", Palette::ochre, 0xD9A93C, 0xD9A93C},
+        {"statusRed", Palette::statusRed, 0x9E3B3B, 0xD47070},
     };
     for (const auto& c : cases) {
         const QColor light = c.token.resolved(ColorScheme::light);
@@ -42,10 +44,10 @@ TEST(Tokens, ResolveToTheirLightAndDarkValues) {
 TEST(Tokens, FollowTheThemeWhenResolvedAtPaintTime) {
     Theme& theme = Theme::instance();
     theme.setScheme(ColorScheme::dark);
-    EXPECT_EQ(AF::color(AF::paper), QColor(0x1B, 0x1A, 0x17));
+    EXPECT_EQ(Palette::color(Palette::paper), QColor(0x1B, 0x1A, 0x17));
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(0x1B, 0x1A, 0x17));
     theme.setScheme(ColorScheme::light);
-    EXPECT_EQ(AF::color(AF::paper), QColor(0xF4, 0xF1, 0xE9));
+    EXPECT_EQ(Palette::color(Palette::paper), QColor(0xF4, 0xF1, 0xE9));
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Highlight), QColor(0x78, 0x4A, 0x9D));
 }
 
@@ -57,10 +59,10 @@ TEST(Tokens, LineWidthIsOneAndAHalfWithoutAScreenOrAtTwiceTheDensity) {
         {std::nullopt, 1.5}, {1.0, 1.0}, {1.25, 1.0}, {1.99, 1.0}, {2.0, 1.5}, {3.0, 1.5},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AF::lineWidthForRatio(c.ratio), c.width) << c.ratio.value_or(-1);
+        EXPECT_EQ(Metrics::lineWidthForRatio(c.ratio), c.width) << c.ratio.value_or(-1);
     }
     const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
-    EXPECT_EQ(AF::lineWidth(), ratio >= 2 ? 1.5 : 1.0);
+    EXPECT_EQ(Metrics::lineWidth(), ratio >= 2 ? 1.5 : 1.0);
 }
 
 TEST(Fonts, AreTheUIFamilyAtTheirSizesInDeviceIndependentPixels) {
@@ -70,12 +72,12 @@ TEST(Fonts, AreTheUIFamilyAtTheirSizesInDeviceIndependentPixels) {
         qreal pixels;
         int weight;
     } cases[] = {
-        {"label", Font::afLabel(), 11, QFont::DemiBold},
-        {"meta", Font::afMeta(), 12.5, QFont::Normal},
-        {"body", Font::afBody(), 13.5, QFont::Normal},
-        {"ui", Font::afUI(), 13.5, QFont::Medium},
-        {"title", Font::afTitle(), 22, QFont::Bold},
-        {"display", Font::afDisplay(), 96, QFont::Bold},
+        {"label", Font::label(), 11, QFont::DemiBold},
+        {"meta", Font::meta(), 12.5, QFont::Normal},
+        {"body", Font::body(), 13.5, QFont::Normal},
+        {"ui", Font::ui(), 13.5, QFont::Medium},
+        {"title", Font::title(), 22, QFont::Bold},
+        {"display", Font::display(), 96, QFont::Bold},
     };
     const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
     for (const auto& c : cases) {
@@ -86,7 +88,7 @@ TEST(Fonts, AreTheUIFamilyAtTheirSizesInDeviceIndependentPixels) {
 }
 
 TEST(Fonts, TabularTextGivesEveryDigitTheSameWidth) {
-    const QFont& font = Font::afDisplay();
+    const QFont& font = Font::display();
     const qreal ones = TabularText::width(font, QStringLiteral("111"));
     EXPECT_DOUBLE_EQ(ones, TabularText::width(font, QStringLiteral("808")));
     EXPECT_DOUBLE_EQ(TabularText::width(font, QStringLiteral("12")) * 2,
@@ -94,11 +96,11 @@ TEST(Fonts, TabularTextGivesEveryDigitTheSameWidth) {
 }
 
 TEST(Label, ShowsItsTextInCapitalsTrackedOut) {
-    Label_ label(QStringLiteral("Keys"));
+    Label label(QStringLiteral("Keys"));
     EXPECT_EQ(label.shownText(), QStringLiteral("KEYS"));
-    EXPECT_EQ(Label_::font().letterSpacingType(), QFont::AbsoluteSpacing);
-    EXPECT_NEAR(Label_::font().letterSpacing(), 1.1, 1.0 / 64); // stored in 1/64ths
-    EXPECT_EQ(label.color().light, AF::muted.light);
+    EXPECT_EQ(Label::font().letterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_NEAR(Label::font().letterSpacing(), 1.1, 1.0 / 64); // stored in 1/64ths
+    EXPECT_EQ(label.color().light, Palette::muted.light);
     // It takes its ideal size and is never squeezed.
     EXPECT_EQ(label.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     EXPECT_EQ(label.minimumSizeHint(), label.sizeHint());

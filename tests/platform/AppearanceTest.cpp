@@ -11,6 +11,7 @@
 #endif
 
 using namespace orvane;
+using namespace orvane::design;
 using test::Store;
 
 TEST(Appearance, HasThreeChoicesWithRawValuesAndMenuLabels) {

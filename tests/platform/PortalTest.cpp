@@ -1,5 +1,6 @@
 #include "FakePortal.h"
 
+#include "design/Palette.h"
 #include "design/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/PortalChooser.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using namespace orvane::design;
 using test::FakePortal;
 
 namespace {
@@ -190,7 +192,7 @@ TEST(PortalAppearance, TheWholeLookFollowsTheDesktopsColourSchemeLive) {
     SystemAppearance system;
     AppearancePreference preference(store, system);
     EXPECT_EQ(system.scheme(), ColorScheme::dark);
-    EXPECT_EQ(AF::color(AF::paper), AF::paper.resolved(ColorScheme::dark));
+    EXPECT_EQ(Palette::color(Palette::paper), Palette::paper.resolved(ColorScheme::dark));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               Theme::palette(ColorScheme::dark).color(QPalette::Window));
 
@@ -199,7 +201,7 @@ TEST(PortalAppearance, TheWholeLookFollowsTheDesktopsColourSchemeLive) {
     ASSERT_TRUE(changed.wait(5000));
     EXPECT_EQ(system.scheme(), ColorScheme::light);
     EXPECT_EQ(preference.effective(), ColorScheme::light);
-    EXPECT_EQ(AF::color(AF::paper), AF::paper.resolved(ColorScheme::light));
+    EXPECT_EQ(Palette::color(Palette::paper), Palette::paper.resolved(ColorScheme::light));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               Theme::palette(ColorScheme::light).color(QPalette::Window));
 }

@@ -1,20 +1,20 @@
 #include "support/AccessibleTree.h"
 #include "support/ReviewFixture.h"
 
-#include "design/AF.h"
-#include "design/AFButton.h"
-#include "design/AFNumber.h"
-#include "design/AFSegmented.h"
-#include "design/AFSliderRow.h"
-#include "design/AFText.h"
 #include "design/Accessibility.h"
 #include "design/Brand.h"
+#include "design/Button.h"
 #include "design/Font.h"
 #include "design/Hairline.h"
 #include "design/IconButton.h"
-#include "design/Label_.h"
-#include "design/PolaroidMark.h"
+#include "design/Label.h"
+#include "design/Logo.h"
+#include "design/NumberLabel.h"
+#include "design/Palette.h"
 #include "design/ReadoutChip.h"
+#include "design/Segmented.h"
+#include "design/SliderRow.h"
+#include "design/TextLabel.h"
 #include "screens/AppearanceButton.h"
 #include "screens/ControlPanel.h"
 #include "screens/DoneView.h"
@@ -38,6 +38,7 @@
 #include <vector>
 
 using namespace orvane;
+using namespace orvane::design;
 
 namespace {
 
@@ -49,8 +50,8 @@ QString name(QAccessibleInterface* face) {
     return face ? face->text(QAccessible::Name) : QString();
 }
 
-AFSegmented* choices(QWidget* parent) {
-    auto* control = AFSegmented::of<QString>(
+Segmented* choices(QWidget* parent) {
+    auto* control = Segmented::of<QString>(
         {QStringLiteral("Keep Both"), QStringLiteral("Overwrite")},
         [](const QString& option) { return option; }, parent);
     control->setAccessibleName(QStringLiteral("If a File Exists"));
@@ -93,21 +94,21 @@ protected:
 
 TEST(Accessibility, ControlsTellTheirRoleAndName) {
     QWidget root;
-    auto* row = new AFSliderRow(QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), &root);
+    auto* row = new SliderRow(QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"), &root);
     row->setValue(40);
     const struct {
         QWidget* widget;
         QAccessible::Role role;
         const char* name;
     } cases[] = {
-        {new AFButton(QStringLiteral("Start"), AFButtonKind::primary, false, &root),
+        {new Button(QStringLiteral("Start"), ButtonKind::primary, false, &root),
          QAccessible::PushButton, "Start"},
         {new IconButton(QStringLiteral("questionmark"), QStringLiteral("How Orvane works"), &root),
          QAccessible::PushButton, "How Orvane works"},
-        {new Label_(QStringLiteral("Open"), AF::muted, &root), QAccessible::StaticText, "Open"},
-        {new AFNumber(QStringLiteral("12"), Font::afTitle(), AF::ink, &root),
+        {new Label(QStringLiteral("Open"), Palette::muted, &root), QAccessible::StaticText, "Open"},
+        {new NumberLabel(QStringLiteral("12"), Font::title(), Palette::ink, &root),
          QAccessible::StaticText, "12"},
-        {new AFText(QStringLiteral("Hello"), Font::afBody(), AF::ink, &root),
+        {new TextLabel(QStringLiteral("Hello"), Font::body(), Palette::ink, &root),
          QAccessible::StaticText, "Hello"},
         {new ReadoutChip(QStringLiteral("40"), QStringLiteral("%"), &root), QAccessible::StaticText,
          "40 %"},
@@ -116,7 +117,7 @@ TEST(Accessibility, ControlsTellTheirRoleAndName) {
         {row->chip(), QAccessible::StaticText, "40 %"},
         {choices(&root), QAccessible::Grouping, "If a File Exists"},
         {new Brand(&root), QAccessible::StaticText, "Orvane"},
-        {new PolaroidMark(64, &root), QAccessible::Graphic, "Orvane"},
+        {new Logo(64, &root), QAccessible::Graphic, "Orvane"},
         {new FilenameField(&root), QAccessible::EditableText, ""},
         {new Hairline(&root), QAccessible::Separator, ""},
     };
@@ -131,8 +132,8 @@ TEST(Accessibility, ControlsTellTheirRoleAndName) {
 
 TEST(Accessibility, NamesFollowTheTextShown) {
     QWidget root;
-    auto* number = new AFNumber(QStringLiteral("3"), Font::afTitle(), AF::ink, &root);
-    auto* label = new Label_(QStringLiteral("Written"), AF::muted, &root);
+    auto* number = new NumberLabel(QStringLiteral("3"), Font::title(), Palette::ink, &root);
+    auto* label = new Label(QStringLiteral("Written"), Palette::muted, &root);
     auto* chip = new ReadoutChip(QStringLiteral("22"), QStringLiteral("%"), &root);
     QAccessibleInterface* numberFace = face(number);
     number->setText(QStringLiteral("4"));
@@ -148,7 +149,7 @@ TEST(Accessibility, NamesFollowTheTextShown) {
 
 TEST(Accessibility, SegmentsAreRadioButtonsThatToolsCanPress) {
     QWidget root;
-    AFSegmented* control = choices(&root);
+    Segmented* control = choices(&root);
     control->resize(200, 30);
     control->setSelection(QStringLiteral("Overwrite"));
     QAccessibleInterface* group = face(control);
@@ -167,7 +168,7 @@ TEST(Accessibility, SegmentsAreRadioButtonsThatToolsCanPress) {
     EXPECT_LT(keep->rect().left(), overwrite->rect().left());
     EXPECT_GT(keep->rect().width(), 0);
 
-    QSignalSpy picked(control, &AFSegmented::selected);
+    QSignalSpy picked(control, &Segmented::selected);
     ASSERT_NE(keep->actionInterface(), nullptr);
     keep->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_EQ(picked.count(), 1);
@@ -184,16 +185,16 @@ TEST(Accessibility, SegmentsAreRadioButtonsThatToolsCanPress) {
 TEST(Accessibility, TheWalkFindsWhatToolsCouldNotName) {
     QWidget root;
     auto* layout = new QVBoxLayout(&root);
-    layout->addWidget(new AFButton({}, AFButtonKind::secondary)); // a button without a title
-    layout->addWidget(new Painted);                               // no role
+    layout->addWidget(new Button({}, ButtonKind::secondary)); // a button without a title
+    layout->addWidget(new Painted);                           // no role
     auto* hidden = new Painted;
     layout->addWidget(hidden);
     hidden->hide();
     layout->addWidget(new Hairline);
-    layout->addWidget(new AFButton(QStringLiteral("Done"), AFButtonKind::secondary));
+    layout->addWidget(new Button(QStringLiteral("Done"), ButtonKind::secondary));
     const QStringList gaps = test::accessibilityGaps(&root);
     ASSERT_EQ(gaps.size(), 2) << gaps.join(u'\n').toStdString();
-    EXPECT_TRUE(gaps[0].contains(QStringLiteral("AFButton"))) << gaps[0].toStdString();
+    EXPECT_TRUE(gaps[0].contains(QStringLiteral("Button"))) << gaps[0].toStdString();
     EXPECT_TRUE(gaps[0].endsWith(QStringLiteral("no name")));
     EXPECT_TRUE(gaps[1].endsWith(QStringLiteral("no role")));
 }

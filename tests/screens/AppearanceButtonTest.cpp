@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using namespace orvane::design;
 using test::Store;
 
 TEST(AppearanceButton, TogglesBetweenLightAndDarkAndNeverStoresSystem) {

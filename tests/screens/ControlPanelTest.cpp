@@ -1,15 +1,16 @@
 #include "support/ReviewFixture.h"
 
-#include "design/AF.h"
-#include "design/AFButton.h"
-#include "design/AFSegmented.h"
-#include "design/AFSliderRow.h"
-#include "design/AFText.h"
+#include "design/Button.h"
 #include "design/ErrorLine.h"
-#include "design/Label_.h"
+#include "design/Label.h"
 #include "design/LimitedText.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/ProgressBar.h"
 #include "design/ReadoutChip.h"
+#include "design/Segmented.h"
+#include "design/SliderRow.h"
+#include "design/TextLabel.h"
 #include "screens/ControlPanel.h"
 #include "session/Session.h"
 
@@ -25,6 +26,7 @@
 #include <memory>
 
 using namespace orvane;
+using namespace orvane::design;
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,13 +63,13 @@ struct PanelRun {
     std::unique_ptr<ControlPanel> panel;
 };
 
-void clickSegment(AFSegmented* control, int index) {
-    const auto g = control->geometry(control->rect(), AF::lineWidth());
+void clickSegment(Segmented* control, int index) {
+    const auto g = control->geometry(control->rect(), Metrics::lineWidth());
     QTest::mouseClick(control, Qt::LeftButton, {}, g.segments[index].center().toPoint());
 }
 
 // A drag of the slider through the given positions, reported as the platform slider does.
-void drag(AFSliderRow* row, std::initializer_list<int> positions) {
+void drag(SliderRow* row, std::initializer_list<int> positions) {
     row->slider()->setSliderDown(true);
     for (int position : positions) {
         row->slider()->setValue(position);
@@ -164,13 +166,13 @@ TEST(ControlPanel, ReadsThePlacement) {
 
 TEST(ControlPanel, SliderValuesSetThePlacementUnrounded) {
     PanelRun r;
-    AFSliderRow* opacity = r.panel->opacityRow();
+    SliderRow* opacity = r.panel->opacityRow();
     opacity->slider()->setValue(333); // a third of the way: 33.3
     EXPECT_NEAR(opacity->value(), 33.3, 1e-9);
     EXPECT_DOUBLE_EQ(r.session().placement().opacity, opacity->value() / 100);
     EXPECT_EQ(opacity->chip()->value(), QStringLiteral("33"));
 
-    AFSliderRow* size = r.panel->sizeRow();
+    SliderRow* size = r.panel->sizeRow();
     size->slider()->setValue(500);
     EXPECT_DOUBLE_EQ(r.session().placement().sizePercent, size->value());
     EXPECT_DOUBLE_EQ(size->value(), 51);
@@ -186,7 +188,7 @@ TEST(ControlPanel, OneSliderDragIsOneUndoStep) {
     const double startX = r.session().placement().centerX;
     const auto steps = r.session().undoStack().size();
 
-    AFSliderRow* size = r.panel->sizeRow();
+    SliderRow* size = r.panel->sizeRow();
     size->slider()->setSliderDown(true);
     EXPECT_TRUE(r.session().gestureActive());
     for (int position : {300, 450, 592}) { // 31.4, 46.1, 60.0
@@ -289,10 +291,10 @@ TEST(ControlPanel, ButtonsCallTheSession) {
     EXPECT_TRUE(panel.skipButton()->isEnabled());
     EXPECT_FALSE(panel.undoButton()->isEnabled());
     EXPECT_FALSE(panel.redoButton()->isEnabled());
-    EXPECT_EQ(panel.stampButton()->kind(), AFButtonKind::primary);
+    EXPECT_EQ(panel.stampButton()->kind(), ButtonKind::primary);
     EXPECT_EQ(panel.stampButton()->accessoryText(), QStringLiteral("Return"));
-    EXPECT_EQ(panel.undoButton()->kind(), AFButtonKind::quiet);
-    EXPECT_EQ(panel.backButton()->kind(), AFButtonKind::secondary);
+    EXPECT_EQ(panel.undoButton()->kind(), ButtonKind::quiet);
+    EXPECT_EQ(panel.backButton()->kind(), ButtonKind::secondary);
 #ifdef Q_OS_MACOS
     EXPECT_EQ(panel.backButton()->toolTip(), QStringLiteral("Command Left"));
     EXPECT_EQ(panel.skipButton()->toolTip(), QStringLiteral("Command Right"));
@@ -399,7 +401,7 @@ TEST(ControlPanel, AFailedWriteShowsItsMessageInRedUntilTheNextStamp) {
     // Drawn in the error colour, cut to one line of the room it has.
     QApplication::processEvents();
     const QImage image = panel.errorLine()->grab().toImage();
-    const QRgb red = AF::color(AF::statusRed).rgb();
+    const QRgb red = Palette::color(Palette::statusRed).rgb();
     bool hasRed = false;
     for (int y = 0; y < image.height() && !hasRed; ++y) {
         for (int x = 0; x < image.width() && !hasRed; ++x) {

@@ -1,8 +1,9 @@
 // libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
 #include "support/ReviewFixture.h"
 
-#include "design/AFButton.h"
+#include "design/Button.h"
 #include "design/LimitedText.h"
+#include "design/Palette.h"
 #include "design/ReadoutChip.h"
 #include "screens/QueueModel.h"
 #include "screens/QueueRail.h"
@@ -23,6 +24,7 @@
 #include <set>
 
 using namespace orvane;
+using namespace orvane::design;
 using Status = Session::PhotoStatus;
 
 namespace {
@@ -170,12 +172,12 @@ TEST(QueueRail, GlyphsFollowStatusAndCurrentRow) {
         const char* symbol;
         Token color;
     } cases[] = {
-        {Status::stamped, false, "checkmark.circle.fill", AF::ink},
-        {Status::stamped, true, "checkmark.circle.fill", AF::ink},
-        {Status::skipped, false, "arrow.right.circle", AF::muted},
-        {Status::skipped, true, "arrow.right.circle", AF::muted},
-        {std::nullopt, true, "", AF::accent},
-        {std::nullopt, false, "", AF::rule},
+        {Status::stamped, false, "checkmark.circle.fill", Palette::ink},
+        {Status::stamped, true, "checkmark.circle.fill", Palette::ink},
+        {Status::skipped, false, "arrow.right.circle", Palette::muted},
+        {Status::skipped, true, "arrow.right.circle", Palette::muted},
+        {std::nullopt, true, "", Palette::accent},
+        {std::nullopt, false, "", Palette::rule},
     };
     for (const auto& c : cases) {
         const auto glyph = QueueRowDelegate::glyph(c.status, c.current);

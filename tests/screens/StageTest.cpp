@@ -4,7 +4,7 @@
 #include "support/ReviewFixture.h"
 
 #include "design/FactChip.h"
-#include "design/Label_.h"
+#include "design/Label.h"
 #include "design/LimitedText.h"
 #include "design/Spinner.h"
 #include "engine/Mark.h"
@@ -453,11 +453,11 @@ TEST(Stage, HintKeepsItsHeightWhenTheWindowIsSmall) {
     stage.resize(320, 160);
     stage.show();
     QApplication::processEvents();
-    const LimitedText* hint = stage.hint();
+    const design::LimitedText* hint = stage.hint();
     EXPECT_EQ(hint->lineCount(hint->width()), 2);
     EXPECT_EQ(hint->height(), hint->heightForWidth(hint->width()));
     EXPECT_GE(stage.fileName()->width(), 60);
-    for (const FactChip* chip : stage.chips()) {
+    for (const design::FactChip* chip : stage.chips()) {
         EXPECT_EQ(chip->size(), chip->sizeHint()) << chip->text().toStdString();
     }
 }

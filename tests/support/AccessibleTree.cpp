@@ -54,7 +54,7 @@ void checkInterface(QAccessibleInterface* face, const QString& what, QStringList
 }
 
 void check(QWidget* widget, QStringList& gaps) {
-    if (Accessibility::isDecorative(widget) || isLayoutBox(widget)) {
+    if (design::Accessibility::isDecorative(widget) || isLayoutBox(widget)) {
         return;
     }
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);

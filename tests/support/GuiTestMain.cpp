@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
-    orvane::Theme::instance().installPalette();
-    orvane::Accessibility::install();
+    orvane::design::Theme::instance().installPalette();
+    orvane::design::Accessibility::install();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -37,7 +37,7 @@ struct ReviewRun {
     std::filesystem::path folder;
     std::filesystem::path markFile; // 200 by 100 units: white, or red when not recolourable
     std::unique_ptr<Session> session;
-    SystemAppearance system{ColorScheme::light};
+    SystemAppearance system{design::ColorScheme::light};
     std::unique_ptr<AppearancePreference> appearance;
     std::unique_ptr<Environment> environment;
 };

@@ -1,17 +1,18 @@
 #include "tools/gallery/Gallery.h"
 
-#include "design/AFButton.h"
-#include "design/AFPanel.h"
-#include "design/AFSegmented.h"
-#include "design/AFSliderRow.h"
 #include "design/Brand.h"
+#include "design/Button.h"
 #include "design/Font.h"
 #include "design/Hairline.h"
 #include "design/IconButton.h"
 #include "design/Icons.h"
-#include "design/Label_.h"
-#include "design/PolaroidMark.h"
+#include "design/Label.h"
+#include "design/Logo.h"
+#include "design/Palette.h"
+#include "design/Panel.h"
 #include "design/ReadoutChip.h"
+#include "design/Segmented.h"
+#include "design/SliderRow.h"
 #include "design/Theme.h"
 
 #include <QCoreApplication>
@@ -30,17 +31,17 @@ using Make = std::function<std::unique_ptr<QWidget>()>;
 // A widget that fills itself with a palette colour, as the window does.
 class Ground : public QWidget {
 public:
-    explicit Ground(Token fill = AF::paper)
+    explicit Ground(design::Token fill = design::Palette::paper)
         : fill_(fill) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), AF::color(fill_));
+        painter.fillRect(rect(), design::Palette::color(fill_));
     }
 
 private:
-    Token fill_;
+    design::Token fill_;
 };
 
 enum class State { rest, hover, pressed, disabled };
@@ -59,22 +60,22 @@ QString stateName(State state) {
     return QStringLiteral("disabled");
 }
 
-QString kindName(AFButtonKind kind) {
+QString kindName(design::ButtonKind kind) {
     switch (kind) {
-    case AFButtonKind::primary:
+    case design::ButtonKind::primary:
         return QStringLiteral("primary");
-    case AFButtonKind::secondary:
+    case design::ButtonKind::secondary:
         return QStringLiteral("secondary");
-    case AFButtonKind::quiet:
+    case design::ButtonKind::quiet:
         break;
     }
     return QStringLiteral("quiet");
 }
 
-Make button(AFButtonKind kind, State state, QString title = QStringLiteral("Choose Folder"),
+Make button(design::ButtonKind kind, State state, QString title = QStringLiteral("Choose Folder"),
             bool fullWidth = false, QString accessory = {}) {
     return [=] {
-        auto b = std::make_unique<AFButton>(title, kind, fullWidth);
+        auto b = std::make_unique<design::Button>(title, kind, fullWidth);
         b->setAccessoryText(accessory);
         b->setHovering(state == State::hover, false);
         b->setDown(state == State::pressed);
@@ -89,8 +90,8 @@ Make segmented(QStringList titles, int selected, bool enabled = true) {
         for (const QString& t : titles) {
             options.push_back(t);
         }
-        auto s =
-            std::make_unique<AFSegmented>(options, [](const QVariant& v) { return v.toString(); });
+        auto s = std::make_unique<design::Segmented>(
+            options, [](const QVariant& v) { return v.toString(); });
         if (selected >= 0) {
             s->setSelection(titles[selected]);
         }
@@ -101,7 +102,7 @@ Make segmented(QStringList titles, int selected, bool enabled = true) {
 
 Make slider(QString title, double value, QString unit, bool enabled = true) {
     return [=] {
-        auto row = std::make_unique<AFSliderRow>(title, 0, 100, unit);
+        auto row = std::make_unique<design::SliderRow>(title, 0, 100, unit);
         row->setValue(value);
         row->setEnabled(enabled);
         return std::unique_ptr<QWidget>(std::move(row));
@@ -110,7 +111,7 @@ Make slider(QString title, double value, QString unit, bool enabled = true) {
 
 Make icon(QString symbol, bool hover, bool enabled = true) {
     return [=] {
-        auto b = std::make_unique<IconButton>(symbol, symbol);
+        auto b = std::make_unique<design::IconButton>(symbol, symbol);
         b->setHovering(hover, false);
         b->setEnabled(enabled);
         return std::unique_ptr<QWidget>(std::move(b));
@@ -129,7 +130,8 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        Icons::paint(painter, QRectF(0, 0, side_, side_), symbol_, AF::color(AF::ink));
+        design::Icons::paint(painter, QRectF(0, 0, side_, side_), symbol_,
+                             design::Palette::color(design::Palette::ink));
     }
 
 private:
@@ -139,14 +141,15 @@ private:
 
 Make panel() {
     return [] {
-        auto p = std::make_unique<AFPanel>(AF::paperRaised, AF::ink, 10);
+        auto p =
+            std::make_unique<design::Panel>(design::Palette::paperRaised, design::Palette::ink, 10);
         auto* layout = new QVBoxLayout(p.get());
         layout->setContentsMargins(20, 20, 20, 20);
         layout->setSpacing(10);
-        layout->addWidget(new Label_(QStringLiteral("Open")));
-        layout->addWidget(new Hairline);
+        layout->addWidget(new design::Label(QStringLiteral("Open")));
+        layout->addWidget(new design::Hairline);
         auto* title = new QLabel(QStringLiteral("Choose the photos and the mark."));
-        title->setFont(Font::afTitle());
+        title->setFont(design::Font::title());
         layout->addWidget(title);
         return std::unique_ptr<QWidget>(std::move(p));
     };
@@ -157,7 +160,7 @@ Make hairline() {
         auto g = std::make_unique<Ground>();
         auto* layout = new QVBoxLayout(g.get());
         layout->setContentsMargins(0, 4, 0, 4);
-        layout->addWidget(new Hairline);
+        layout->addWidget(new design::Hairline);
         return std::unique_ptr<QWidget>(std::move(g));
     };
 }
@@ -180,7 +183,8 @@ const QStringList& symbols() {
 
 std::vector<Shot> controlShots() {
     std::vector<Shot> shots;
-    for (const auto kind : {AFButtonKind::primary, AFButtonKind::secondary, AFButtonKind::quiet}) {
+    for (const auto kind :
+         {design::ButtonKind::primary, design::ButtonKind::secondary, design::ButtonKind::quiet}) {
         for (const auto state : {State::rest, State::hover, State::pressed, State::disabled}) {
             shots.push_back({QStringLiteral("button-%1-%2").arg(kindName(kind), stateName(state)),
                              button(kind, state),
@@ -188,16 +192,19 @@ std::vector<Shot> controlShots() {
         }
     }
     shots.push_back({QStringLiteral("button-primary-fullwidth"),
-                     button(AFButtonKind::primary, State::rest, QStringLiteral("Stamp and Next"),
-                            true, QStringLiteral("Return")),
+                     button(design::ButtonKind::primary, State::rest,
+                            QStringLiteral("Stamp and Next"), true, QStringLiteral("Return")),
                      QSize(280, 0)});
-    shots.push_back({QStringLiteral("label-keys"),
-                     [] { return std::unique_ptr<QWidget>(std::make_unique<Label_>("Keys")); },
-                     {}});
     shots.push_back(
-        {QStringLiteral("label-ink"),
-         [] { return std::unique_ptr<QWidget>(std::make_unique<Label_>("Queue", AF::ink)); },
+        {QStringLiteral("label-keys"),
+         [] { return std::unique_ptr<QWidget>(std::make_unique<design::Label>("Keys")); },
          {}});
+    shots.push_back({QStringLiteral("label-ink"),
+                     [] {
+                         return std::unique_ptr<QWidget>(
+                             std::make_unique<design::Label>("Queue", design::Palette::ink));
+                     },
+                     {}});
     shots.push_back({QStringLiteral("hairline"), hairline(), QSize(200, 9)});
     shots.push_back({QStringLiteral("panel"), panel(), QSize(320, 130)});
     shots.push_back({QStringLiteral("segmented-one"), segmented({"Overwrite"}, 0), QSize(160, 0)});
@@ -210,14 +217,18 @@ std::vector<Shot> controlShots() {
     shots.push_back({QStringLiteral("slider-size"), slider("Size", 12.4, "%"), QSize(260, 0)});
     shots.push_back(
         {QStringLiteral("slider-disabled"), slider("Size", 22, "%", false), QSize(260, 0)});
-    shots.push_back(
-        {QStringLiteral("chip-progress"),
-         [] { return std::unique_ptr<QWidget>(std::make_unique<ReadoutChip>("3", "of 12")); },
-         {}});
-    shots.push_back(
-        {QStringLiteral("chip-position"),
-         [] { return std::unique_ptr<QWidget>(std::make_unique<ReadoutChip>("84.0", "x")); },
-         {}});
+    shots.push_back({QStringLiteral("chip-progress"),
+                     [] {
+                         return std::unique_ptr<QWidget>(
+                             std::make_unique<design::ReadoutChip>("3", "of 12"));
+                     },
+                     {}});
+    shots.push_back({QStringLiteral("chip-position"),
+                     [] {
+                         return std::unique_ptr<QWidget>(
+                             std::make_unique<design::ReadoutChip>("84.0", "x"));
+                     },
+                     {}});
     for (const QString& symbol : symbols()) {
         shots.push_back({QStringLiteral("icon-%1").arg(symbol), icon(symbol, false), {}});
         shots.push_back({QStringLiteral("icon-%1-hover").arg(symbol), icon(symbol, true), {}});
@@ -226,12 +237,12 @@ std::vector<Shot> controlShots() {
                      icon(QStringLiteral("questionmark"), false, false),
                      {}});
     shots.push_back({QStringLiteral("brand"),
-                     [] { return std::unique_ptr<QWidget>(std::make_unique<Brand>()); },
+                     [] { return std::unique_ptr<QWidget>(std::make_unique<design::Brand>()); },
                      {}});
     for (const int side : {26, 64, 256}) {
         shots.push_back(
             {QStringLiteral("logo-%1").arg(side),
-             [side] { return std::unique_ptr<QWidget>(std::make_unique<PolaroidMark>(side)); },
+             [side] { return std::unique_ptr<QWidget>(std::make_unique<design::Logo>(side)); },
              {}});
     }
     return shots;
@@ -250,7 +261,7 @@ Make sheet(std::vector<Shot> shots) {
         for (const Shot& shot : shots) {
             auto* cell = new QVBoxLayout;
             cell->setSpacing(6);
-            auto* caption = new Label_(shot.name, AF::text3);
+            auto* caption = new design::Label(shot.name, design::Palette::text3);
             cell->addWidget(caption);
             std::unique_ptr<QWidget> widget = shot.make();
             if (!shot.size.isEmpty()) {
@@ -296,8 +307,8 @@ std::vector<Shot> designShots() {
     return shots;
 }
 
-QImage render(QWidget& widget, ColorScheme scheme, qreal devicePixelRatio, QSize size) {
-    Theme::instance().setScheme(scheme);
+QImage render(QWidget& widget, design::ColorScheme scheme, qreal devicePixelRatio, QSize size) {
+    design::Theme::instance().setScheme(scheme);
     widget.setAttribute(Qt::WA_DontShowOnScreen);
     widget.ensurePolished();
     QSize hint = widget.sizeHint().expandedTo(widget.minimumSizeHint());
@@ -319,21 +330,22 @@ QImage render(QWidget& widget, ColorScheme scheme, qreal devicePixelRatio, QSize
     }
     QImage image(widget.size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(AF::color(AF::paper));
+    image.fill(design::Palette::color(design::Palette::paper));
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
-QImage render(const Shot& shot, ColorScheme scheme, qreal devicePixelRatio) {
+QImage render(const Shot& shot, design::ColorScheme scheme, qreal devicePixelRatio) {
     // Widgets take the application palette when made; one never shown misses later changes.
-    Theme::instance().setScheme(scheme);
+    design::Theme::instance().setScheme(scheme);
     std::unique_ptr<QWidget> widget = shot.make();
     return render(*widget, scheme, devicePixelRatio, shot.size);
 }
 
-QString fileName(const QString& shot, ColorScheme scheme, qreal devicePixelRatio) {
+QString fileName(const QString& shot, design::ColorScheme scheme, qreal devicePixelRatio) {
     return QStringLiteral("%1-%2@%3x.png")
-        .arg(shot, scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"))
+        .arg(shot,
+             scheme == design::ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"))
         .arg(devicePixelRatio);
 }
 
@@ -342,21 +354,21 @@ QStringList write(const std::vector<Shot>& shots, const QString& folder) {
     if (!QDir().mkpath(folder)) {
         return {};
     }
-    const ColorScheme before = Theme::instance().scheme();
+    const design::ColorScheme before = design::Theme::instance().scheme();
     QStringList written;
     for (const Shot& shot : shots) {
-        for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const auto scheme : {design::ColorScheme::light, design::ColorScheme::dark}) {
             for (const qreal ratio : {1.0, 2.0}) {
                 const QString path = dir.filePath(fileName(shot.name, scheme, ratio));
                 if (!render(shot, scheme, ratio).save(path, "PNG")) {
-                    Theme::instance().setScheme(before);
+                    design::Theme::instance().setScheme(before);
                     return {};
                 }
                 written.push_back(path);
             }
         }
     }
-    Theme::instance().setScheme(before);
+    design::Theme::instance().setScheme(before);
     return written;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QImage>
 #include <QString>
@@ -27,11 +27,11 @@ std::vector<Shot> designShots();
 std::vector<Shot> screenShots();
 
 // Renders a widget in one appearance at one device pixel ratio, on the paper colour.
-QImage render(QWidget& widget, ColorScheme scheme, qreal devicePixelRatio, QSize size = {});
-QImage render(const Shot& shot, ColorScheme scheme, qreal devicePixelRatio);
+QImage render(QWidget& widget, design::ColorScheme scheme, qreal devicePixelRatio, QSize size = {});
+QImage render(const Shot& shot, design::ColorScheme scheme, qreal devicePixelRatio);
 
 // The file name of a shot's rendering, such as "button-primary-hover-dark@2x.png".
-QString fileName(const QString& shot, ColorScheme scheme, qreal devicePixelRatio);
+QString fileName(const QString& shot, design::ColorScheme scheme, qreal devicePixelRatio);
 
 // Writes every shot in light and dark at 1x and 2x into `folder` as PNG files; returns the
 // files written, or an empty list when the folder cannot be made or a file not written.

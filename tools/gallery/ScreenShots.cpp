@@ -43,7 +43,7 @@ struct Run {
 
     QTemporaryDir dir;
     Session session;
-    SystemAppearance system{ColorScheme::light};
+    SystemAppearance system{design::ColorScheme::light};
     // Follows the theme the gallery sets; stores nothing, so it never forces one.
     AppearancePreference appearance{session.defaults(), system};
     Updater updater;

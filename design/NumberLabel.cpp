@@ -1,15 +1,16 @@
-#include "design/AFNumber.h"
+#include "design/NumberLabel.h"
 
 #include "design/Accessibility.h"
 #include "design/Font.h"
+#include "design/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 
-AFNumber::AFNumber(const QString& text, const QFont& font, Token color, QWidget* parent)
+NumberLabel::NumberLabel(const QString& text, const QFont& font, Token color, QWidget* parent)
     : QWidget(parent)
     , text_(text)
     , font_(font)
@@ -18,7 +19,7 @@ AFNumber::AFNumber(const QString& text, const QFont& font, Token color, QWidget*
     Accessibility::setRole(this, QAccessible::StaticText);
 }
 
-void AFNumber::setText(const QString& text) {
+void NumberLabel::setText(const QString& text) {
     if (text == text_) {
         return;
     }
@@ -28,16 +29,16 @@ void AFNumber::setText(const QString& text) {
     Accessibility::textChanged(this);
 }
 
-QSize AFNumber::sizeHint() const {
+QSize NumberLabel::sizeHint() const {
     const QFontMetricsF metrics(font_);
     return QSize(static_cast<int>(std::ceil(TabularText::width(font_, text_))),
                  static_cast<int>(std::ceil(metrics.height())));
 }
 
-void AFNumber::paintEvent(QPaintEvent*) {
+void NumberLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setPen(AF::color(color_));
+    painter.setPen(Palette::color(color_));
     TabularText::draw(painter, QPointF(0, QFontMetricsF(font_).ascent()), font_, text_);
 }
 
-} // namespace orvane
+} // namespace orvane::design

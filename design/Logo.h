@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QIcon>
 #include <QImage>
@@ -8,15 +8,15 @@
 #include <QWidget>
 #include <array>
 
-namespace orvane {
+namespace orvane::design {
 
 // The logo, drawn in code: a tilted instant-photo card in ink, its picture in the accent, and a
 // signature in paper across the card's lower margin. A square `size` points on a side.
-class PolaroidMark : public QWidget {
+class Logo : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PolaroidMark(qreal size, QWidget* parent = nullptr);
+    explicit Logo(qreal size, QWidget* parent = nullptr);
 
     qreal markSize() const { return size_; }
 
@@ -54,4 +54,4 @@ private:
     qreal size_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

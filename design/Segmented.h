@@ -6,28 +6,28 @@
 #include <functional>
 #include <vector>
 
-namespace orvane {
+namespace orvane::design {
 
 // One row of equally wide segments, one per option, with a two-way selection: setSelection
 // shows the model's value, and a click on a segment reports its option through `selected`.
 // Disabled it is drawn at 0.4 opacity.
-class AFSegmented : public QWidget {
+class Segmented : public QWidget {
     Q_OBJECT
 
 public:
     using Title = std::function<QString(const QVariant&)>;
 
-    AFSegmented(QVariantList options, Title title, QWidget* parent = nullptr);
+    Segmented(QVariantList options, Title title, QWidget* parent = nullptr);
 
     // A row over values of any type QVariant can hold and compare.
     template <class T>
-    static AFSegmented* of(const std::vector<T>& options, std::function<QString(const T&)> title,
-                           QWidget* parent = nullptr) {
+    static Segmented* of(const std::vector<T>& options, std::function<QString(const T&)> title,
+                         QWidget* parent = nullptr) {
         QVariantList list;
         for (const T& option : options) {
             list.push_back(QVariant::fromValue(option));
         }
-        return new AFSegmented(
+        return new Segmented(
             list, [title = std::move(title)](const QVariant& v) { return title(v.value<T>()); },
             parent);
     }
@@ -75,4 +75,4 @@ private:
     int pressed_ = -1;
 };
 
-} // namespace orvane
+} // namespace orvane::design

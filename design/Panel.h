@@ -1,18 +1,18 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // A framed panel around whatever is laid out in it: a rounded fill behind the content and the
 // same outline stroked over it, inside the edge.
-class AFPanel : public QWidget {
+class Panel : public QWidget {
     Q_OBJECT
 
 public:
-    AFPanel(Token fill, Token border, qreal radius, QWidget* parent = nullptr);
+    Panel(Token fill, Token border, qreal radius, QWidget* parent = nullptr);
 
     Token fill() const { return fill_; }
     Token border() const { return border_; }
@@ -32,4 +32,4 @@ private:
     Border* borderOverlay_ = nullptr;
 };
 
-} // namespace orvane
+} // namespace orvane::design

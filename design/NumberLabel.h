@@ -1,19 +1,19 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QFont>
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // A short run of text, such as a number, whose digits all take the same width.
-class AFNumber : public QWidget {
+class NumberLabel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
-    AFNumber(const QString& text, const QFont& font, Token color, QWidget* parent = nullptr);
+    NumberLabel(const QString& text, const QFont& font, Token color, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);
@@ -30,4 +30,4 @@ private:
     Token color_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QLabel>
 
-namespace orvane {
+namespace orvane::design {
 
 // Plain text in one of the look's fonts and palette colours, following the appearance.
 // Wraps when asked (its height then follows its width, never cut), otherwise one line.
-class AFText : public QLabel {
+class TextLabel : public QLabel {
     Q_OBJECT
 
 public:
-    AFText(const QString& text, const QFont& font, Token color, QWidget* parent = nullptr);
+    TextLabel(const QString& text, const QFont& font, Token color, QWidget* parent = nullptr);
 
     Token color() const { return color_; }
     void setColor(Token color);
@@ -23,4 +23,4 @@ private:
     Token color_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

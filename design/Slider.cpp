@@ -1,6 +1,7 @@
-#include "design/AFSlider.h"
+#include "design/Slider.h"
 
-#include "design/AF.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Shapes.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 #include <QStyleOptionSlider>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 // Makes the platform's slider geometry match the knob drawn here, and a click jump to its place.
@@ -22,7 +23,7 @@ public:
                     const QWidget* widget) const override {
         if (metric == PM_SliderLength || metric == PM_SliderThickness ||
             metric == PM_SliderControlThickness) {
-            return static_cast<int>(AF::size::sliderKnob);
+            return static_cast<int>(Metrics::sliderKnob);
         }
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
@@ -47,38 +48,38 @@ QStyle* sliderStyle() {
 
 } // namespace
 
-AFSlider::AFSlider(QWidget* parent)
+Slider::Slider(QWidget* parent)
     : QSlider(Qt::Horizontal, parent) {
     setStyle(sliderStyle());
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
 }
 
-QRectF AFSlider::knobRect() const {
+QRectF Slider::knobRect() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
     const QRect handle =
         style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-    const qreal d = AF::size::sliderKnob;
+    const qreal d = Metrics::sliderKnob;
     return QRectF(handle.center().x() + 0.5 - d / 2, height() / 2.0 - d / 2, d, d);
 }
 
-QSize AFSlider::sizeHint() const {
-    return QSize(160, static_cast<int>(AF::size::sliderKnob) + 4);
+QSize Slider::sizeHint() const {
+    return QSize(160, static_cast<int>(Metrics::sliderKnob) + 4);
 }
 
-QSize AFSlider::minimumSizeHint() const {
-    return QSize(static_cast<int>(AF::size::sliderKnob) * 3, sizeHint().height());
+QSize Slider::minimumSizeHint() const {
+    return QSize(static_cast<int>(Metrics::sliderKnob) * 3, sizeHint().height());
 }
 
-void AFSlider::paintEvent(QPaintEvent*) {
+void Slider::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
+    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : Metrics::disabledOpacity,
                        [this](QPainter& p) { draw(p); });
 }
 
-void AFSlider::mousePressEvent(QMouseEvent* event) {
+void Slider::mousePressEvent(QMouseEvent* event) {
     // The platform moves the value to the click first and only then reports the press, which
     // would make the jump a change of its own outside the drag.
     if (event->button() == Qt::LeftButton && event->buttons() == Qt::LeftButton) {
@@ -87,7 +88,7 @@ void AFSlider::mousePressEvent(QMouseEvent* event) {
     QSlider::mousePressEvent(event);
 }
 
-void AFSlider::mouseReleaseEvent(QMouseEvent* event) {
+void Slider::mouseReleaseEvent(QMouseEvent* event) {
     QSlider::mouseReleaseEvent(event);
     // Also when the platform took the press for nothing (an empty range).
     if (isSliderDown() && !(event->buttons() & Qt::LeftButton)) {
@@ -95,20 +96,22 @@ void AFSlider::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void AFSlider::draw(QPainter& painter) const {
+void Slider::draw(QPainter& painter) const {
     const QRectF knob = knobRect();
-    const qreal t = AF::size::sliderTrack;
-    const qreal r = AF::size::sliderKnob / 2;
+    const qreal t = Metrics::sliderTrack;
+    const qreal r = Metrics::sliderKnob / 2;
     const QRectF track(r, height() / 2.0 - t / 2, width() - 2 * r, t);
-    painter.fillPath(Shapes::continuousRect(track, t / 2), AF::color(AF::rule));
+    painter.fillPath(Shapes::continuousRect(track, t / 2), Palette::color(Palette::rule));
     const QRectF filled(track.left(), track.top(), knob.center().x() - track.left(), t);
-    painter.fillPath(Shapes::continuousRect(filled, t / 2), AF::color(AF::accent));
+    painter.fillPath(Shapes::continuousRect(filled, t / 2), Palette::color(Palette::accent));
     QPainterPath circle;
     circle.addEllipse(knob);
-    painter.fillPath(circle, AF::color(isSliderDown() ? AF::putty : AF::paperRaised));
-    const qreal line = AF::lineWidth(painter);
-    painter.setPen(QPen(AF::color(underMouse() || isSliderDown() ? AF::accent : AF::ink), line));
+    painter.fillPath(circle,
+                     Palette::color(isSliderDown() ? Palette::putty : Palette::paperRaised));
+    const qreal line = Metrics::lineWidth(painter);
+    painter.setPen(QPen(
+        Palette::color(underMouse() || isSliderDown() ? Palette::accent : Palette::ink), line));
     painter.drawEllipse(knob.adjusted(line / 2, line / 2, -line / 2, -line / 2));
 }
 
-} // namespace orvane
+} // namespace orvane::design

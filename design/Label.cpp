@@ -1,15 +1,17 @@
-#include "design/Label_.h"
+#include "design/Label.h"
 
 #include "design/Accessibility.h"
 #include "design/Font.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 
-Label_::Label_(const QString& text, Token color, QWidget* parent)
+Label::Label(const QString& text, Token color, QWidget* parent)
     : QWidget(parent)
     , text_(text)
     , color_(color) {
@@ -17,7 +19,7 @@ Label_::Label_(const QString& text, Token color, QWidget* parent)
     Accessibility::setRole(this, QAccessible::StaticText);
 }
 
-void Label_::setText(const QString& text) {
+void Label::setText(const QString& text) {
     if (text == text_) {
         return;
     }
@@ -27,32 +29,32 @@ void Label_::setText(const QString& text) {
     Accessibility::textChanged(this);
 }
 
-QString Label_::shownText() const {
+QString Label::shownText() const {
     return text_.toUpper();
 }
 
-void Label_::setColor(Token color) {
+void Label::setColor(Token color) {
     color_ = color;
     update();
 }
 
-const QFont& Label_::font() {
-    static const QFont font = Font::make(AF::font::label, AF::size::labelTracking);
+const QFont& Label::font() {
+    static const QFont font = Font::make(FontStyle::label, Metrics::labelTracking);
     return font;
 }
 
-QSize Label_::sizeHint() const {
+QSize Label::sizeHint() const {
     const QFontMetricsF metrics(font());
     return QSize(static_cast<int>(std::ceil(metrics.horizontalAdvance(shownText()))),
                  static_cast<int>(std::ceil(metrics.height())));
 }
 
-void Label_::paintEvent(QPaintEvent*) {
+void Label::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setOpacity(isEnabled() ? 1.0 : AF::disabledOpacity);
+    painter.setOpacity(isEnabled() ? 1.0 : Metrics::disabledOpacity);
     painter.setFont(font());
-    painter.setPen(AF::color(color_));
+    painter.setPen(Palette::color(color_));
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,17 +1,19 @@
-#include "design/AFButton.h"
+#include "design/Button.h"
 
 #include "design/Font.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Shapes.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 const QFont& accessoryFont() {
-    static const QFont font = Font::make(AF::font::label, AF::size::chipUnitTracking);
+    static const QFont font = Font::make(FontStyle::label, Metrics::chipUnitTracking);
     return font;
 }
 
@@ -19,54 +21,54 @@ constexpr qreal accessoryGap = 12;
 
 } // namespace
 
-AFButton::AFButton(const QString& title, AFButtonKind kind, bool fullWidth, QWidget* parent)
+Button::Button(const QString& title, ButtonKind kind, bool fullWidth, QWidget* parent)
     : QPushButton(title, parent)
     , kind_(kind)
     , fullWidth_(fullWidth)
     , hover_(this) {
-    setFont(Font::afUI());
+    setFont(Font::ui());
     setAttribute(Qt::WA_Hover);
     setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-AFButton::~AFButton() = default;
+Button::~Button() = default;
 
-void AFButton::setAccessoryText(const QString& text) {
+void Button::setAccessoryText(const QString& text) {
     accessory_ = text;
     updateGeometry();
     update();
 }
 
-void AFButton::setHovering(bool hovering, bool animated) {
+void Button::setHovering(bool hovering, bool animated) {
     hover_.setHovering(hovering, animated);
 }
 
-AFButton::Colors AFButton::colors(AFButtonKind kind, bool pressed, bool hovering) {
+Button::Colors Button::colors(ButtonKind kind, bool pressed, bool hovering) {
     switch (kind) {
-    case AFButtonKind::primary:
+    case ButtonKind::primary:
         if (pressed) {
-            return {AF::accentDeep, AF::paperRaised};
+            return {Palette::accentDeep, Palette::paperRaised};
         }
-        return {hovering ? AF::accent : AF::ink, AF::paperRaised};
-    case AFButtonKind::secondary:
+        return {hovering ? Palette::accent : Palette::ink, Palette::paperRaised};
+    case ButtonKind::secondary:
         if (pressed || hovering) {
-            return {AF::ink, AF::paperRaised};
+            return {Palette::ink, Palette::paperRaised};
         }
-        return {std::nullopt, AF::ink};
-    case AFButtonKind::quiet:
+        return {std::nullopt, Palette::ink};
+    case ButtonKind::quiet:
         break;
     }
-    return {std::nullopt, AF::accentDeep};
+    return {std::nullopt, Palette::accentDeep};
 }
 
-qreal AFButton::liftRoom() const {
-    return kind_ == AFButtonKind::quiet ? 0 : AF::size::buttonLift;
+qreal Button::liftRoom() const {
+    return kind_ == ButtonKind::quiet ? 0 : Metrics::buttonLift;
 }
 
-QSizeF AFButton::faceSize() const {
-    const bool quiet = kind_ == AFButtonKind::quiet;
-    const qreal padX = quiet ? AF::size::quietPaddingX : AF::size::buttonPaddingX;
-    const qreal padY = quiet ? AF::size::quietPaddingY : AF::size::buttonPaddingY;
+QSizeF Button::faceSize() const {
+    const bool quiet = kind_ == ButtonKind::quiet;
+    const qreal padX = quiet ? Metrics::quietPaddingX : Metrics::buttonPaddingX;
+    const qreal padY = quiet ? Metrics::quietPaddingY : Metrics::buttonPaddingY;
     const QFontMetricsF metrics(font());
     qreal width = metrics.horizontalAdvance(text());
     if (!accessory_.isEmpty()) {
@@ -75,31 +77,31 @@ QSizeF AFButton::faceSize() const {
     return {width + 2 * padX, metrics.height() + 2 * padY};
 }
 
-QRectF AFButton::faceRect(qreal lift) const {
+QRectF Button::faceRect(qreal lift) const {
     // Room for the lift above and below, so the resting face stays centred in the layout.
     const qreal room = liftRoom();
     return QRectF(0, room - lift * room, width(), height() - 2 * room);
 }
 
-QSize AFButton::sizeHint() const {
+QSize Button::sizeHint() const {
     const QSizeF face = faceSize();
     return QSize(static_cast<int>(std::ceil(face.width())),
                  static_cast<int>(std::ceil(face.height() + 2 * liftRoom())));
 }
 
-QSize AFButton::minimumSizeHint() const {
+QSize Button::minimumSizeHint() const {
     return fullWidth_ ? QSize(0, sizeHint().height()) : sizeHint();
 }
 
-void AFButton::paintEvent(QPaintEvent*) {
+void Button::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
+    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : Metrics::disabledOpacity,
                        [this](QPainter& p) { draw(p); });
 }
 
-void AFButton::draw(QPainter& painter) const {
+void Button::draw(QPainter& painter) const {
 
     const bool pressed = isDown();
     const qreal hover = isEnabled() ? hover_.progress() : 0.0;
@@ -107,28 +109,29 @@ void AFButton::draw(QPainter& painter) const {
     const Colors hovered = colors(kind_, false, true);
     const Colors now = colors(kind_, pressed, hover_.hovering());
     const auto fillOf = [](const Colors& c, const QColor& fallback) {
-        return c.fill ? AF::color(*c.fill) : Shapes::clear(fallback);
+        return c.fill ? Palette::color(*c.fill) : Shapes::clear(fallback);
     };
-    const QColor hoverFill = fillOf(hovered, AF::color(AF::ink));
+    const QColor hoverFill = fillOf(hovered, Palette::color(Palette::ink));
     const QColor fill =
         pressed ? fillOf(now, hoverFill) : Shapes::mix(fillOf(rest, hoverFill), hoverFill, hover);
-    const QColor text = pressed ? AF::color(now.text)
-                                : Shapes::mix(AF::color(rest.text), AF::color(hovered.text), hover);
+    const QColor text =
+        pressed ? Palette::color(now.text)
+                : Shapes::mix(Palette::color(rest.text), Palette::color(hovered.text), hover);
 
     const QRectF face = faceRect(pressed ? 0.0 : hover);
-    const bool quiet = kind_ == AFButtonKind::quiet;
-    painter.fillPath(Shapes::continuousRect(face, AF::size::buttonRadius), fill);
+    const bool quiet = kind_ == ButtonKind::quiet;
+    painter.fillPath(Shapes::continuousRect(face, Metrics::buttonRadius), fill);
     if (!quiet) {
-        Shapes::strokeInside(painter, face, AF::size::buttonRadius, AF::color(AF::ink),
-                             AF::lineWidth(painter));
+        Shapes::strokeInside(painter, face, Metrics::buttonRadius, Palette::color(Palette::ink),
+                             Metrics::lineWidth(painter));
     }
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = AF::color(AF::accent);
+        QColor ring = Palette::color(Palette::accent);
         ring.setAlphaF(0.5);
-        Shapes::strokeInside(painter, face, AF::size::buttonRadius, ring, AF::size::focusRingWidth);
+        Shapes::strokeInside(painter, face, Metrics::buttonRadius, ring, Metrics::focusRingWidth);
     }
 
-    const qreal padX = quiet ? AF::size::quietPaddingX : AF::size::buttonPaddingX;
+    const qreal padX = quiet ? Metrics::quietPaddingX : Metrics::buttonPaddingX;
     const QRectF content = face.adjusted(padX, 0, -padX, 0);
     const QFontMetricsF metrics(font());
     const qreal textWidth = metrics.horizontalAdvance(this->text());
@@ -148,25 +151,25 @@ void AFButton::draw(QPainter& painter) const {
     if (!accessory_.isEmpty()) {
         const QFontMetricsF small(accessoryFont());
         painter.setFont(accessoryFont());
-        painter.setOpacity(painter.opacity() * AF::size::accessoryOpacity);
+        painter.setOpacity(painter.opacity() * Metrics::accessoryOpacity);
         painter.drawText(QPointF(content.right() - small.horizontalAdvance(accessory_),
                                  face.center().y() + (small.ascent() - small.descent()) / 2),
                          accessory_);
     }
 }
 
-void AFButton::enterEvent(QEnterEvent* event) {
+void Button::enterEvent(QEnterEvent* event) {
     QPushButton::enterEvent(event);
     setHovering(true);
 }
 
-void AFButton::leaveEvent(QEvent* event) {
+void Button::leaveEvent(QEvent* event) {
     QPushButton::leaveEvent(event);
     setHovering(false);
 }
 
-bool AFButton::hitButton(const QPoint& pos) const {
+bool Button::hitButton(const QPoint& pos) const {
     return rect().contains(pos);
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QStringView>
 
-namespace orvane::SVGPath {
+namespace orvane::design::SvgPath {
 
 // Reads SVG path data with absolute move (M), line (L), quadratic curve (Q) and close (Z or z)
 // commands, numbers repeating the current command as in SVG and pairs after a move drawing
@@ -12,4 +12,4 @@ namespace orvane::SVGPath {
 // built so far is returned.
 QPainterPath parse(QStringView data);
 
-} // namespace orvane::SVGPath
+} // namespace orvane::design::SvgPath

@@ -1,17 +1,18 @@
-#include "design/AFSliderRow.h"
+#include "design/SliderRow.h"
 
-#include "design/AF.h"
-#include "design/AFSlider.h"
 #include "design/Accessibility.h"
-#include "design/Label_.h"
+#include "design/Label.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/ReadoutChip.h"
+#include "design/Slider.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 // Slider positions across the range; fine enough that every readout value can be reached.
@@ -19,15 +20,15 @@ constexpr int steps = 1000;
 
 } // namespace
 
-AFSliderRow::AFSliderRow(const QString& title, double minimum, double maximum, const QString& unit,
-                         QWidget* parent)
+SliderRow::SliderRow(const QString& title, double minimum, double maximum, const QString& unit,
+                     QWidget* parent)
     : QWidget(parent)
     , minimum_(minimum)
     , maximum_(std::max(minimum, maximum))
     , value_(minimum)
-    , title_(new Label_(title, AF::ink))
+    , title_(new Label(title, Palette::ink))
     , chip_(new ReadoutChip(readout(minimum), unit))
-    , slider_(new AFSlider) {
+    , slider_(new Slider) {
     slider_->setRange(0, steps);
     // Tools read the row as one group and its slider by the same title.
     Accessibility::setRole(this, QAccessible::Grouping);
@@ -35,13 +36,13 @@ AFSliderRow::AFSliderRow(const QString& title, double minimum, double maximum, c
     slider_->setAccessibleName(title);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    top->setSpacing(static_cast<int>(AF::size::sliderRowLabelGap));
+    top->setSpacing(static_cast<int>(Metrics::sliderRowLabelGap));
     top->addWidget(title_, 0, Qt::AlignVCenter);
     top->addStretch(1);
     top->addWidget(chip_, 0, Qt::AlignVCenter);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(static_cast<int>(AF::size::sliderRowSpacing));
+    column->setSpacing(static_cast<int>(Metrics::sliderRowSpacing));
     column->addLayout(top);
     column->addWidget(slider_);
 
@@ -54,7 +55,7 @@ AFSliderRow::AFSliderRow(const QString& title, double minimum, double maximum, c
     });
 }
 
-void AFSliderRow::setValue(double value) {
+void SliderRow::setValue(double value) {
     value_ = std::clamp(value, minimum_, maximum_);
     chip_->setValue(readout(value_));
     const QSignalBlocker quiet(slider_);
@@ -62,15 +63,15 @@ void AFSliderRow::setValue(double value) {
     slider_->update();
 }
 
-QString AFSliderRow::readout(double value) {
+QString SliderRow::readout(double value) {
     return QString::asprintf("%.0f", value);
 }
 
-int AFSliderRow::sliderPosition(double value) const {
+int SliderRow::sliderPosition(double value) const {
     if (maximum_ <= minimum_) {
         return 0;
     }
     return static_cast<int>(std::lround((value - minimum_) / (maximum_ - minimum_) * steps));
 }
 
-} // namespace orvane
+} // namespace orvane::design

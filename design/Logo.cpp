@@ -1,7 +1,9 @@
-#include "design/PolaroidMark.h"
+#include "design/Logo.h"
 
 #include "design/Accessibility.h"
-#include "design/SVGPath.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
+#include "design/SvgPath.h"
 #include "design/Theme.h"
 
 #include <QPainter>
@@ -10,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 namespace {
 
 constexpr auto cardData = u"M738 101 L847 92 L905 875 L287 919 L172 926 L119 149 Z";
@@ -44,7 +46,7 @@ QPainterPath withRule(QPainterPath path, Qt::FillRule rule) {
 
 } // namespace
 
-PolaroidMark::PolaroidMark(qreal size, QWidget* parent)
+Logo::Logo(qreal size, QWidget* parent)
     : QWidget(parent)
     , size_(size) {
     const int side = static_cast<int>(std::ceil(size));
@@ -53,28 +55,28 @@ PolaroidMark::PolaroidMark(qreal size, QWidget* parent)
     setAccessibleName(QStringLiteral("Orvane"));
 }
 
-const std::array<PolaroidMark::Layer, 3>& PolaroidMark::layers() {
+const std::array<Logo::Layer, 3>& Logo::layers() {
     static const std::array<Layer, 3> layers{
-        Layer{withRule(SVGPath::parse(cardData), Qt::WindingFill), AF::ink,
+        Layer{withRule(SvgPath::parse(cardData), Qt::WindingFill), Palette::ink,
               QString::fromUtf16(cardData)},
-        Layer{withRule(SVGPath::parse(pictureData), Qt::WindingFill), AF::accent,
+        Layer{withRule(SvgPath::parse(pictureData), Qt::WindingFill), Palette::accent,
               QString::fromUtf16(pictureData)},
-        Layer{withRule(SVGPath::parse(signatureData), Qt::OddEvenFill), AF::paper,
+        Layer{withRule(SvgPath::parse(signatureData), Qt::OddEvenFill), Palette::paper,
               QString::fromUtf16(signatureData)},
     };
     return layers;
 }
 
-QPainterPath PolaroidMark::scaled(const Layer& layer, qreal size) {
+QPainterPath Logo::scaled(const Layer& layer, qreal size) {
     const qreal scale = size / designSide;
     return QTransform::fromScale(scale, scale).map(layer.path);
 }
 
-void PolaroidMark::paint(QPainter& painter, QPointF origin, qreal size) {
+void Logo::paint(QPainter& painter, QPointF origin, qreal size) {
     paint(painter, origin, size, Theme::instance().scheme());
 }
 
-void PolaroidMark::paint(QPainter& painter, QPointF origin, qreal size, ColorScheme scheme) {
+void Logo::paint(QPainter& painter, QPointF origin, qreal size, ColorScheme scheme) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(origin);
@@ -84,7 +86,7 @@ void PolaroidMark::paint(QPainter& painter, QPointF origin, qreal size, ColorSch
     painter.restore();
 }
 
-QImage PolaroidMark::iconImage(int side) {
+QImage Logo::iconImage(int side) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -93,15 +95,15 @@ QImage PolaroidMark::iconImage(int side) {
     return image;
 }
 
-QIcon PolaroidMark::icon() {
+QIcon Logo::icon() {
     QIcon icon;
-    for (const int side : AF::size::appIconSides) {
+    for (const int side : Metrics::appIconSides) {
         icon.addPixmap(QPixmap::fromImage(iconImage(side)));
     }
     return icon;
 }
 
-QString PolaroidMark::iconSVG() {
+QString Logo::iconSVG() {
     const int side = static_cast<int>(designSide);
     QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
@@ -118,15 +120,15 @@ QString PolaroidMark::iconSVG() {
     return svg;
 }
 
-QSize PolaroidMark::sizeHint() const {
+QSize Logo::sizeHint() const {
     const int side = static_cast<int>(std::ceil(size_));
     return QSize(side, side);
 }
 
-void PolaroidMark::paintEvent(QPaintEvent*) {
+void Logo::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     // Centred in the frame when the frame is rounded up to whole points.
     paint(painter, QPointF((width() - size_) / 2, (height() - size_) / 2), size_);
 }
 
-} // namespace orvane
+} // namespace orvane::design

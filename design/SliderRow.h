@@ -4,19 +4,19 @@
 
 class QSlider;
 
-namespace orvane {
+namespace orvane::design {
 
-class Label_;
+class Label;
 class ReadoutChip;
 
 // A titled slider: the title and a readout of the value (no decimals) with its unit above, the
 // slider, tinted with the accent, below. It reports the start and the end of every drag.
-class AFSliderRow : public QWidget {
+class SliderRow : public QWidget {
     Q_OBJECT
 
 public:
-    AFSliderRow(const QString& title, double minimum, double maximum, const QString& unit,
-                QWidget* parent = nullptr);
+    SliderRow(const QString& title, double minimum, double maximum, const QString& unit,
+              QWidget* parent = nullptr);
 
     double value() const { return value_; }
     // Shows the model's value; does not report it back.
@@ -42,9 +42,9 @@ private:
     double minimum_;
     double maximum_;
     double value_;
-    Label_* title_;
+    Label* title_;
     ReadoutChip* chip_;
     QSlider* slider_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

@@ -1,17 +1,19 @@
-#include "design/AFPanel.h"
+#include "design/Panel.h"
 
 #include "design/Accessibility.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Shapes.h"
 
 #include <QChildEvent>
 #include <QPainter>
 
-namespace orvane {
+namespace orvane::design {
 
 // The outline, a child kept above every other child so that it is drawn over the content.
-class AFPanel::Border : public QWidget {
+class Panel::Border : public QWidget {
 public:
-    explicit Border(AFPanel* panel)
+    explicit Border(Panel* panel)
         : QWidget(panel)
         , panel_(panel) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -22,15 +24,15 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        Shapes::strokeInside(painter, rect(), panel_->radius(), AF::color(panel_->border()),
-                             AF::lineWidth(painter));
+        Shapes::strokeInside(painter, rect(), panel_->radius(), Palette::color(panel_->border()),
+                             Metrics::lineWidth(painter));
     }
 
 private:
-    AFPanel* panel_;
+    Panel* panel_;
 };
 
-AFPanel::AFPanel(Token fill, Token border, qreal radius, QWidget* parent)
+Panel::Panel(Token fill, Token border, qreal radius, QWidget* parent)
     : QWidget(parent)
     , fill_(fill)
     , border_(border)
@@ -39,18 +41,18 @@ AFPanel::AFPanel(Token fill, Token border, qreal radius, QWidget* parent)
     Accessibility::setRole(this, QAccessible::Pane);
 }
 
-void AFPanel::paintEvent(QPaintEvent*) {
+void Panel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(Shapes::continuousRect(rect(), radius_), AF::color(fill_));
+    painter.fillPath(Shapes::continuousRect(rect(), radius_), Palette::color(fill_));
 }
 
-void AFPanel::resizeEvent(QResizeEvent*) {
+void Panel::resizeEvent(QResizeEvent*) {
     borderOverlay_->setGeometry(rect());
     borderOverlay_->raise();
 }
 
-void AFPanel::childEvent(QChildEvent* event) {
+void Panel::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
     if (event->added() && borderOverlay_ && event->child() != borderOverlay_ &&
         event->child()->isWidgetType()) {
@@ -58,4 +60,4 @@ void AFPanel::childEvent(QChildEvent* event) {
     }
 }
 
-} // namespace orvane
+} // namespace orvane::design

@@ -2,16 +2,16 @@
 
 #include <QSlider>
 
-namespace orvane {
+namespace orvane::design {
 
 // The platform slider, small and tinted with the accent: a thin track filled up to the knob.
 // A click on the track moves the knob there; the slider counts as down from the press on, so
 // that the start of the drag is reported before the jump.
-class AFSlider : public QSlider {
+class Slider : public QSlider {
     Q_OBJECT
 
 public:
-    explicit AFSlider(QWidget* parent = nullptr);
+    explicit Slider(QWidget* parent = nullptr);
 
     // Where the knob is drawn for the current value.
     QRectF knobRect() const;
@@ -28,4 +28,4 @@ private:
     void draw(QPainter& painter) const;
 };
 
-} // namespace orvane
+} // namespace orvane::design

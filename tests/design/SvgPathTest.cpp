@@ -1,5 +1,6 @@
-#include "design/SVGPath.h"
-#include "design/PolaroidMark.h"
+#include "design/SvgPath.h"
+#include "design/Logo.h"
+#include "design/Palette.h"
 
 #include <QPainterPath>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <vector>
 
 using namespace orvane;
+using namespace orvane::design;
 
 namespace {
 
@@ -39,7 +41,7 @@ constexpr auto Data = QPainterPath::CurveToDataElement;
 
 } // namespace
 
-TEST(SVGPath, ReadsMoveLineQuadraticAndCloseAndStopsAtWhatItCannotUse) {
+TEST(SvgPath, ReadsMoveLineQuadraticAndCloseAndStopsAtWhatItCannotUse) {
     const std::vector<Element> triangle{{Move, 0, 0}, {Line, 10, 0}, {Line, 10, 10}, {Line, 0, 0}};
     // A quadratic from (0,0) to (10,0) around (5,10), as Qt's cubic with lifted controls.
     const std::vector<Element> quadratic{
@@ -64,23 +66,23 @@ TEST(SVGPath, ReadsMoveLineQuadraticAndCloseAndStopsAtWhatItCannotUse) {
     };
     for (const auto& c : cases) {
         const QString data = QString::fromUtf16(c.data);
-        EXPECT_EQ(elements(SVGPath::parse(data)), c.expected) << data.toStdString();
+        EXPECT_EQ(elements(SvgPath::parse(data)), c.expected) << data.toStdString();
     }
 }
 
-TEST(PolaroidMark, ScalesTheCardCornerToTheLogoSize) {
-    const QPainterPath card = PolaroidMark::scaled(PolaroidMark::layers()[0], 26);
+TEST(Logo, ScalesTheCardCornerToTheLogoSize) {
+    const QPainterPath card = Logo::scaled(Logo::layers()[0], 26);
     ASSERT_EQ(card.elementCount(), 7);
     const auto corner = card.elementAt(2); // design point (905, 875)
     EXPECT_NEAR(corner.x, 22.98, 0.005);
     EXPECT_NEAR(corner.y, 22.22, 0.005);
 }
 
-TEST(PolaroidMark, DrawsCardPictureAndSignatureInPaletteColours) {
-    const auto& layers = PolaroidMark::layers();
-    EXPECT_EQ(layers[0].fill.light, AF::ink.light);
-    EXPECT_EQ(layers[1].fill.light, AF::accent.light);
-    EXPECT_EQ(layers[2].fill.light, AF::paper.light);
+TEST(Logo, DrawsCardPictureAndSignatureInPaletteColours) {
+    const auto& layers = Logo::layers();
+    EXPECT_EQ(layers[0].fill.light, Palette::ink.light);
+    EXPECT_EQ(layers[1].fill.light, Palette::accent.light);
+    EXPECT_EQ(layers[2].fill.light, Palette::paper.light);
     EXPECT_EQ(layers[0].path.fillRule(), Qt::WindingFill);
     EXPECT_EQ(layers[2].path.fillRule(), Qt::OddEvenFill);
 

@@ -1,7 +1,8 @@
-#include "design/AFSegmented.h"
+#include "design/Segmented.h"
 
-#include "design/AF.h"
 #include "design/Font.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
 #include "design/Shapes.h"
 
 #include <QFontMetricsF>
@@ -11,26 +12,26 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvane {
+namespace orvane::design {
 
-AFSegmented::AFSegmented(QVariantList options, Title title, QWidget* parent)
+Segmented::Segmented(QVariantList options, Title title, QWidget* parent)
     : QWidget(parent)
     , options_(std::move(options))
     , title_(std::move(title)) {
-    setFont(Font::afSegment());
+    setFont(Font::segment());
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-QString AFSegmented::title(int index) const {
+QString Segmented::title(int index) const {
     return index >= 0 && index < options_.size() ? title_(options_[index]) : QString();
 }
 
-QVariant AFSegmented::selection() const {
+QVariant Segmented::selection() const {
     return selected_ >= 0 ? options_[selected_] : QVariant();
 }
 
-void AFSegmented::setSelection(const QVariant& value) {
+void Segmented::setSelection(const QVariant& value) {
     const int index = static_cast<int>(options_.indexOf(value));
     if (index == selected_) {
         return;
@@ -39,7 +40,7 @@ void AFSegmented::setSelection(const QVariant& value) {
     update();
 }
 
-AFSegmented::Geometry AFSegmented::geometry(const QRectF& rect, qreal lineWidth) const {
+Segmented::Geometry Segmented::geometry(const QRectF& rect, qreal lineWidth) const {
     Geometry g;
     const auto n = static_cast<int>(options_.size());
     if (n == 0) {
@@ -60,7 +61,7 @@ AFSegmented::Geometry AFSegmented::geometry(const QRectF& rect, qreal lineWidth)
     return g;
 }
 
-QSize AFSegmented::sizeHint() const {
+QSize Segmented::sizeHint() const {
     const QFontMetricsF metrics(font());
     qreal widest = 0;
     for (int i = 0; i < options_.size(); ++i) {
@@ -68,26 +69,26 @@ QSize AFSegmented::sizeHint() const {
     }
     const auto n = static_cast<qreal>(options_.size());
     const qreal width =
-        n * (widest + 2 * AF::size::segmentPaddingX) + std::max(0.0, n - 1) * AF::lineWidth();
+        n * (widest + 2 * Metrics::segmentPaddingX) + std::max(0.0, n - 1) * Metrics::lineWidth();
     return QSize(static_cast<int>(std::ceil(width)),
-                 static_cast<int>(std::ceil(metrics.height() + 2 * AF::size::segmentPaddingY)));
+                 static_cast<int>(std::ceil(metrics.height() + 2 * Metrics::segmentPaddingY)));
 }
 
-QSize AFSegmented::minimumSizeHint() const {
+QSize Segmented::minimumSizeHint() const {
     return sizeHint();
 }
 
-void AFSegmented::paintEvent(QPaintEvent*) {
+void Segmented::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(font());
-    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : AF::disabledOpacity,
+    Shapes::paintFaded(painter, size(), isEnabled() ? 1.0 : Metrics::disabledOpacity,
                        [this](QPainter& p) { draw(p); });
 }
 
-void AFSegmented::draw(QPainter& painter) const {
-    const qreal line = AF::lineWidth(painter);
-    const QPainterPath outline = Shapes::continuousRect(rect(), AF::size::segmentRadius);
+void Segmented::draw(QPainter& painter) const {
+    const qreal line = Metrics::lineWidth(painter);
+    const QPainterPath outline = Shapes::continuousRect(rect(), Metrics::segmentRadius);
     const Geometry g = geometry(rect(), line);
 
     painter.save();
@@ -95,26 +96,27 @@ void AFSegmented::draw(QPainter& painter) const {
     for (int i = 0; i < g.segments.size(); ++i) {
         const bool on = i == selected_;
         if (on) {
-            painter.fillRect(g.segments[i], AF::color(AF::accent));
+            painter.fillRect(g.segments[i], Palette::color(Palette::accent));
         }
-        painter.setPen(AF::color(on ? AF::paperRaised : AF::ink));
+        painter.setPen(Palette::color(on ? Palette::paperRaised : Palette::ink));
         painter.drawText(g.segments[i], Qt::AlignCenter, title(i));
     }
     for (const QRectF& separator : g.separators) {
-        painter.fillRect(separator, AF::color(AF::ink));
+        painter.fillRect(separator, Palette::color(Palette::ink));
     }
     painter.restore();
-    Shapes::strokeInside(painter, rect(), AF::size::segmentRadius, AF::color(AF::ink), line);
+    Shapes::strokeInside(painter, rect(), Metrics::segmentRadius, Palette::color(Palette::ink),
+                         line);
     if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = AF::color(AF::accent);
+        QColor ring = Palette::color(Palette::accent);
         ring.setAlphaF(0.5);
-        Shapes::strokeInside(painter, rect(), AF::size::segmentRadius, ring,
-                             AF::size::focusRingWidth);
+        Shapes::strokeInside(painter, rect(), Metrics::segmentRadius, ring,
+                             Metrics::focusRingWidth);
     }
 }
 
-int AFSegmented::segmentAt(QPointF pos) const {
-    const Geometry g = geometry(rect(), AF::lineWidth());
+int Segmented::segmentAt(QPointF pos) const {
+    const Geometry g = geometry(rect(), Metrics::lineWidth());
     for (int i = 0; i < g.segments.size(); ++i) {
         // A click on a separator belongs to the segment before it.
         const QRectF area =
@@ -126,7 +128,7 @@ int AFSegmented::segmentAt(QPointF pos) const {
     return -1;
 }
 
-void AFSegmented::pick(int index) {
+void Segmented::pick(int index) {
     if (index < 0 || index >= options_.size()) {
         return;
     }
@@ -135,11 +137,11 @@ void AFSegmented::pick(int index) {
     emit selected(options_[index]);
 }
 
-void AFSegmented::mousePressEvent(QMouseEvent* event) {
+void Segmented::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton ? segmentAt(event->position()) : -1;
 }
 
-void AFSegmented::mouseReleaseEvent(QMouseEvent* event) {
+void Segmented::mouseReleaseEvent(QMouseEvent* event) {
     const int index = segmentAt(event->position());
     if (event->button() == Qt::LeftButton && index == pressed_) {
         pick(index);
@@ -147,7 +149,7 @@ void AFSegmented::mouseReleaseEvent(QMouseEvent* event) {
     pressed_ = -1;
 }
 
-void AFSegmented::keyPressEvent(QKeyEvent* event) {
+void Segmented::keyPressEvent(QKeyEvent* event) {
     const auto n = static_cast<int>(options_.size());
     if (event->key() == Qt::Key_Left && n > 0) {
         pick(selected_ <= 0 ? 0 : selected_ - 1);
@@ -158,4 +160,4 @@ void AFSegmented::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-} // namespace orvane
+} // namespace orvane::design

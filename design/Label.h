@@ -1,18 +1,18 @@
 #pragma once
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QWidget>
 
-namespace orvane {
+namespace orvane::design {
 
 // A small-caps section label: the text in capitals, tracked out, never wrapped or cut.
-class Label_ : public QWidget {
+class Label : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
-    explicit Label_(const QString& text, Token color = AF::muted, QWidget* parent = nullptr);
+    explicit Label(const QString& text, Token color = Palette::muted, QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);
@@ -21,7 +21,7 @@ public:
     Token color() const { return color_; }
     void setColor(Token color);
 
-    static const QFont& font(); // Font::afLabel tracked by 1.1 points
+    static const QFont& font(); // Font::label tracked by 1.1 points
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -34,4 +34,4 @@ private:
     Token color_;
 };
 
-} // namespace orvane
+} // namespace orvane::design

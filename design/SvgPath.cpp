@@ -1,10 +1,10 @@
-#include "design/SVGPath.h"
+#include "design/SvgPath.h"
 
 #include <QString>
 #include <array>
 #include <optional>
 
-namespace orvane::SVGPath {
+namespace orvane::design::SvgPath {
 namespace {
 
 class Scanner {
@@ -140,4 +140,4 @@ QPainterPath parse(QStringView data) {
     return path;
 }
 
-} // namespace orvane::SVGPath
+} // namespace orvane::design::SvgPath

@@ -2,27 +2,27 @@
 
 #include "design/HoverFade.h"
 
-#include "design/AF.h"
+#include "design/Palette.h"
 
 #include <QPushButton>
 #include <optional>
 
-namespace orvane {
+namespace orvane::design {
 
-enum class AFButtonKind { primary, secondary, quiet };
+enum class ButtonKind { primary, secondary, quiet };
 
 // The look's push button: a filled or outlined rounded rectangle, or a quiet text link.
 // Hovering changes its colours, lifts it (primary, secondary) or underlines it (quiet), easing
 // over 0.15 s; disabled it is drawn at 0.4 opacity. The whole rectangle takes clicks.
-class AFButton : public QPushButton {
+class Button : public QPushButton {
     Q_OBJECT
 
 public:
-    AFButton(const QString& title, AFButtonKind kind, bool fullWidth = false,
-             QWidget* parent = nullptr);
-    ~AFButton() override;
+    Button(const QString& title, ButtonKind kind, bool fullWidth = false,
+           QWidget* parent = nullptr);
+    ~Button() override;
 
-    AFButtonKind kind() const { return kind_; }
+    ButtonKind kind() const { return kind_; }
     bool fullWidth() const { return fullWidth_; }
 
     // A small-caps hint at the trailing edge, such as the key that does the same.
@@ -37,7 +37,7 @@ public:
         std::optional<Token> fill; // none: transparent
         Token text;
     };
-    static Colors colors(AFButtonKind kind, bool pressed, bool hovering);
+    static Colors colors(ButtonKind kind, bool pressed, bool hovering);
 
     // Where the face is drawn in a button of this size: lifted by `lift` (0 to 1 of the full
     // lift). The rest of the rectangle leaves room for the lift and still takes clicks.
@@ -57,10 +57,10 @@ private:
     qreal liftRoom() const;
     QSizeF faceSize() const;
 
-    AFButtonKind kind_;
+    ButtonKind kind_;
     bool fullWidth_;
     QString accessory_;
     HoverFade hover_;
 };
 
-} // namespace orvane
+} // namespace orvane::design
