@@ -1,14 +1,14 @@
 #include "app/Application.h"
 
-#include "app/Appearance.h"
-#include "app/Environment.h"
 #include "app/MainWindow.h"
-#include "app/SystemAppearance.h"
 #include "app/Updater.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Theme.h"
-#include "screens/PortalChooser.h"
-#include "screens/Revealer.h"
+#include "design/Accessibility.h"
+#include "design/Theme.h"
+#include "platform/Appearance.h"
+#include "platform/PortalChooser.h"
+#include "platform/Revealer.h"
+#include "platform/SystemAppearance.h"
+#include "screens/Environment.h"
 #include "session/Session.h"
 
 #include <QApplication>
@@ -19,13 +19,13 @@ Application::Application() {
     // Read before the look replaces the platform's palette.
     system_ = std::make_unique<SystemAppearance>();
     QApplication::setStyle(QStringLiteral("Fusion"));
-    Accessibility::install();
+    design::Accessibility::install();
 
     session_ =
         std::make_unique<Session>(SessionServices{.chooser = std::make_shared<PortalChooser>()});
     updater_ = std::make_unique<Updater>();
     appearance_ = std::make_unique<AppearancePreference>(session_->defaults(), *system_);
-    Theme::instance().installPalette();
+    design::Theme::instance().installPalette();
     revealer_ = std::make_unique<DesktopRevealer>();
     environment_ =
         std::make_unique<Environment>(Environment{*session_, *appearance_, revealer_.get()});

@@ -1,11 +1,11 @@
 #include "app/ContentView.h"
 
-#include "app/Environment.h"
-#include "app/HeaderButtons.h"
-#include "app/design/AF.h"
-#include "app/design/Brand.h"
-#include "app/design/Label_.h"
+#include "design/Brand.h"
+#include "design/Label.h"
+#include "design/Palette.h"
 #include "screens/DoneView.h"
+#include "screens/Environment.h"
+#include "screens/HeaderButtons.h"
 #include "screens/ReviewView.h"
 #include "screens/SetupView.h"
 
@@ -54,7 +54,7 @@ void ContentView::showPhase() {
 
 void ContentView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), AF::color(AF::paper));
+    painter.fillRect(rect(), design::Palette::color(design::Palette::paper));
 }
 
 void ContentView::showEvent(QShowEvent* event) {
@@ -90,9 +90,10 @@ std::unique_ptr<QWidget> makePlaceholderScreen(Environment& environment, Session
     top->addWidget(new HeaderButtons(environment));
     layout->addLayout(top);
     layout->addStretch(1);
-    layout->addWidget(new Brand, 0, Qt::AlignHCenter);
+    layout->addWidget(new design::Brand, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
-    layout->addWidget(new Label_(phaseName(phase), AF::muted), 0, Qt::AlignHCenter);
+    layout->addWidget(new design::Label(phaseName(phase), design::Palette::muted), 0,
+                      Qt::AlignHCenter);
     layout->addStretch(1);
     return screen;
 }

@@ -1,6 +1,6 @@
 #include "app/Identity.h"
 
-#include "app/design/PolaroidMark.h"
+#include "design/Logo.h"
 
 #include <QApplication>
 
@@ -16,7 +16,7 @@ void Identity::apply() {
     QApplication::setApplicationDisplayName(name());
     QApplication::setApplicationVersion(version());
     QApplication::setDesktopFileName(desktopFileName());
-    QApplication::setWindowIcon(PolaroidMark::icon());
+    QApplication::setWindowIcon(design::Logo::icon());
 }
 
 } // namespace orvane

@@ -1,9 +1,9 @@
 #include "app/MainWindow.h"
 
-#include "app/Appearance.h"
 #include "app/ContentView.h"
-#include "app/Environment.h"
 #include "app/Updater.h"
+#include "platform/Appearance.h"
+#include "screens/Environment.h"
 #include "screens/HelpSheet.h"
 #include "session/Session.h"
 

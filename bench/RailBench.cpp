@@ -2,7 +2,7 @@
 // frame at a time, and moving the current photo or giving it a status with the rail following
 // (the session's own load included), on runs of 500 and 5,000 photos.
 // Usage: bench_rail [photos]
-#include "ReviewFixture.h"
+#include "support/ReviewFixture.h"
 
 #include "screens/QueueModel.h"
 #include "screens/QueueRail.h"

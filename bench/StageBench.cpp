@@ -5,11 +5,11 @@
 #include "support/PhotoFixtures.h"
 #include "support/TempDir.h"
 
-#include "app/Appearance.h"
-#include "app/Environment.h"
-#include "app/SystemAppearance.h"
-#include "app/design/AF.h"
-#include "app/design/Theme.h"
+#include "design/Palette.h"
+#include "design/Theme.h"
+#include "platform/Appearance.h"
+#include "platform/SystemAppearance.h"
+#include "screens/Environment.h"
 #include "screens/Stage.h"
 #include "screens/StageArea.h"
 #include "session/Session.h"
@@ -68,7 +68,7 @@ void dragFrames(const char* what, Session& session, orvane::StageArea& area, qre
                 int frames, bool wholeArea) {
     QImage target(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(ratio);
-    target.fill(orvane::AF::color(orvane::AF::paper));
+    target.fill(orvane::design::Palette::color(orvane::design::Palette::paper));
     const QPointF start(area.width() / 2.0, area.height() / 2.0);
     send(area, QEvent::MouseButtonPress, start);
     std::vector<double> times;
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    orvane::Theme::instance().installPalette();
+    orvane::design::Theme::instance().installPalette();
     const int frames = argc > 1 ? std::max(10, std::stoi(argv[1])) : 200;
 
     orvane::test::TempDir dir;
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     settings->setValue("folderPath", QString::fromStdString(folder.string()));
     settings->setValue("svgPath", QString::fromStdString((dir / "mark.svg").string()));
     Session session({.defaults = std::move(settings)});
-    orvane::SystemAppearance system{orvane::ColorScheme::light};
+    orvane::SystemAppearance system{orvane::design::ColorScheme::light};
     orvane::AppearancePreference appearance(session.defaults(), system);
     orvane::Environment environment{session, appearance};
     session.start();

@@ -1,6 +1,6 @@
 // The logo's path-data reader, on any text: it promises to stop where it cannot read on, never
 // to fail, loop or read past the end.
-#include "app/design/SVGPath.h"
+#include "design/SvgPath.h"
 #include "fuzz/FuzzInput.h"
 
 #include <QString>
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QPainterPath path = orvane::SVGPath::parse(text);
+    const QPainterPath path = orvane::design::SvgPath::parse(text);
     // The path is drawn into the logo at every size: a point that is not a finite number
     // would spoil the whole drawing.
     for (int i = 0; i < path.elementCount(); ++i) {

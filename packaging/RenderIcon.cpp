@@ -1,7 +1,7 @@
 // Writes the application icon into a hicolor icon theme folder: the scalable SVG and a PNG at
 // each of the usual sizes, all drawn from the logo's own outlines.
-#include "app/design/AF.h"
-#include "app/design/PolaroidMark.h"
+#include "design/Logo.h"
+#include "design/Metrics.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,14 +32,14 @@ int main(int argc, char** argv) {
 
     const QString scalable = root.filePath(QStringLiteral("scalable/apps"));
     if (!QDir().mkpath(scalable) || !writeText(scalable + u'/' + name + QStringLiteral(".svg"),
-                                               orvane::PolaroidMark::iconSVG())) {
+                                               orvane::design::Logo::iconSVG())) {
         std::fprintf(stderr, "orvane-render-icon: cannot write into %s\n", qPrintable(scalable));
         return 1;
     }
-    for (const int side : orvane::AF::size::appIconSides) {
+    for (const int side : orvane::design::Metrics::appIconSides) {
         const QString folder = root.filePath(QStringLiteral("%1x%1/apps").arg(side));
         const QString file = folder + u'/' + name + QStringLiteral(".png");
-        if (!QDir().mkpath(folder) || !orvane::PolaroidMark::iconImage(side).save(file, "PNG")) {
+        if (!QDir().mkpath(folder) || !orvane::design::Logo::iconImage(side).save(file, "PNG")) {
             std::fprintf(stderr, "orvane-render-icon: cannot write %s\n", qPrintable(file));
             return 1;
         }

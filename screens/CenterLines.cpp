@@ -1,8 +1,8 @@
 #include "screens/CenterLines.h"
 
-#include "app/design/AF.h"
 #include "engine/PlacementGeometry.h"
 #include "screens/GuideStroke.h"
+#include "screens/StageMetrics.h"
 
 #include <QPainter>
 
@@ -18,8 +18,8 @@ std::array<QLineF, 2> CenterLines::lines() const {
 void CenterLines::draw(QPainter& painter) const {
     QPen pen = guidePen();
     // Qt counts dashes in pen widths; the width is 1 point, so these are points.
-    pen.setDashPattern({AF::stage::centerDashOn / AF::stage::guideWidth,
-                        AF::stage::centerDashOff / AF::stage::guideWidth});
+    pen.setDashPattern(
+        {stage::centerDashOn / stage::guideWidth, stage::centerDashOff / stage::guideWidth});
     const std::array<QLineF, 2> both = lines();
     painter.save();
     prepareForGuides(painter, pen);

@@ -2,21 +2,22 @@
 
 #include "engine/Mark.h"
 
-#include "app/Environment.h"
-#include "app/design/AF.h"
-#include "app/design/AFButton.h"
-#include "app/design/AFSegmented.h"
-#include "app/design/AFSliderRow.h"
-#include "app/design/AFText.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Font.h"
-#include "app/design/Hairline.h"
-#include "app/design/Label_.h"
-#include "app/design/ReadoutChip.h"
-#include "screens/ErrorLine.h"
+#include "design/Accessibility.h"
+#include "design/Button.h"
+#include "design/ErrorLine.h"
+#include "design/Font.h"
+#include "design/Hairline.h"
+#include "design/Label.h"
+#include "design/LimitedText.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
+#include "design/ProgressBar.h"
+#include "design/ReadoutChip.h"
+#include "design/Segmented.h"
+#include "design/SliderRow.h"
+#include "design/TextLabel.h"
+#include "screens/Environment.h"
 #include "screens/Layouts.h"
-#include "screens/LimitedText.h"
-#include "screens/ProgressBar.h"
 #include "session/Session.h"
 
 #include <QAccessible>
@@ -30,12 +31,28 @@ namespace orvane {
 namespace {
 
 using SnapMode = Session::SnapMode;
-namespace panel = AF::panel;
+// The control panel, in points.
+namespace panel {
+constexpr qreal topPadding = 12;
+constexpr qreal sectionPaddingX = 4;
+constexpr qreal sectionPaddingY = 18;
+constexpr qreal sectionSpacing = 10;
+constexpr qreal minimumGap = 12; // the least room above the stamp section
+constexpr qreal sizeTop = 14;
+constexpr qreal noteTop = 2;
+constexpr qreal positionSpacing = 8;
+constexpr qreal snapTop = 4;
+constexpr qreal snapSpacing = 10;
+constexpr qreal snapWidth = 180;
+constexpr qreal stepsTop = 10;
+constexpr qreal stepsSpacing = 10;
+constexpr qreal progressTop = 6;
+} // namespace panel
 
 // Primary and secondary buttons keep this room above and below their face for the hover lift;
 // the stamp section takes it out of its padding and spacing so that the faces sit where they
 // should.
-constexpr int buttonLiftRoom = static_cast<int>(AF::size::buttonLift);
+constexpr int buttonLiftRoom = static_cast<int>(design::Metrics::buttonLift);
 
 // A section: an optional small-caps title over the content, padded all round.
 QWidget* section(const QString& title, const std::vector<QWidget*>& content,
@@ -46,7 +63,7 @@ QWidget* section(const QString& title, const std::vector<QWidget*>& content,
     layout->setContentsMargins(points(panel::sectionPaddingX), paddingTop,
                                points(panel::sectionPaddingX), paddingBottom);
     if (!title.isEmpty()) {
-        layout->addWidget(new Label_(title, AF::muted), 0, Qt::AlignLeft);
+        layout->addWidget(new design::Label(title, design::Palette::muted), 0, Qt::AlignLeft);
     }
     for (QWidget* child : content) {
         layout->addWidget(child);
@@ -72,19 +89,19 @@ QString oneDecimal(double value) {
 ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
-    Accessibility::setRole(this, QAccessible::Pane);
+    design::Accessibility::setRole(this, QAccessible::Pane);
     auto* layout = column(this, 0);
     layout->setContentsMargins(0, points(panel::topPadding), 0, 0);
     layout->addWidget(makeMarkSection());
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(makeLookSection());
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(makePositionSection());
     layout->addSpacing(points(panel::minimumGap));
     layout->addStretch(1);
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(makeStampSection());
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(makeWrittenSection());
 
     Session& session = session_;
@@ -169,18 +186,20 @@ double ControlPanel::progress() const {
 QWidget* ControlPanel::makeMarkSection() {
     auto* nameRow = new QWidget;
     auto* layout = row(nameRow, -1);
-    markName_ = new LimitedText({}, Font::afBody(), AF::ink, 1, Qt::ElideMiddle);
+    markName_ =
+        new design::LimitedText({}, design::Font::body(), design::Palette::ink, 1, Qt::ElideMiddle);
     markName_->setAccessibleName(QStringLiteral("Mark file"));
-    drawn_ = new Label_({}, AF::muted);
+    drawn_ = new design::Label({}, design::Palette::muted);
     drawn_->setAccessibleName(QStringLiteral("Mark drawn as"));
     layout->addWidget(markName_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(drawn_, 0, Qt::AlignVCenter);
 
-    color_ = AFSegmented::of<MarkColor>({allMarkColors.begin(), allMarkColors.end()},
-                                        [](const MarkColor& color) { return colorTitle(color); });
+    color_ =
+        design::Segmented::of<MarkColor>({allMarkColors.begin(), allMarkColors.end()},
+                                         [](const MarkColor& color) { return colorTitle(color); });
     color_->setAccessibleName(QStringLiteral("Mark color"));
-    connect(color_, &AFSegmented::selected, this, [this](const QVariant& option) {
+    connect(color_, &design::Segmented::selected, this, [this](const QVariant& option) {
         const auto color = option.value<MarkColor>();
         edit([color](Placement& p) { p.color = color; });
     });
@@ -188,21 +207,21 @@ QWidget* ControlPanel::makeMarkSection() {
 }
 
 QWidget* ControlPanel::makeLookSection() {
-    opacity_ = new AFSliderRow(QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"));
-    size_ = new AFSliderRow(QStringLiteral("Size"), 2, 100, QStringLiteral("%"));
+    opacity_ = new design::SliderRow(QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"));
+    size_ = new design::SliderRow(QStringLiteral("Size"), 2, 100, QStringLiteral("%"));
     opacity_->slider()->setAccessibleName(QStringLiteral("Opacity"));
     size_->slider()->setAccessibleName(QStringLiteral("Size"));
-    sizeNote_ = new AFText(
+    sizeNote_ = new design::TextLabel(
         QStringLiteral("Size is the mark's long side as a share of the photo's short edge."),
-        Font::afMeta(), AF::text3);
+        design::Font::meta(), design::Palette::text3);
     sizeNote_->setWordWrap(true);
 
-    connect(opacity_, &AFSliderRow::valueChanged, this,
+    connect(opacity_, &design::SliderRow::valueChanged, this,
             [this](double v) { edit([v](Placement& p) { p.opacity = v / 100; }); });
-    connect(size_, &AFSliderRow::valueChanged, this,
+    connect(size_, &design::SliderRow::valueChanged, this,
             [this](double v) { edit([v](Placement& p) { p.sizePercent = v; }); });
-    connect(opacity_, &AFSliderRow::editingChanged, this, &ControlPanel::editing);
-    connect(size_, &AFSliderRow::editingChanged, this, &ControlPanel::editing);
+    connect(opacity_, &design::SliderRow::editingChanged, this, &ControlPanel::editing);
+    connect(size_, &design::SliderRow::editingChanged, this, &ControlPanel::editing);
 
     return section({}, {opacity_, below(size_, points(panel::sizeTop)),
                         below(sizeNote_, points(panel::noteTop))});
@@ -211,12 +230,12 @@ QWidget* ControlPanel::makeLookSection() {
 QWidget* ControlPanel::makePositionSection() {
     auto* readout = new QWidget;
     auto* top = row(readout, points(panel::positionSpacing));
-    x_ = new ReadoutChip({}, QStringLiteral("x"));
-    y_ = new ReadoutChip({}, QStringLiteral("y"));
+    x_ = new design::ReadoutChip({}, QStringLiteral("x"));
+    y_ = new design::ReadoutChip({}, QStringLiteral("y"));
     x_->setAccessibleName(QStringLiteral("Horizontal position"));
     y_->setAccessibleName(QStringLiteral("Vertical position"));
-    undo_ = new AFButton(QStringLiteral("Undo"), AFButtonKind::quiet);
-    redo_ = new AFButton(QStringLiteral("Redo"), AFButtonKind::quiet);
+    undo_ = new design::Button(QStringLiteral("Undo"), design::ButtonKind::quiet);
+    redo_ = new design::Button(QStringLiteral("Redo"), design::ButtonKind::quiet);
     undo_->setAccessibleName(QStringLiteral("Undo"));
     redo_->setAccessibleName(QStringLiteral("Redo"));
     top->addWidget(x_, 0, Qt::AlignVCenter);
@@ -228,25 +247,25 @@ QWidget* ControlPanel::makePositionSection() {
     auto* snapping = new QWidget;
     auto* bottom = row(snapping, points(panel::snapSpacing));
     bottom->setContentsMargins(0, points(panel::snapTop), 0, 0);
-    snap_ = AFSegmented::of<SnapMode>({Session::allSnapModes.begin(), Session::allSnapModes.end()},
-                                      [](const SnapMode& mode) {
-                                          switch (mode) {
-                                          case SnapMode::grid:
-                                              return QStringLiteral("Grid");
-                                          case SnapMode::center:
-                                              return QStringLiteral("Center");
-                                          case SnapMode::free:
-                                              break;
-                                          }
-                                          return QStringLiteral("Free");
-                                      });
+    snap_ = design::Segmented::of<SnapMode>(
+        {Session::allSnapModes.begin(), Session::allSnapModes.end()}, [](const SnapMode& mode) {
+            switch (mode) {
+            case SnapMode::grid:
+                return QStringLiteral("Grid");
+            case SnapMode::center:
+                return QStringLiteral("Center");
+            case SnapMode::free:
+                break;
+            }
+            return QStringLiteral("Free");
+        });
     snap_->setFixedWidth(points(panel::snapWidth));
     snap_->setAccessibleName(QStringLiteral("Snapping"));
     snap_->setToolTip(QStringLiteral("G cycles. Grid snaps the mark's center or nearest edge to "
                                      "the lines. Center pulls the mark onto the photo's midlines "
                                      "when it comes close."));
-    grid_ = AFSegmented::of<double>({Session::gridSteps.begin(), Session::gridSteps.end()},
-                                    [](const double& step) { return gridStepTitle(step); });
+    grid_ = design::Segmented::of<double>({Session::gridSteps.begin(), Session::gridSteps.end()},
+                                          [](const double& step) { return gridStepTitle(step); });
     // Takes whatever width the snapping control leaves, even less than its titles would like.
     grid_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     grid_->setAccessibleName(QStringLiteral("Grid cell size"));
@@ -258,24 +277,25 @@ QWidget* ControlPanel::makePositionSection() {
     Session& session = session_;
     connect(undo_, &QAbstractButton::clicked, &session, &Session::undo);
     connect(redo_, &QAbstractButton::clicked, &session, &Session::redo);
-    connect(snap_, &AFSegmented::selected, &session,
+    connect(snap_, &design::Segmented::selected, &session,
             [&session](const QVariant& option) { session.setSnap(option.value<SnapMode>()); });
-    connect(grid_, &AFSegmented::selected, &session,
+    connect(grid_, &design::Segmented::selected, &session,
             [&session](const QVariant& option) { session.setGridStep(option.value<double>()); });
 
     return section(QStringLiteral("Position"), {readout, snapping});
 }
 
 QWidget* ControlPanel::makeStampSection() {
-    stamp_ = new AFButton(QStringLiteral("Stamp and Next"), AFButtonKind::primary, true);
+    stamp_ =
+        new design::Button(QStringLiteral("Stamp and Next"), design::ButtonKind::primary, true);
     stamp_->setAccessoryText(QStringLiteral("Return"));
     stamp_->setAccessibleName(QStringLiteral("Stamp and Next"));
 
     auto* steps = new QWidget;
     auto* layout = row(steps, points(panel::stepsSpacing));
     layout->setContentsMargins(0, points(panel::stepsTop) - 2 * buttonLiftRoom, 0, 0);
-    back_ = new AFButton(QStringLiteral("Back"), AFButtonKind::secondary, true);
-    skip_ = new AFButton(QStringLiteral("Skip"), AFButtonKind::secondary, true);
+    back_ = new design::Button(QStringLiteral("Back"), design::ButtonKind::secondary, true);
+    skip_ = new design::Button(QStringLiteral("Skip"), design::ButtonKind::secondary, true);
     back_->setAccessibleName(QStringLiteral("Back"));
     skip_->setAccessibleName(QStringLiteral("Skip"));
     back_->setToolTip(commandKeyHint(QStringLiteral("Left")));
@@ -297,17 +317,17 @@ QWidget* ControlPanel::makeStampSection() {
 QWidget* ControlPanel::makeWrittenSection() {
     auto* counts = new QWidget;
     auto* layout = row(counts, -1);
-    written_ = new ReadoutChip({}, {});
+    written_ = new design::ReadoutChip({}, {});
     written_->setAccessibleName(QStringLiteral("Written"));
-    error_ = new ErrorLine;
-    pending_ = new AFText({}, Font::afMeta(), AF::muted);
+    error_ = new design::ErrorLine;
+    pending_ = new design::TextLabel({}, design::Font::meta(), design::Palette::muted);
     pending_->setAccessibleName(QStringLiteral("Pending writes"));
     layout->addWidget(written_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(error_, 0, Qt::AlignVCenter);
     layout->addWidget(pending_, 0, Qt::AlignVCenter);
 
-    progressBar_ = new ProgressBar;
+    progressBar_ = new design::ProgressBar;
     return section(QStringLiteral("Written"),
                    {counts, below(progressBar_, points(panel::progressTop))});
 }

@@ -9,15 +9,17 @@
 
 namespace orvane {
 
-class AFButton;
-class AFSegmented;
-class AFSliderRow;
-class AFText;
+namespace design {
+class Button;
+class Segmented;
+class SliderRow;
+class TextLabel;
 class ErrorLine;
-class Label_;
+class Label;
 class LimitedText;
 class ProgressBar;
 class ReadoutChip;
+} // namespace design
 class Session;
 struct Environment;
 
@@ -46,25 +48,25 @@ public:
     static QString commandKeyHint(const QString& key);
 
     // The parts, for tests and the gallery.
-    LimitedText* markName() const { return markName_; }
-    Label_* drawnLabel() const { return drawn_; }
-    AFSegmented* colorControl() const { return color_; }
-    AFSliderRow* opacityRow() const { return opacity_; }
-    AFSliderRow* sizeRow() const { return size_; }
-    AFText* sizeNote() const { return sizeNote_; }
-    ReadoutChip* xChip() const { return x_; }
-    ReadoutChip* yChip() const { return y_; }
-    AFButton* undoButton() const { return undo_; }
-    AFButton* redoButton() const { return redo_; }
-    AFSegmented* snapControl() const { return snap_; }
-    AFSegmented* gridControl() const { return grid_; }
-    AFButton* stampButton() const { return stamp_; }
-    AFButton* backButton() const { return back_; }
-    AFButton* skipButton() const { return skip_; }
-    ReadoutChip* writtenChip() const { return written_; }
-    ErrorLine* errorLine() const { return error_; }
-    AFText* pendingText() const { return pending_; }
-    ProgressBar* progressBar() const { return progressBar_; }
+    design::LimitedText* markName() const { return markName_; }
+    design::Label* drawnLabel() const { return drawn_; }
+    design::Segmented* colorControl() const { return color_; }
+    design::SliderRow* opacityRow() const { return opacity_; }
+    design::SliderRow* sizeRow() const { return size_; }
+    design::TextLabel* sizeNote() const { return sizeNote_; }
+    design::ReadoutChip* xChip() const { return x_; }
+    design::ReadoutChip* yChip() const { return y_; }
+    design::Button* undoButton() const { return undo_; }
+    design::Button* redoButton() const { return redo_; }
+    design::Segmented* snapControl() const { return snap_; }
+    design::Segmented* gridControl() const { return grid_; }
+    design::Button* stampButton() const { return stamp_; }
+    design::Button* backButton() const { return back_; }
+    design::Button* skipButton() const { return skip_; }
+    design::ReadoutChip* writtenChip() const { return written_; }
+    design::ErrorLine* errorLine() const { return error_; }
+    design::TextLabel* pendingText() const { return pending_; }
+    design::ProgressBar* progressBar() const { return progressBar_; }
 
 private:
     QWidget* makeMarkSection();
@@ -86,25 +88,25 @@ private:
     void showWritten();
 
     Session& session_;
-    LimitedText* markName_ = nullptr;
-    Label_* drawn_ = nullptr;
-    AFSegmented* color_ = nullptr;
-    AFSliderRow* opacity_ = nullptr;
-    AFSliderRow* size_ = nullptr;
-    AFText* sizeNote_ = nullptr;
-    ReadoutChip* x_ = nullptr;
-    ReadoutChip* y_ = nullptr;
-    AFButton* undo_ = nullptr;
-    AFButton* redo_ = nullptr;
-    AFSegmented* snap_ = nullptr;
-    AFSegmented* grid_ = nullptr;
-    AFButton* stamp_ = nullptr;
-    AFButton* back_ = nullptr;
-    AFButton* skip_ = nullptr;
-    ReadoutChip* written_ = nullptr;
-    ErrorLine* error_ = nullptr;
-    AFText* pending_ = nullptr;
-    ProgressBar* progressBar_ = nullptr;
+    design::LimitedText* markName_ = nullptr;
+    design::Label* drawn_ = nullptr;
+    design::Segmented* color_ = nullptr;
+    design::SliderRow* opacity_ = nullptr;
+    design::SliderRow* size_ = nullptr;
+    design::TextLabel* sizeNote_ = nullptr;
+    design::ReadoutChip* x_ = nullptr;
+    design::ReadoutChip* y_ = nullptr;
+    design::Button* undo_ = nullptr;
+    design::Button* redo_ = nullptr;
+    design::Segmented* snap_ = nullptr;
+    design::Segmented* grid_ = nullptr;
+    design::Button* stamp_ = nullptr;
+    design::Button* back_ = nullptr;
+    design::Button* skip_ = nullptr;
+    design::ReadoutChip* written_ = nullptr;
+    design::ErrorLine* error_ = nullptr;
+    design::TextLabel* pending_ = nullptr;
+    design::ProgressBar* progressBar_ = nullptr;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "screens/CropMarks.h"
 
-#include "app/design/AF.h"
+#include "design/Palette.h"
+#include "screens/StageMetrics.h"
 
 #include <QPainter>
 
@@ -25,10 +26,10 @@ std::vector<QLineF> CropMarks::segments() const {
 }
 
 void CropMarks::draw(QPainter& painter) const {
-    QPen pen(AF::color(AF::ink), AF::stage::guideWidth);
+    QPen pen(design::Palette::color(design::Palette::ink), stage::guideWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    pen.setMiterLimit(AF::stage::guideMiterLimit);
+    pen.setMiterLimit(stage::guideMiterLimit);
     painter.save();
     painter.setPen(pen);
     const std::vector<QLineF> lines = segments();

@@ -1,23 +1,24 @@
 #include "screens/DoneView.h"
 
-#include "app/Environment.h"
-#include "app/HeaderButtons.h"
-#include "app/design/AF.h"
-#include "app/design/AFButton.h"
-#include "app/design/AFNumber.h"
-#include "app/design/AFPanel.h"
-#include "app/design/AFText.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Brand.h"
-#include "app/design/Font.h"
-#include "app/design/Label_.h"
-#include "app/design/Shapes.h"
+#include "design/Accessibility.h"
+#include "design/Brand.h"
+#include "design/Button.h"
+#include "design/Font.h"
+#include "design/Label.h"
+#include "design/Metrics.h"
+#include "design/NumberLabel.h"
+#include "design/Palette.h"
+#include "design/Panel.h"
+#include "design/Shapes.h"
+#include "design/Spinner.h"
+#include "design/TextLabel.h"
+#include "design/WarningRow.h"
+#include "platform/Revealer.h"
 #include "screens/CardPage.h"
 #include "screens/DefaultButton.h"
+#include "screens/Environment.h"
+#include "screens/HeaderButtons.h"
 #include "screens/Layouts.h"
-#include "screens/Revealer.h"
-#include "screens/Spinner.h"
-#include "screens/WarningRow.h"
 #include "session/Session.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ constexpr int pendingSpacing = 8;
 constexpr int actionSpacing = 10;
 // Primary and secondary buttons keep this room above and below their face for the hover lift;
 // the actions row takes it out of its spacing so that the faces sit where they should.
-constexpr int buttonLiftRoom = static_cast<int>(AF::size::buttonLift);
+constexpr int buttonLiftRoom = static_cast<int>(design::Metrics::buttonLift);
 
 // A row of the card with the card's spacing above it, so that a hidden row leaves no gap.
 QWidget* spaced(QWidget* content, int top = rowSpacing) {
@@ -60,7 +61,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(Shapes::continuousRect(rect(), countRadius), AF::color(AF::putty));
+        painter.fillPath(design::Shapes::continuousRect(rect(), countRadius),
+                         design::Palette::color(design::Palette::putty));
     }
 };
 
@@ -74,19 +76,19 @@ DoneView::DoneView(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session)
     , revealer_(environment.revealer) {
-    card_ = new AFPanel(AF::paperRaised, AF::ink, cardRadius);
+    card_ = new design::Panel(design::Palette::paperRaised, design::Palette::ink, cardRadius);
     card_->setFixedWidth(cardWidth);
     auto* inside = column(card_, 0);
     inside->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding - buttonLiftRoom);
     inside->addWidget(makeHeader(environment));
     inside->addWidget(spaced(makeCountBox()));
     inside->addWidget(spaced(makeStatus()));
-    error_ = new WarningRow;
+    error_ = new design::WarningRow;
     inside->addWidget(spaced(error_));
     inside->addWidget(spaced(makeActions(), rowSpacing - buttonLiftRoom));
 
     placeCard(this, card_, 0);
-    Accessibility::setRole(this, QAccessible::Pane);
+    design::Accessibility::setRole(this, QAccessible::Pane);
 
     Session& session = session_;
     connect(back_, &QAbstractButton::clicked, &session, &Session::back);
@@ -118,7 +120,7 @@ QWidget* DoneView::makeHeader(Environment& environment) {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new Brand, 0, Qt::AlignVCenter);
+    row->addWidget(new design::Brand, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addWidget(new HeaderButtons(environment), 0, Qt::AlignVCenter);
     return header;
@@ -128,13 +130,14 @@ QWidget* DoneView::makeCountBox() {
     auto* box = new CountBox;
     auto* layout = column(box, countSpacing);
     layout->setContentsMargins(countPaddingX, countPaddingY, countPaddingX, countPaddingY);
-    layout->addWidget(new Label_(QStringLiteral("Written"), AF::muted));
+    layout->addWidget(new design::Label(QStringLiteral("Written"), design::Palette::muted));
 
-    written_ = new AFNumber({}, Font::afDisplay(), AF::ink);
-    ofTotal_ = new AFNumber({}, Font::afTitle(), AF::muted);
+    written_ = new design::NumberLabel({}, design::Font::display(), design::Palette::ink);
+    ofTotal_ = new design::NumberLabel({}, design::Font::title(), design::Palette::muted);
     // Both numbers on the display number's baseline.
-    const int baselineDrop = static_cast<int>(std::round(QFontMetricsF(Font::afDisplay()).ascent() -
-                                                         QFontMetricsF(Font::afTitle()).ascent()));
+    const int baselineDrop =
+        static_cast<int>(std::round(QFontMetricsF(design::Font::display()).ascent() -
+                                    QFontMetricsF(design::Font::title()).ascent()));
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(countGap);
@@ -152,7 +155,7 @@ QWidget* DoneView::makeCountBox() {
 QWidget* DoneView::makeStatus() {
     auto* status = new QWidget;
     auto* layout = column(status, 0);
-    where_ = new AFText({}, Font::afBody(), AF::muted);
+    where_ = new design::TextLabel({}, design::Font::body(), design::Palette::muted);
     where_->setWordWrap(true);
     layout->addWidget(where_);
 
@@ -160,8 +163,8 @@ QWidget* DoneView::makeStatus() {
     auto* row = new QHBoxLayout(pending_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(pendingSpacing);
-    spinner_ = new Spinner(AF::accent);
-    pendingText_ = new AFText({}, Font::afBody(), AF::muted);
+    spinner_ = new design::Spinner(design::Palette::accent);
+    pendingText_ = new design::TextLabel({}, design::Font::body(), design::Palette::muted);
     row->addWidget(spinner_, 0, Qt::AlignVCenter);
     row->addWidget(pendingText_, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -174,9 +177,9 @@ QWidget* DoneView::makeActions() {
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(actionSpacing);
-    back_ = new AFButton(QStringLiteral("Back"), AFButtonKind::secondary);
-    done_ = new AFButton(QStringLiteral("Done"), AFButtonKind::secondary);
-    reveal_ = new AFButton(revealTitle(), AFButtonKind::primary);
+    back_ = new design::Button(QStringLiteral("Back"), design::ButtonKind::secondary);
+    done_ = new design::Button(QStringLiteral("Done"), design::ButtonKind::secondary);
+    reveal_ = new design::Button(revealTitle(), design::ButtonKind::primary);
     row->addWidget(back_, 0, Qt::AlignVCenter);
     row->addWidget(done_, 0, Qt::AlignVCenter);
     row->addStretch(1);

@@ -5,14 +5,16 @@
 
 namespace orvane {
 
-class AFButton;
-class AFNumber;
-class AFPanel;
-class AFText;
-class Revealer;
-class Session;
+namespace design {
+class Button;
+class NumberLabel;
+class Panel;
+class TextLabel;
 class Spinner;
 class WarningRow;
+} // namespace design
+class Revealer;
+class Session;
 struct Environment;
 
 // The screen of the done phase: a summary card with how many copies were written, where they
@@ -46,17 +48,17 @@ public:
     static QString whereSentence(const QString& outputFolder);
 
     // The parts, for tests and the gallery.
-    AFPanel* card() const { return card_; }
-    AFNumber* writtenNumber() const { return written_; }
-    AFNumber* ofTotal() const { return ofTotal_; }
-    AFText* whereText() const { return where_; }
+    design::Panel* card() const { return card_; }
+    design::NumberLabel* writtenNumber() const { return written_; }
+    design::NumberLabel* ofTotal() const { return ofTotal_; }
+    design::TextLabel* whereText() const { return where_; }
     QWidget* pendingRow() const { return pending_; }
-    Spinner* spinner() const { return spinner_; }
-    AFText* pendingText() const { return pendingText_; }
-    WarningRow* errorRow() const { return error_; }
-    AFButton* backButton() const { return back_; }
-    AFButton* doneButton() const { return done_; }
-    AFButton* revealButton() const { return reveal_; }
+    design::Spinner* spinner() const { return spinner_; }
+    design::TextLabel* pendingText() const { return pendingText_; }
+    design::WarningRow* errorRow() const { return error_; }
+    design::Button* backButton() const { return back_; }
+    design::Button* doneButton() const { return done_; }
+    design::Button* revealButton() const { return reveal_; }
 
 private:
     QWidget* makeHeader(Environment& environment);
@@ -68,17 +70,17 @@ private:
 
     Session& session_;
     Revealer* revealer_;
-    AFPanel* card_ = nullptr;
-    AFNumber* written_ = nullptr;
-    AFNumber* ofTotal_ = nullptr;
-    AFText* where_ = nullptr;
+    design::Panel* card_ = nullptr;
+    design::NumberLabel* written_ = nullptr;
+    design::NumberLabel* ofTotal_ = nullptr;
+    design::TextLabel* where_ = nullptr;
     QWidget* pending_ = nullptr;
-    Spinner* spinner_ = nullptr;
-    AFText* pendingText_ = nullptr;
-    WarningRow* error_ = nullptr;
-    AFButton* back_ = nullptr;
-    AFButton* done_ = nullptr;
-    AFButton* reveal_ = nullptr;
+    design::Spinner* spinner_ = nullptr;
+    design::TextLabel* pendingText_ = nullptr;
+    design::WarningRow* error_ = nullptr;
+    design::Button* back_ = nullptr;
+    design::Button* done_ = nullptr;
+    design::Button* reveal_ = nullptr;
 };
 
 } // namespace orvane

@@ -1,9 +1,10 @@
 #include "screens/FilenameField.h"
 
-#include "app/design/AF.h"
-#include "app/design/Font.h"
-#include "app/design/Shapes.h"
-#include "app/design/Theme.h"
+#include "design/Font.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
+#include "design/Shapes.h"
+#include "design/Theme.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -26,14 +27,15 @@ constexpr int innerMarginY = 1;
 FilenameField::FilenameField(QWidget* parent)
     : QLineEdit(parent) {
     setFrame(false);
-    setFont(Font::afBody());
+    setFont(design::Font::body());
     setPlaceholderText(QCoreApplication::translate("SetupView", "{name}"));
     setTextMargins(paddingX - innerMarginX, paddingY - innerMarginY, paddingX - innerMarginX,
                    paddingY - innerMarginY);
     setMaximumWidth(maximumWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    connect(&Theme::instance(), &Theme::schemeChanged, this, &FilenameField::applyColors);
+    connect(&design::Theme::instance(), &design::Theme::schemeChanged, this,
+            &FilenameField::applyColors);
     applyColors();
 }
 
@@ -41,10 +43,10 @@ void FilenameField::applyColors() {
     QPalette p = palette();
     // The rounded fill is drawn here; the style's own panel stays transparent.
     p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Text, AF::color(AF::ink));
-    p.setColor(QPalette::PlaceholderText, AF::color(AF::text3));
-    p.setColor(QPalette::Highlight, AF::color(AF::accent));
-    p.setColor(QPalette::HighlightedText, AF::color(AF::paperRaised));
+    p.setColor(QPalette::Text, design::Palette::color(design::Palette::ink));
+    p.setColor(QPalette::PlaceholderText, design::Palette::color(design::Palette::text3));
+    p.setColor(QPalette::Highlight, design::Palette::color(design::Palette::accent));
+    p.setColor(QPalette::HighlightedText, design::Palette::color(design::Palette::paperRaised));
     setPalette(p);
 }
 
@@ -69,8 +71,11 @@ void FilenameField::paintEvent(QPaintEvent* event) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
-        painter.fillPath(Shapes::continuousRect(box, radius), AF::color(AF::paperRaised));
-        Shapes::strokeInside(painter, box, radius, AF::color(AF::muted), AF::lineWidth(painter));
+        painter.fillPath(design::Shapes::continuousRect(box, radius),
+                         design::Palette::color(design::Palette::paperRaised));
+        design::Shapes::strokeInside(painter, box, radius,
+                                     design::Palette::color(design::Palette::muted),
+                                     design::Metrics::lineWidth(painter));
     }
     QLineEdit::paintEvent(event);
 }

@@ -1,6 +1,6 @@
 #include "screens/GuideStroke.h"
 
-#include "app/design/AF.h"
+#include "screens/StageMetrics.h"
 
 #include <QPainter>
 
@@ -8,11 +8,11 @@ namespace orvane {
 
 QPen guidePen() {
     QColor white(Qt::white);
-    white.setAlphaF(AF::stage::guideOpacity);
-    QPen pen(white, AF::stage::guideWidth);
+    white.setAlphaF(stage::guideOpacity);
+    QPen pen(white, stage::guideWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    pen.setMiterLimit(AF::stage::guideMiterLimit);
+    pen.setMiterLimit(stage::guideMiterLimit);
     return pen;
 }
 

@@ -1,13 +1,13 @@
 #include "screens/HelpSheet.h"
 
-#include "app/design/AF.h"
-#include "app/design/AFButton.h"
-#include "app/design/AFNumber.h"
-#include "app/design/AFText.h"
-#include "app/design/Brand.h"
-#include "app/design/Font.h"
-#include "app/design/Hairline.h"
-#include "app/design/Label_.h"
+#include "design/Brand.h"
+#include "design/Button.h"
+#include "design/Font.h"
+#include "design/Hairline.h"
+#include "design/Label.h"
+#include "design/NumberLabel.h"
+#include "design/Palette.h"
+#include "design/TextLabel.h"
 #include "screens/Layouts.h"
 #include "session/Session.h"
 
@@ -19,7 +19,19 @@
 namespace orvane {
 namespace {
 
-namespace help = AF::help;
+// The help card, in points.
+namespace help {
+constexpr qreal width = 560;
+constexpr qreal padding = 32;
+constexpr qreal blockSpacing = 22;
+constexpr qreal stepSpacing = 14;
+constexpr qreal stepColumnGap = 14;
+constexpr qreal stepNumberTop = 3;
+constexpr qreal stepTextSpacing = 4;
+constexpr qreal keyLineSpacing = 6;
+constexpr qreal keyColumnGap = 12;
+constexpr qreal keyColumnWidth = 118;
+} // namespace help
 
 } // namespace
 
@@ -36,7 +48,7 @@ HelpSheet::HelpSheet(Session& session, QWidget* parent)
                                points(help::padding));
     layout->addWidget(header());
     layout->addWidget(stepsBlock());
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(keysBlock());
     layout->addWidget(footer());
 
@@ -99,9 +111,10 @@ QWidget* HelpSheet::header() {
     auto* block = new QWidget;
     auto* row = new QHBoxLayout(block);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new Brand, 0, Qt::AlignVCenter);
+    row->addWidget(new design::Brand, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(new Label_(QStringLiteral("How it works"), AF::muted), 0, Qt::AlignVCenter);
+    row->addWidget(new design::Label(QStringLiteral("How it works"), design::Palette::muted), 0,
+                   Qt::AlignVCenter);
     return block;
 }
 
@@ -111,7 +124,8 @@ QWidget* HelpSheet::stepsBlock() {
     for (const Step& step : steps()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(points(help::stepColumnGap));
-        auto* number = new AFNumber(step.number, Font::afLabel(), AF::accent);
+        auto* number =
+            new design::NumberLabel(step.number, design::Font::label(), design::Palette::accent);
         auto* numberBox = new QVBoxLayout;
         numberBox->setContentsMargins(0, points(help::stepNumberTop), 0, 0);
         numberBox->addWidget(number);
@@ -119,8 +133,9 @@ QWidget* HelpSheet::stepsBlock() {
         row->addLayout(numberBox);
         auto* words = new QVBoxLayout;
         words->setSpacing(points(help::stepTextSpacing));
-        words->addWidget(new AFText(step.title, Font::afUI(), AF::ink));
-        auto* text = new AFText(step.text, Font::afMeta(), AF::muted);
+        words->addWidget(
+            new design::TextLabel(step.title, design::Font::ui(), design::Palette::ink));
+        auto* text = new design::TextLabel(step.text, design::Font::meta(), design::Palette::muted);
         text->setWordWrap(true);
         words->addWidget(text);
         row->addLayout(words, 1);
@@ -132,13 +147,14 @@ QWidget* HelpSheet::stepsBlock() {
 QWidget* HelpSheet::keysBlock() {
     auto* block = new QWidget;
     auto* layout = column(block, help::keyLineSpacing);
-    layout->addWidget(new Label_(QStringLiteral("Keys"), AF::muted));
+    layout->addWidget(new design::Label(QStringLiteral("Keys"), design::Palette::muted));
     for (const auto& [key, description] : keys()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(points(help::keyColumnGap));
-        auto* keyLabel = new AFText(key, Font::afKeyLabel(), AF::ink);
+        auto* keyLabel = new design::TextLabel(key, design::Font::keyLabel(), design::Palette::ink);
         keyLabel->setFixedWidth(points(help::keyColumnWidth));
-        auto* text = new AFText(description, Font::afMeta(), AF::muted);
+        auto* text =
+            new design::TextLabel(description, design::Font::meta(), design::Palette::muted);
         row->addWidget(keyLabel, 0, Qt::AlignBaseline);
         row->addWidget(text, 1, Qt::AlignBaseline);
         layout->addLayout(row);
@@ -151,13 +167,13 @@ QWidget* HelpSheet::footer() {
     auto* block = new QWidget;
     auto* row = new QHBoxLayout(block);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(
-        new AFText(QCoreApplication::translate(
-                       "HelpSheet", "This card is behind the ? button and the Help menu."),
-                   Font::afMeta(), AF::text3),
-        0, Qt::AlignVCenter);
+    row->addWidget(new design::TextLabel(
+                       QCoreApplication::translate(
+                           "HelpSheet", "This card is behind the ? button and the Help menu."),
+                       design::Font::meta(), design::Palette::text3),
+                   0, Qt::AlignVCenter);
     row->addStretch(1);
-    gotIt_ = new AFButton(QStringLiteral("Got It"), AFButtonKind::primary);
+    gotIt_ = new design::Button(QStringLiteral("Got It"), design::ButtonKind::primary);
     gotIt_->setDefault(true);
     gotIt_->setAutoDefault(true);
     row->addWidget(gotIt_, 0, Qt::AlignVCenter);
@@ -166,7 +182,7 @@ QWidget* HelpSheet::footer() {
 
 void HelpSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), AF::color(AF::paper));
+    painter.fillRect(rect(), design::Palette::color(design::Palette::paper));
 }
 
 } // namespace orvane

@@ -7,7 +7,9 @@
 
 namespace orvane {
 
-class AFButton;
+namespace design {
+class Button;
+} // namespace design
 class Session;
 
 // The help card: the workflow in three steps and the review's keys. "Got It" closes it for
@@ -35,7 +37,7 @@ public:
 #endif
     }
 
-    AFButton* gotItButton() const {
+    design::Button* gotItButton() const {
         return gotIt_;
     }
     // The widgets of the keys table, row by row: the key label and the description.
@@ -53,7 +55,7 @@ private:
     QWidget* footer();
 
     Session& session_;
-    AFButton* gotIt_ = nullptr;
+    design::Button* gotIt_ = nullptr;
     std::vector<std::pair<QWidget*, QWidget*>> keyWidgets_;
 };
 

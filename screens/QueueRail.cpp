@@ -1,19 +1,20 @@
 #include "screens/QueueRail.h"
 
-#include "app/Environment.h"
-#include "app/HeaderButtons.h"
-#include "app/design/AF.h"
-#include "app/design/AFButton.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Brand.h"
-#include "app/design/Font.h"
-#include "app/design/Hairline.h"
-#include "app/design/Label_.h"
-#include "app/design/ReadoutChip.h"
+#include "design/Accessibility.h"
+#include "design/Brand.h"
+#include "design/Button.h"
+#include "design/Font.h"
+#include "design/Hairline.h"
+#include "design/Label.h"
+#include "design/LimitedText.h"
+#include "design/Palette.h"
+#include "design/ReadoutChip.h"
+#include "screens/Environment.h"
+#include "screens/HeaderButtons.h"
 #include "screens/Layouts.h"
-#include "screens/LimitedText.h"
 #include "screens/QueueModel.h"
 #include "screens/QueueRowDelegate.h"
+#include "screens/RailMetrics.h"
 #include "session/Session.h"
 
 #include <QAccessible>
@@ -29,7 +30,7 @@
 namespace orvane {
 namespace {
 
-using namespace AF::rail;
+using namespace rail;
 
 QHBoxLayout* row(QWidget* owner, int left, int top, int right, int bottom) {
     auto* layout = new QHBoxLayout(owner);
@@ -54,8 +55,8 @@ QString folderName(const QString& folder) {
 QueueRail::QueueRail(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
-    Accessibility::setRole(this, QAccessible::Pane);
-    setFixedWidth(points(AF::rail::width));
+    design::Accessibility::setRole(this, QAccessible::Pane);
+    setFixedWidth(points(rail::width));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -63,7 +64,7 @@ QueueRail::QueueRail(Environment& environment, QWidget* parent)
     column->addWidget(makeQueueHeader());
     column->addWidget(makeList(), 1);
     column->addSpacing(points(hairlineGap));
-    column->addWidget(new Hairline);
+    column->addWidget(new design::Hairline);
     column->addSpacing(points(hairlineGap));
     column->addWidget(makeOutputBlock());
 
@@ -90,7 +91,7 @@ QWidget* QueueRail::makeTopRow(Environment& environment) {
     auto* top = new QWidget;
     auto* layout = row(top, points(sidePadding), points(topPadding), points(sidePadding), 0);
     header_ = new HeaderButtons(environment);
-    layout->addWidget(new Brand, 0, Qt::AlignVCenter);
+    layout->addWidget(new design::Brand, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(header_, 0, Qt::AlignVCenter);
     return top;
@@ -99,8 +100,9 @@ QWidget* QueueRail::makeTopRow(Environment& environment) {
 QWidget* QueueRail::makeQueueHeader() {
     auto* header = new QWidget;
     auto* layout = row(header, 0, points(headerTop), 0, points(headerBottom));
-    count_ = new ReadoutChip(QString(), QStringLiteral("photos"));
-    layout->addWidget(new Label_(QStringLiteral("Queue"), AF::muted), 0, Qt::AlignVCenter);
+    count_ = new design::ReadoutChip(QString(), QStringLiteral("photos"));
+    layout->addWidget(new design::Label(QStringLiteral("Queue"), design::Palette::muted), 0,
+                      Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(count_, 0, Qt::AlignVCenter);
     return header;
@@ -136,15 +138,18 @@ QWidget* QueueRail::makeOutputBlock() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(points(outputSpacing));
     const int side = points(sidePadding);
-    layout->addWidget(inset(new Label_(QStringLiteral("Output"), AF::muted), side, 0, side));
+    layout->addWidget(
+        inset(new design::Label(QStringLiteral("Output"), design::Palette::muted), side, 0, side));
 
-    output_ = new LimitedText(QString(), Font::afMeta(), AF::ink, 1, Qt::ElideMiddle);
+    output_ = new design::LimitedText(QString(), design::Font::meta(), design::Palette::ink, 1,
+                                      Qt::ElideMiddle);
     auto* name = new QWidget;
     row(name, side, 0, side, 0)->addWidget(output_);
     layout->addWidget(name);
 
     // Shifted past the padding, so that the quiet button's text lines up with the lines above.
-    openAnother_ = new AFButton(QStringLiteral("Open another folder"), AFButtonKind::quiet);
+    openAnother_ =
+        new design::Button(QStringLiteral("Open another folder"), design::ButtonKind::quiet);
     layout->addWidget(
         inset(openAnother_, side - points(outputButtonShift), points(outputButtonTop), side));
     return block;

@@ -7,12 +7,14 @@ class QVariantAnimation;
 
 namespace orvane {
 
-class AFButton;
-class HeaderButtons;
+namespace design {
+class Button;
 class LimitedText;
+class ReadoutChip;
+} // namespace design
+class HeaderButtons;
 class QueueModel;
 class QueueRowDelegate;
-class ReadoutChip;
 class Session;
 struct Environment;
 
@@ -35,9 +37,9 @@ public:
     // The parts, for tests and the gallery.
     QListView* list() const { return list_; }
     QueueModel* model() const { return model_; }
-    ReadoutChip* countChip() const { return count_; }
-    LimitedText* outputName() const { return output_; }
-    AFButton* openAnotherButton() const { return openAnother_; }
+    design::ReadoutChip* countChip() const { return count_; }
+    design::LimitedText* outputName() const { return output_; }
+    design::Button* openAnotherButton() const { return openAnother_; }
     HeaderButtons* headerButtons() const { return header_; }
     QVariantAnimation* followAnimation() const { return follow_; }
 
@@ -55,12 +57,12 @@ private:
 
     Session& session_;
     HeaderButtons* header_ = nullptr;
-    ReadoutChip* count_ = nullptr;
+    design::ReadoutChip* count_ = nullptr;
     QueueModel* model_ = nullptr;
     QueueRowDelegate* delegate_ = nullptr;
     QListView* list_ = nullptr;
-    LimitedText* output_ = nullptr;
-    AFButton* openAnother_ = nullptr;
+    design::LimitedText* output_ = nullptr;
+    design::Button* openAnother_ = nullptr;
     QVariantAnimation* follow_ = nullptr;
     bool revealed_ = false;
 };

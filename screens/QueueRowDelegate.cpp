@@ -1,9 +1,12 @@
 #include "screens/QueueRowDelegate.h"
 
-#include "app/design/Font.h"
-#include "app/design/Icons.h"
-#include "app/design/Shapes.h"
+#include "design/Font.h"
+#include "design/Icons.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
+#include "design/Shapes.h"
 #include "screens/QueueModel.h"
+#include "screens/RailMetrics.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,14 +16,14 @@
 namespace orvane {
 namespace {
 
-using namespace AF::rail;
+using namespace rail;
 
 // The face is as tall as the tallest part of any row, so that the current row, whose name is
 // set in a larger font, is no taller than the rest.
 qreal faceHeight() {
-    const qreal text =
-        std::max({QFontMetricsF(Font::afUI()).height(), QFontMetricsF(Font::afMeta()).height(),
-                  QFontMetricsF(Font::afLabel()).height()});
+    const qreal text = std::max({QFontMetricsF(design::Font::ui()).height(),
+                                 QFontMetricsF(design::Font::meta()).height(),
+                                 QFontMetricsF(design::Font::label()).height()});
     return std::ceil(std::max(text, glyphSide)) + 2 * rowPaddingY;
 }
 
@@ -57,22 +60,22 @@ QueueRowDelegate::Geometry QueueRowDelegate::geometry(const QRectF& item) {
 QueueRowDelegate::Glyph QueueRowDelegate::glyph(std::optional<Session::PhotoStatus> status,
                                                 bool current) {
     if (status == Session::PhotoStatus::stamped) {
-        return {QStringLiteral("checkmark.circle.fill"), AF::ink};
+        return {QStringLiteral("checkmark.circle.fill"), design::Palette::ink};
     }
     if (status == Session::PhotoStatus::skipped) {
-        return {QStringLiteral("arrow.right.circle"), AF::muted};
+        return {QStringLiteral("arrow.right.circle"), design::Palette::muted};
     }
-    return {QString(), current ? AF::accent : AF::rule};
+    return {QString(), current ? design::Palette::accent : design::Palette::rule};
 }
 
 void QueueRowDelegate::paintGlyph(QPainter& painter, const QRectF& box, const Glyph& glyph) {
-    const QColor color = AF::color(glyph.color);
+    const QColor color = design::Palette::color(glyph.color);
     if (!glyph.symbol.isEmpty()) {
-        Icons::paint(painter, box, glyph.symbol, color);
+        design::Icons::paint(painter, box, glyph.symbol, color);
         return;
     }
     // The ring is stroked inside its square.
-    const qreal width = AF::lineWidth(painter);
+    const qreal width = design::Metrics::lineWidth(painter);
     const qreal half = width / 2;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -94,22 +97,26 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (current) {
-        painter->fillPath(Shapes::continuousRect(g.face, rowRadius), AF::color(AF::paperRaised));
-        Shapes::strokeInside(*painter, g.face, rowRadius, AF::color(AF::ink),
-                             AF::lineWidth(*painter));
+        painter->fillPath(design::Shapes::continuousRect(g.face, rowRadius),
+                          design::Palette::color(design::Palette::paperRaised));
+        design::Shapes::strokeInside(*painter, g.face, rowRadius,
+                                     design::Palette::color(design::Palette::ink),
+                                     design::Metrics::lineWidth(*painter));
     }
 
     // The number keeps to its box's leading edge; a longer one runs on into the spacing.
-    const QFont& numberFont = Font::afLabel();
-    painter->setPen(AF::color(current ? AF::accent : AF::text3));
-    TabularText::draw(*painter, QPointF(g.number.left(), centredBaseline(numberFont, g.number)),
-                      numberFont, index.data(QueueModel::NumberRole).toString());
+    const QFont& numberFont = design::Font::label();
+    painter->setPen(
+        design::Palette::color(current ? design::Palette::accent : design::Palette::text3));
+    design::TabularText::draw(*painter,
+                              QPointF(g.number.left(), centredBaseline(numberFont, g.number)),
+                              numberFont, index.data(QueueModel::NumberRole).toString());
 
-    const QFont& nameFont = current ? Font::afUI() : Font::afMeta();
+    const QFont& nameFont = current ? design::Font::ui() : design::Font::meta();
     const QString name = QFontMetricsF(nameFont).elidedText(
         index.data(QueueModel::NameRole).toString(), Qt::ElideMiddle, g.name.width());
     painter->setFont(nameFont);
-    painter->setPen(AF::color(AF::ink));
+    painter->setPen(design::Palette::color(design::Palette::ink));
     painter->drawText(QPointF(g.name.left(), centredBaseline(nameFont, g.name)), name);
 
     paintGlyph(*painter, g.glyph, glyph(status, current));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/design/AF.h"
+#include "design/Palette.h"
 #include "session/Session.h"
 
 #include <QAbstractItemDelegate>
@@ -33,7 +33,7 @@ public:
     // What marks a status: a symbol by name, or an empty ring when the symbol is empty.
     struct Glyph {
         QString symbol;
-        Token color;
+        design::Token color;
     };
     static Glyph glyph(std::optional<Session::PhotoStatus> status, bool current);
     static void paintGlyph(QPainter& painter, const QRectF& box, const Glyph& glyph);

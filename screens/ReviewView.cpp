@@ -1,28 +1,41 @@
 #include "screens/ReviewView.h"
 
-#include "app/design/AF.h"
-#include "app/design/Accessibility.h"
+#include "design/Accessibility.h"
 #include "screens/ControlPanel.h"
 #include "screens/Layouts.h"
 #include "screens/QueueRail.h"
+#include "screens/RailMetrics.h"
 #include "screens/Stage.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
 
 namespace orvane {
+namespace {
+
+// The review screen's three columns, in points.
+namespace review {
+constexpr qreal panelWidth = 300;
+constexpr qreal columnSpacing = 16;
+constexpr qreal sidePadding = 16;
+constexpr qreal topPadding = 8;
+constexpr qreal bottomPadding = 16;
+} // namespace review
+
+} // namespace
+
 ReviewView::ReviewView(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , rail_(new QueueRail(environment))
     , stage_(new Stage(environment))
     , panel_(new ControlPanel(environment)) {
-    Accessibility::setRole(this, QAccessible::Pane);
+    design::Accessibility::setRole(this, QAccessible::Pane);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(points(AF::review::sidePadding), points(AF::review::topPadding),
-                            points(AF::review::sidePadding), points(AF::review::bottomPadding));
-    row->setSpacing(points(AF::review::columnSpacing));
-    rail_->setFixedWidth(points(AF::rail::width));
-    panel_->setFixedWidth(points(AF::review::panelWidth));
+    row->setContentsMargins(points(review::sidePadding), points(review::topPadding),
+                            points(review::sidePadding), points(review::bottomPadding));
+    row->setSpacing(points(review::columnSpacing));
+    rail_->setFixedWidth(points(rail::width));
+    panel_->setFixedWidth(points(review::panelWidth));
     row->addWidget(rail_);
     row->addWidget(stage_, 1);
     row->addWidget(panel_);

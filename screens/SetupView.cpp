@@ -3,24 +3,25 @@
 #include "engine/PhotoReader.h"
 #include "session/Paths.h"
 
-#include "app/Environment.h"
-#include "app/HeaderButtons.h"
-#include "app/design/AF.h"
-#include "app/design/AFButton.h"
-#include "app/design/AFPanel.h"
-#include "app/design/AFSegmented.h"
-#include "app/design/AFText.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Brand.h"
-#include "app/design/Font.h"
-#include "app/design/Hairline.h"
-#include "app/design/Label_.h"
+#include "design/Accessibility.h"
+#include "design/Brand.h"
+#include "design/Button.h"
+#include "design/Font.h"
+#include "design/Hairline.h"
+#include "design/Label.h"
+#include "design/LimitedText.h"
+#include "design/Metrics.h"
+#include "design/Palette.h"
+#include "design/Panel.h"
+#include "design/Segmented.h"
+#include "design/TextLabel.h"
+#include "design/WarningRow.h"
 #include "screens/CardPage.h"
 #include "screens/DefaultButton.h"
+#include "screens/Environment.h"
 #include "screens/FilenameField.h"
+#include "screens/HeaderButtons.h"
 #include "screens/Layouts.h"
-#include "screens/LimitedText.h"
-#include "screens/WarningRow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,7 +53,7 @@ constexpr int warningTop = 14;
 constexpr int startTop = 24;
 // A primary or secondary button keeps this much room above and below its face for the lift on
 // hover; the Start row takes it out of its own spacing so that the face sits where it should.
-constexpr int buttonLiftRoom = static_cast<int>(AF::size::buttonLift);
+constexpr int buttonLiftRoom = static_cast<int>(design::Metrics::buttonLift);
 
 QString localized(const char* text) {
     return QCoreApplication::translate("SetupView", text);
@@ -68,7 +69,7 @@ QString shownPath(const QString& path) {
 class SetupRow : public QWidget {
 public:
     explicit SetupRow(const QString& title)
-        : title_(new Label_(title, AF::ink, this))
+        : title_(new design::Label(title, design::Palette::ink, this))
         , slot_(new QWidget) {
         slot_->setFixedWidth(titleWidth);
         slot_->installEventFilter(this);
@@ -87,7 +88,7 @@ protected:
     }
 
 private:
-    Label_* title_;
+    design::Label* title_;
     QWidget* slot_;
 };
 
@@ -96,7 +97,7 @@ private:
 SetupView::SetupView(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
-    card_ = new AFPanel(AF::paperRaised, AF::ink, cardRadius);
+    card_ = new design::Panel(design::Palette::paperRaised, design::Palette::ink, cardRadius);
     card_->setFixedWidth(cardWidth);
     auto* inside = column(card_, 0);
     inside->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding - buttonLiftRoom);
@@ -107,7 +108,7 @@ SetupView::SetupView(Environment& environment, QWidget* parent)
     inside->addWidget(makeStartRow());
 
     placeCard(this, card_, screenPadding);
-    Accessibility::setRole(this, QAccessible::Pane);
+    design::Accessibility::setRole(this, QAccessible::Pane);
 
     Session& session = session_;
     connect(chooseFolder_, &QAbstractButton::clicked, &session, &Session::chooseFolder);
@@ -116,7 +117,7 @@ SetupView::SetupView(Environment& environment, QWidget* parent)
     connect(useDefault_, &QAbstractButton::clicked, &session, &Session::useDefaultOutputFolder);
     connect(start_, &QAbstractButton::clicked, &session, &Session::start);
     connect(filename_, &QLineEdit::textEdited, &session, &Session::setNamePattern);
-    connect(clash_, &AFSegmented::selected, &session, [&session](const QVariant& option) {
+    connect(clash_, &design::Segmented::selected, &session, [&session](const QVariant& option) {
         session.setClashPolicy(option.value<ClashPolicy>());
     });
     makeDefaultButton(start_, this);
@@ -144,18 +145,18 @@ QWidget* SetupView::makeHeader(Environment& environment) {
     auto* layout = column(block, headerSpacing);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
-    top->addWidget(new Brand, 0, Qt::AlignVCenter);
+    top->addWidget(new design::Brand, 0, Qt::AlignVCenter);
     top->addStretch(1);
     top->addWidget(new HeaderButtons(environment), 0, Qt::AlignVCenter);
     layout->addLayout(top);
     layout->addSpacing(openLabelTop);
-    layout->addWidget(new Label_(QStringLiteral("Open"), AF::muted));
-    layout->addWidget(
-        new AFText(localized("Choose the photos and the mark."), Font::afTitle(), AF::ink));
-    auto* line =
-        new AFText(localized("Place the mark on each photo, press Return, and the stamped copy "
-                             "is written with its metadata and color profile intact."),
-                   Font::afBody(), AF::muted);
+    layout->addWidget(new design::Label(QStringLiteral("Open"), design::Palette::muted));
+    layout->addWidget(new design::TextLabel(localized("Choose the photos and the mark."),
+                                            design::Font::title(), design::Palette::ink));
+    auto* line = new design::TextLabel(
+        localized("Place the mark on each photo, press Return, and the stamped copy "
+                  "is written with its metadata and color profile intact."),
+        design::Font::body(), design::Palette::muted);
     line->setWordWrap(true);
     layout->addWidget(line);
     return block;
@@ -164,11 +165,12 @@ QWidget* SetupView::makeHeader(Environment& environment) {
 SetupView::Value SetupView::value(const QString& main, bool withNote) {
     auto* widget = new QWidget;
     auto* layout = column(widget, valueSpacing);
-    auto* mainText = new LimitedText(main, Font::afBody(), AF::ink, 2, Qt::ElideMiddle);
+    auto* mainText = new design::LimitedText(main, design::Font::body(), design::Palette::ink, 2,
+                                             Qt::ElideMiddle);
     layout->addWidget(mainText);
-    AFText* note = nullptr;
+    design::TextLabel* note = nullptr;
     if (withNote) {
-        note = new AFText({}, Font::afMeta(), AF::muted);
+        note = new design::TextLabel({}, design::Font::meta(), design::Palette::muted);
         layout->addWidget(note);
     }
     layout->addStretch(1);
@@ -202,24 +204,26 @@ QWidget* SetupView::makeRows() {
     const Value photos = value({}, true);
     photosValue_ = photos.main;
     photosNote_ = photos.note;
-    chooseFolder_ = new AFButton(QStringLiteral("Choose Folder"), AFButtonKind::secondary);
+    chooseFolder_ =
+        new design::Button(QStringLiteral("Choose Folder"), design::ButtonKind::secondary);
     // Two buttons say "Choose Folder"; tools also tell which folder each chooses.
     chooseFolder_->setAccessibleDescription(QStringLiteral("The photo folder"));
 
     const Value mark = value({}, false);
     markValue_ = mark.main;
-    chooseSVG_ = new AFButton(QStringLiteral("Choose SVG"), AFButtonKind::secondary);
+    chooseSVG_ = new design::Button(QStringLiteral("Choose SVG"), design::ButtonKind::secondary);
 
     const Value output = value({}, true);
     outputValue_ = output.main;
     outputNote_ = output.note;
-    useDefault_ = new AFButton(QStringLiteral("Use Default"), AFButtonKind::quiet);
-    chooseOutput_ = new AFButton(QStringLiteral("Choose Folder"), AFButtonKind::secondary);
+    useDefault_ = new design::Button(QStringLiteral("Use Default"), design::ButtonKind::quiet);
+    chooseOutput_ =
+        new design::Button(QStringLiteral("Choose Folder"), design::ButtonKind::secondary);
     chooseOutput_->setAccessibleDescription(QStringLiteral("The output folder"));
 
     const Value clash = value({}, false);
     clashValue_ = clash.main;
-    clash_ = AFSegmented::of<ClashPolicy>(
+    clash_ = design::Segmented::of<ClashPolicy>(
         {Session::allClashPolicies.begin(), Session::allClashPolicies.end()},
         [](const ClashPolicy& policy) {
             return policy == ClashPolicy::keepBoth ? QStringLiteral("Keep Both")
@@ -228,17 +232,17 @@ QWidget* SetupView::makeRows() {
     clash_->setFixedWidth(clashWidth);
     clash_->setAccessibleName(QStringLiteral("If a File Exists"));
 
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(row(QStringLiteral("Photos"), photos.widget, {chooseFolder_}));
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(row(QStringLiteral("Mark"), mark.widget, {chooseSVG_}));
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(row(QStringLiteral("Output"), output.widget, {useDefault_, chooseOutput_}));
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(row(QStringLiteral("Filename"), makeFilenameEditor(), {}));
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     layout->addWidget(row(QStringLiteral("If a File Exists"), clash.widget, {clash_}));
-    layout->addWidget(new Hairline);
+    layout->addWidget(new design::Hairline);
     return block;
 }
 
@@ -248,7 +252,8 @@ QWidget* SetupView::makeFilenameEditor() {
     filename_ = new FilenameField;
     filename_->setAccessibleName(QStringLiteral("Filename"));
     layout->addWidget(filename_, 0, Qt::AlignLeft);
-    tokens_ = new LimitedText({}, Font::afMeta(), AF::muted, 2, Qt::ElideRight);
+    tokens_ = new design::LimitedText({}, design::Font::meta(), design::Palette::muted, 2,
+                                      Qt::ElideRight);
     layout->addWidget(tokens_);
     layout->addStretch(1);
     return editor;
@@ -258,7 +263,7 @@ QWidget* SetupView::makeWarningBlock() {
     warningBlock_ = new QWidget;
     auto* layout = column(warningBlock_, 0);
     layout->setContentsMargins(0, warningTop, 0, 0);
-    warning_ = new WarningRow;
+    warning_ = new design::WarningRow;
     layout->addWidget(warning_);
     return warningBlock_;
 }
@@ -268,7 +273,7 @@ QWidget* SetupView::makeStartRow() {
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, startTop - buttonLiftRoom, 0, 0);
     layout->addStretch(1);
-    start_ = new AFButton(QStringLiteral("Start"), AFButtonKind::primary);
+    start_ = new design::Button(QStringLiteral("Start"), design::ButtonKind::primary);
     layout->addWidget(start_);
     return widget;
 }

@@ -9,13 +9,15 @@ class QVBoxLayout;
 
 namespace orvane {
 
-class AFButton;
-class AFPanel;
-class AFSegmented;
-class AFText;
-class FilenameField;
+namespace design {
+class Button;
+class Panel;
+class Segmented;
+class TextLabel;
 class LimitedText;
 class WarningRow;
+} // namespace design
+class FilenameField;
 struct Environment;
 
 // The screen of the setup phase: one card on which the photo folder, the mark, the output
@@ -35,23 +37,23 @@ public:
     static QString clashExplanation(Session::ClashPolicy policy);
 
     // The parts, for tests and the gallery.
-    AFPanel* card() const { return card_; }
-    LimitedText* photosValue() const { return photosValue_; }
-    AFText* photosNote() const { return photosNote_; }
-    AFButton* chooseFolderButton() const { return chooseFolder_; }
-    LimitedText* markValue() const { return markValue_; }
-    AFButton* chooseSVGButton() const { return chooseSVG_; }
-    LimitedText* outputValue() const { return outputValue_; }
-    AFText* outputNote() const { return outputNote_; }
-    AFButton* useDefaultButton() const { return useDefault_; }
-    AFButton* chooseOutputButton() const { return chooseOutput_; }
+    design::Panel* card() const { return card_; }
+    design::LimitedText* photosValue() const { return photosValue_; }
+    design::TextLabel* photosNote() const { return photosNote_; }
+    design::Button* chooseFolderButton() const { return chooseFolder_; }
+    design::LimitedText* markValue() const { return markValue_; }
+    design::Button* chooseSVGButton() const { return chooseSVG_; }
+    design::LimitedText* outputValue() const { return outputValue_; }
+    design::TextLabel* outputNote() const { return outputNote_; }
+    design::Button* useDefaultButton() const { return useDefault_; }
+    design::Button* chooseOutputButton() const { return chooseOutput_; }
     FilenameField* filenameField() const { return filename_; }
-    LimitedText* tokenLine() const { return tokens_; }
-    AFSegmented* clashControl() const { return clash_; }
-    LimitedText* clashValue() const { return clashValue_; }
+    design::LimitedText* tokenLine() const { return tokens_; }
+    design::Segmented* clashControl() const { return clash_; }
+    design::LimitedText* clashValue() const { return clashValue_; }
     QWidget* warningBlock() const { return warningBlock_; }
-    WarningRow* warningRow() const { return warning_; }
-    AFButton* startButton() const { return start_; }
+    design::WarningRow* warningRow() const { return warning_; }
+    design::Button* startButton() const { return start_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -59,8 +61,8 @@ protected:
 private:
     struct Value {
         QWidget* widget;
-        LimitedText* main;
-        AFText* note;
+        design::LimitedText* main;
+        design::TextLabel* note;
     };
     static Value value(const QString& main, bool withNote);
     static QWidget* row(const QString& title, QWidget* content, QList<QWidget*> trailing);
@@ -77,23 +79,23 @@ private:
     void refreshPattern();
 
     Session& session_;
-    AFPanel* card_ = nullptr;
-    LimitedText* photosValue_ = nullptr;
-    AFText* photosNote_ = nullptr;
-    AFButton* chooseFolder_ = nullptr;
-    LimitedText* markValue_ = nullptr;
-    AFButton* chooseSVG_ = nullptr;
-    LimitedText* outputValue_ = nullptr;
-    AFText* outputNote_ = nullptr;
-    AFButton* useDefault_ = nullptr;
-    AFButton* chooseOutput_ = nullptr;
+    design::Panel* card_ = nullptr;
+    design::LimitedText* photosValue_ = nullptr;
+    design::TextLabel* photosNote_ = nullptr;
+    design::Button* chooseFolder_ = nullptr;
+    design::LimitedText* markValue_ = nullptr;
+    design::Button* chooseSVG_ = nullptr;
+    design::LimitedText* outputValue_ = nullptr;
+    design::TextLabel* outputNote_ = nullptr;
+    design::Button* useDefault_ = nullptr;
+    design::Button* chooseOutput_ = nullptr;
     FilenameField* filename_ = nullptr;
-    LimitedText* tokens_ = nullptr;
-    AFSegmented* clash_ = nullptr;
-    LimitedText* clashValue_ = nullptr;
+    design::LimitedText* tokens_ = nullptr;
+    design::Segmented* clash_ = nullptr;
+    design::LimitedText* clashValue_ = nullptr;
     QWidget* warningBlock_ = nullptr;
-    WarningRow* warning_ = nullptr;
-    AFButton* start_ = nullptr;
+    design::WarningRow* warning_ = nullptr;
+    design::Button* start_ = nullptr;
 };
 
 } // namespace orvane

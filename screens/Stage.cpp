@@ -1,14 +1,15 @@
 #include "screens/Stage.h"
 
-#include "app/Environment.h"
-#include "app/design/AF.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Font.h"
-#include "app/design/Label_.h"
-#include "screens/FactChip.h"
+#include "design/Accessibility.h"
+#include "design/FactChip.h"
+#include "design/Font.h"
+#include "design/Label.h"
+#include "design/LimitedText.h"
+#include "design/Palette.h"
+#include "screens/Environment.h"
 #include "screens/Layouts.h"
-#include "screens/LimitedText.h"
 #include "screens/StageArea.h"
+#include "screens/StageMetrics.h"
 #include "session/Session.h"
 
 #include <QAccessible>
@@ -20,8 +21,6 @@
 namespace orvane {
 namespace {
 
-namespace stage = AF::stage;
-
 QString whole(double pixels) {
     return QString::number(static_cast<qint64>(std::trunc(pixels)));
 }
@@ -31,7 +30,7 @@ QString whole(double pixels) {
 Stage::Stage(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
-    Accessibility::setRole(this, QAccessible::Pane);
+    design::Accessibility::setRole(this, QAccessible::Pane);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(points(stage::partSpacing));
@@ -40,8 +39,8 @@ Stage::Stage(Environment& environment, QWidget* parent)
     area_ = new StageArea(session_);
     layout->addWidget(area_, 1);
 
-    hint_ =
-        new LimitedText(hintText(), Font::afMeta(), AF::text3, stage::hintMaxLines, Qt::ElideRight);
+    hint_ = new design::LimitedText(hintText(), design::Font::meta(), design::Palette::text3,
+                                    stage::hintMaxLines, Qt::ElideRight);
     // Its height follows its width, so the layout holds it at its natural height however
     // short the window is; the stage area gives way instead.
     layout->addWidget(hint_);
@@ -60,10 +59,11 @@ QWidget* Stage::makeHeader() {
     row->setContentsMargins(0, points(stage::headerTop), 0, 0);
     row->setSpacing(points(stage::headerSpacing));
 
-    plate_ = new Label_(QString(), AF::ink);
+    plate_ = new design::Label(QString(), design::Palette::ink);
     row->addWidget(plate_, 0, Qt::AlignVCenter);
 
-    fileName_ = new LimitedText(QString(), Font::afMeta(), AF::muted, 1, Qt::ElideMiddle);
+    fileName_ = new design::LimitedText(QString(), design::Font::meta(), design::Palette::muted, 1,
+                                        Qt::ElideMiddle);
     fileName_->setMinimumWidth(points(stage::fileNameMinWidth));
     row->addWidget(fileName_, 0, Qt::AlignVCenter);
 
@@ -77,7 +77,7 @@ QWidget* Stage::makeHeader() {
     chips->setSpacing(points(stage::chipSpacing));
     constexpr int mostFacts = 4;
     for (int i = 0; i < mostFacts; ++i) {
-        chipPool_.append(new FactChip(QString(), QString(), chipRow_));
+        chipPool_.append(new design::FactChip(QString(), QString(), chipRow_));
         chips->addWidget(chipPool_.last());
     }
     row->addWidget(chipRow_, 0, Qt::AlignVCenter);
@@ -119,9 +119,9 @@ QList<Stage::Fact> Stage::facts(const std::optional<PhotoInfo>& info) {
     return result;
 }
 
-QList<FactChip*> Stage::chips() const {
-    QList<FactChip*> shown;
-    for (FactChip* chip : chipPool_) {
+QList<design::FactChip*> Stage::chips() const {
+    QList<design::FactChip*> shown;
+    for (design::FactChip* chip : chipPool_) {
         if (!chip->isHidden()) {
             shown.append(chip);
         }
@@ -138,7 +138,7 @@ void Stage::showPosition() {
 void Stage::showFacts() {
     const QList<Fact> shown = facts(session_.photoInfo());
     for (qsizetype i = 0; i < chipPool_.size(); ++i) {
-        FactChip* chip = chipPool_[i];
+        design::FactChip* chip = chipPool_[i];
         if (i < shown.size()) {
             chip->setFact(shown[i].symbol, shown[i].text);
         }

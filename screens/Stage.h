@@ -9,9 +9,11 @@
 
 namespace orvane {
 
+namespace design {
 class FactChip;
-class Label_;
+class Label;
 class LimitedText;
+} // namespace design
 class Session;
 class StageArea;
 struct Environment;
@@ -38,11 +40,11 @@ public:
     static QString hintText();
 
     // The parts, for tests and the gallery.
-    Label_* plate() const { return plate_; }
-    LimitedText* fileName() const { return fileName_; }
-    QList<FactChip*> chips() const;
+    design::Label* plate() const { return plate_; }
+    design::LimitedText* fileName() const { return fileName_; }
+    QList<design::FactChip*> chips() const;
     StageArea* area() const { return area_; }
-    LimitedText* hint() const { return hint_; }
+    design::LimitedText* hint() const { return hint_; }
 
 private:
     QWidget* makeHeader();
@@ -50,12 +52,12 @@ private:
     void showFacts();
 
     Session& session_;
-    Label_* plate_ = nullptr;
-    LimitedText* fileName_ = nullptr;
+    design::Label* plate_ = nullptr;
+    design::LimitedText* fileName_ = nullptr;
     QWidget* chipRow_ = nullptr;
-    QList<FactChip*> chipPool_; // one for each fact a photo can have; unused ones hidden
+    QList<design::FactChip*> chipPool_; // one for each fact a photo can have; unused ones hidden
     StageArea* area_ = nullptr;
-    LimitedText* hint_ = nullptr;
+    design::LimitedText* hint_ = nullptr;
 };
 
 } // namespace orvane

@@ -1,8 +1,9 @@
 #include "screens/StageArea.h"
 
-#include "app/design/AF.h"
-#include "app/design/Accessibility.h"
-#include "app/design/Shapes.h"
+#include "design/Accessibility.h"
+#include "design/Palette.h"
+#include "design/Shapes.h"
+#include "design/Spinner.h"
 #include "engine/Mark.h"
 #include "engine/MarkImage.h"
 #include "engine/PlacementGeometry.h"
@@ -11,7 +12,7 @@
 #include "screens/CropMarks.h"
 #include "screens/FitRect.h"
 #include "screens/GridLines.h"
-#include "screens/Spinner.h"
+#include "screens/StageMetrics.h"
 #include "session/Session.h"
 
 #include <QAccessible>
@@ -78,8 +79,8 @@ int percent(double fraction) {
 StageArea::StageArea(Session& session, QWidget* parent)
     : QWidget(parent)
     , session_(session)
-    , spinner_(new Spinner(AF::accent, this)) {
-    Accessibility::setRole(this, QAccessible::Canvas);
+    , spinner_(new design::Spinner(design::Palette::accent, this)) {
+    design::Accessibility::setRole(this, QAccessible::Canvas);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::OpenHandCursor);
     setAccessibleName(QStringLiteral("Photo with mark"));
@@ -105,7 +106,7 @@ QSize StageArea::sizeHint() const {
 }
 
 QRectF StageArea::photoRect(Size photo, QSizeF area) {
-    const Rect r = fitRect(photo, {area.width(), area.height()}, AF::stage::photoInset);
+    const Rect r = fitRect(photo, {area.width(), area.height()}, stage::photoInset);
     return {r.x, r.y, r.width, r.height};
 }
 
@@ -256,11 +257,11 @@ void StageArea::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     bool guidesDrawn = false;
     if (!session_.preview().empty()) {
-        const PhotoLayer& layer = photoLayer(photo, Shapes::deviceRatio(painter));
+        const PhotoLayer& layer = photoLayer(photo, design::Shapes::deviceRatio(painter));
         painter.drawImage(photo.topLeft(), layer.image);
         guidesDrawn = layer.hasGuides;
     }
-    CropMarks{photo, AF::stage::cropOvershoot, AF::stage::cropLength}.draw(painter);
+    CropMarks{photo, stage::cropOvershoot, stage::cropLength}.draw(painter);
     if (!guidesDrawn) {
         drawGuides(painter, photo);
     }
@@ -327,7 +328,7 @@ void StageArea::drawMark(QPainter& painter, const QRectF& mark) const {
     }
     // Rendered at device pixels so it stays crisp; the position is rounded to a device pixel,
     // which keeps the cached raster usable while the mark moves.
-    const qreal ratio = Shapes::deviceRatio(painter);
+    const qreal ratio = design::Shapes::deviceRatio(painter);
     const QImage& raster =
         markRaster(image, QSizeF(mark.width() * ratio, mark.height() * ratio), ratio);
     if (raster.isNull()) {

@@ -14,7 +14,9 @@ namespace orvane {
 
 class MarkImage;
 class Session;
+namespace design {
 class Spinner;
+} // namespace design
 
 // Where the photo is shown and the mark placed: the preview fitted into the area, the crop
 // marks, the snapping guides and the mark exactly where the stamped copy will have it. A drag
@@ -40,7 +42,7 @@ public:
 
     // The placement when the current drag began; none between drags.
     const std::optional<Placement>& dragStart() const { return dragStart_; }
-    Spinner* spinner() const { return spinner_; }
+    design::Spinner* spinner() const { return spinner_; }
 
     // "Mark at 84% across, 92% down" for assistive technology.
     static QString positionDescription(const Placement& placement);
@@ -98,7 +100,7 @@ private:
                              qreal ratio) const;
 
     Session& session_;
-    Spinner* spinner_;
+    design::Spinner* spinner_;
     std::optional<Placement> dragStart_;
     std::optional<QPointF> pressedAt_; // where the left button went down
     QRectF shownMark_;                 // the mark's last requested area, to repaint it

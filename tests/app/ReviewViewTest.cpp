@@ -1,12 +1,12 @@
 // libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
-#include "ReviewFixture.h"
+#include "support/ReviewFixture.h"
 
 #include "app/ContentView.h"
 #include "app/MainWindow.h"
 #include "app/Updater.h"
-#include "app/design/AFButton.h"
-#include "app/design/Label_.h"
-#include "app/design/ReadoutChip.h"
+#include "design/Button.h"
+#include "design/Label.h"
+#include "design/ReadoutChip.h"
 #include "screens/ControlPanel.h"
 #include "screens/DoneView.h"
 #include "screens/QueueModel.h"

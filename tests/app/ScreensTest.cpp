@@ -1,26 +1,27 @@
 // libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
 #include "support/PhotoFixtures.h"
 
-#include "app/Appearance.h"
 #include "app/ContentView.h"
-#include "app/Environment.h"
 #include "app/MainWindow.h"
-#include "app/SystemAppearance.h"
 #include "app/Updater.h"
-#include "app/design/AFButton.h"
-#include "app/design/AFNumber.h"
-#include "app/design/AFPanel.h"
-#include "app/design/AFSegmented.h"
-#include "app/design/AFText.h"
-#include "app/design/Font.h"
+#include "design/Button.h"
+#include "design/Font.h"
+#include "design/LimitedText.h"
+#include "design/NumberLabel.h"
+#include "design/Palette.h"
+#include "design/Panel.h"
+#include "design/Segmented.h"
+#include "design/Spinner.h"
+#include "design/TextLabel.h"
+#include "design/WarningRow.h"
+#include "platform/Appearance.h"
+#include "platform/FileDialogChooser.h"
+#include "platform/Revealer.h"
+#include "platform/SystemAppearance.h"
 #include "screens/DoneView.h"
-#include "screens/FileDialogChooser.h"
+#include "screens/Environment.h"
 #include "screens/FilenameField.h"
-#include "screens/LimitedText.h"
-#include "screens/Revealer.h"
 #include "screens/SetupView.h"
-#include "screens/Spinner.h"
-#include "screens/WarningRow.h"
 #include "session/Session.h"
 #include "support/TempDir.h"
 
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using namespace orvane::design;
 namespace fs = std::filesystem;
 
 namespace {
@@ -155,7 +157,7 @@ TEST(SetupView, WithNothingChosenSaysSoAndCannotStart) {
     EXPECT_EQ(view->clashValue()->text(), QStringLiteral("Replace a file of the same name."));
     EXPECT_TRUE(view->warningBlock()->isHidden());
     EXPECT_FALSE(view->startButton()->isEnabled());
-    EXPECT_EQ(view->startButton()->kind(), AFButtonKind::primary);
+    EXPECT_EQ(view->startButton()->kind(), ButtonKind::primary);
 }
 
 TEST(SetupView, CountsThePhotosARunWouldTake) {
@@ -195,7 +197,7 @@ TEST(SetupView, OutputShowsTheDefaultUntilAFolderIsChosenAndUseDefaultGoesBack) 
     EXPECT_EQ(view->outputValue()->text(), custom);
     EXPECT_TRUE(view->outputNote()->isHidden());
     EXPECT_FALSE(view->useDefaultButton()->isHidden());
-    EXPECT_EQ(view->useDefaultButton()->kind(), AFButtonKind::quiet);
+    EXPECT_EQ(view->useDefaultButton()->kind(), ButtonKind::quiet);
     shell.show();
     EXPECT_LT(view->useDefaultButton()->mapTo(view, QPoint()).x(),
               view->chooseOutputButton()->mapTo(view, QPoint()).x());
@@ -232,7 +234,7 @@ TEST(SetupView, TheClashControlWritesThePolicyAndExplainsIt) {
     Shell shell;
     shell.show();
     SetupView* view = shell.setup();
-    AFSegmented* clash = view->clashControl();
+    Segmented* clash = view->clashControl();
     EXPECT_EQ(clash->width(), 200);
     EXPECT_EQ(clash->title(0), QStringLiteral("Overwrite"));
     EXPECT_EQ(clash->title(1), QStringLiteral("Keep Both"));
@@ -282,7 +284,7 @@ TEST(SetupView, ShowsTheMessageOfAFailedStartInRedAboveStart) {
     QApplication::processEvents();
     EXPECT_TRUE(view->warningBlock()->isVisible());
     EXPECT_EQ(view->warningRow()->message(), message);
-    EXPECT_EQ(view->warningRow()->messageText()->color().light, AF::statusRed.light);
+    EXPECT_EQ(view->warningRow()->messageText()->color().light, Palette::statusRed.light);
     EXPECT_LT(view->warningRow()->mapTo(view, QPoint()).y(),
               view->startButton()->mapTo(view, QPoint()).y());
 
@@ -306,7 +308,7 @@ TEST(LimitedText, CutsALongPathInTheMiddleToTwoLines) {
         {QStringLiteral("/short/path.svg"), 260, false},
     };
     for (const auto& c : cases) {
-        LimitedText text(c.text, Font::afBody(), AF::ink, 2, Qt::ElideMiddle);
+        LimitedText text(c.text, Font::body(), Palette::ink, 2, Qt::ElideMiddle);
         const QString shown = text.shownText(c.width);
         EXPECT_LE(text.lineCount(c.width), 2);
         if (!c.cut) {

@@ -1,14 +1,14 @@
 // libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
 #include "support/PhotoFixtures.h"
 
-#include "app/Appearance.h"
 #include "app/ContentView.h"
-#include "app/Environment.h"
 #include "app/MainWindow.h"
-#include "app/SystemAppearance.h"
 #include "app/Updater.h"
-#include "app/design/AFButton.h"
-#include "app/design/Theme.h"
+#include "design/Button.h"
+#include "design/Theme.h"
+#include "platform/Appearance.h"
+#include "platform/SystemAppearance.h"
+#include "screens/Environment.h"
 #include "screens/HelpSheet.h"
 #include "session/Session.h"
 #include "support/TempDir.h"
@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace orvane;
+using namespace orvane::design;
 
 namespace {
 

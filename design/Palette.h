@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QRgb>
+
+namespace orvane::design {
+
+// The appearance a colour is resolved for. `unknown` stands for an appearance that is neither
+// light nor dark, which resolves like light.
+enum class ColorScheme { unknown, light, dark };
+
+// A palette colour with one value for the light appearance and one for the dark.
+struct Token {
+    QRgb light;
+    QRgb dark;
+
+    // Dark takes the dark value; light and anything else take the light one.
+    QColor resolved(ColorScheme scheme) const {
+        return QColor::fromRgb(scheme == ColorScheme::dark ? dark : light);
+    }
+};
+
+// Every colour of the look, read by every control.
+namespace Palette {
+
+inline constexpr Token paper{0xF4F1E9, 0x1B1A17};
+inline constexpr Token paperRaised{0xFBF9F4, 0x23221E};
+inline constexpr Token putty{0xE7E3D6, 0x2D2B26};
+inline constexpr Token rule{0xD8D2C2, 0x3D3A33};
+inline constexpr Token ink{0x1B1A17, 0xECE7DB};
+inline constexpr Token muted{0x5F5B51, 0xA9A294};
+inline constexpr Token text3{0x7A756A, 0x827C6E};
+inline constexpr Token accent{0x784A9D, 0xA98BCB};
+inline constexpr Token accentDeep{0x5C3879, 0xC3A9DC};
+inline constexpr Token ochre{0xD9A93C, 0xD9A93C};
+inline constexpr Token statusRed{0x9E3B3B, 0xD47070};
+
+// The token's value in the appearance in effect now (see Theme).
+QColor color(Token token);
+
+} // namespace Palette
+} // namespace orvane::design

@@ -1,0 +1,27 @@
+# Fails when a layer includes a layer below it: each folder may include only itself and the
+# folders it builds on, as the README's layout table says.
+cmake_minimum_required(VERSION 3.25) # for IN_LIST
+set(allowed_engine engine)
+set(allowed_session session engine)
+set(allowed_design design)
+set(allowed_platform platform design session engine)
+set(allowed_screens screens platform design session engine)
+set(allowed_app app screens platform design session engine)
+
+set(violations "")
+foreach(layer engine session design platform screens app)
+    file(GLOB_RECURSE sources ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.h)
+    foreach(source ${sources})
+        file(STRINGS ${source} includes REGEX "^#include \"[A-Za-z_]+/")
+        foreach(line ${includes})
+            string(REGEX REPLACE "^#include \"([A-Za-z_]+)/.*" "\\1" folder "${line}")
+            if(NOT folder IN_LIST allowed_${layer})
+                file(RELATIVE_PATH name ${ROOT} ${source})
+                string(APPEND violations "  ${name}: ${line}\n")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(violations)
+    message(FATAL_ERROR "Includes against the direction of the layers:\n${violations}")
+endif()

@@ -1,0 +1,18 @@
+// Runs the tests of the window's layers inside a QApplication, without a display.
+#include "design/Accessibility.h"
+#include "design/Theme.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    orvane::design::Theme::instance().installPalette();
+    orvane::design::Accessibility::install();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
