@@ -23,7 +23,7 @@ constexpr qreal accessoryGap = 12;
 
 Button::Button(const QString& title, ButtonKind kind, bool fullWidth, QWidget* parent)
     : QPushButton(title, parent)
-    , kind_(kind)
+    , style_{kind}
     , fullWidth_(fullWidth)
     , hover_(this) {
     setFont(Font::ui());
@@ -43,32 +43,9 @@ void Button::setHovering(bool hovering, bool animated) {
     hover_.setHovering(hovering, animated);
 }
 
-Button::Colors Button::colors(ButtonKind kind, bool pressed, bool hovering) {
-    switch (kind) {
-    case ButtonKind::primary:
-        if (pressed) {
-            return {Palette::accentDeep, Palette::paperRaised};
-        }
-        return {hovering ? Palette::accent : Palette::ink, Palette::paperRaised};
-    case ButtonKind::secondary:
-        if (pressed || hovering) {
-            return {Palette::ink, Palette::paperRaised};
-        }
-        return {std::nullopt, Palette::ink};
-    case ButtonKind::quiet:
-        break;
-    }
-    return {std::nullopt, Palette::accentDeep};
-}
-
-qreal Button::liftRoom() const {
-    return kind_ == ButtonKind::quiet ? 0 : Metrics::buttonLift;
-}
-
 QSizeF Button::faceSize() const {
-    const bool quiet = kind_ == ButtonKind::quiet;
-    const qreal padX = quiet ? Metrics::quietPaddingX : Metrics::buttonPaddingX;
-    const qreal padY = quiet ? Metrics::quietPaddingY : Metrics::buttonPaddingY;
+    const qreal padX = style_.paddingX();
+    const qreal padY = style_.paddingY();
     const QFontMetricsF metrics(font());
     qreal width = metrics.horizontalAdvance(text());
     if (!accessory_.isEmpty()) {
@@ -79,14 +56,14 @@ QSizeF Button::faceSize() const {
 
 QRectF Button::faceRect(qreal lift) const {
     // Room for the lift above and below, so the resting face stays centred in the layout.
-    const qreal room = liftRoom();
+    const qreal room = style_.lift();
     return QRectF(0, room - lift * room, width(), height() - 2 * room);
 }
 
 QSize Button::sizeHint() const {
     const QSizeF face = faceSize();
     return QSize(static_cast<int>(std::ceil(face.width())),
-                 static_cast<int>(std::ceil(face.height() + 2 * liftRoom())));
+                 static_cast<int>(std::ceil(face.height() + 2 * style_.lift())));
 }
 
 QSize Button::minimumSizeHint() const {
@@ -102,12 +79,12 @@ void Button::paintEvent(QPaintEvent*) {
 }
 
 void Button::draw(QPainter& painter) const {
-
     const bool pressed = isDown();
     const qreal hover = isEnabled() ? hover_.progress() : 0.0;
-    const Colors rest = colors(kind_, false, false);
-    const Colors hovered = colors(kind_, false, true);
-    const Colors now = colors(kind_, pressed, hover_.hovering());
+    using Colors = ButtonStyle::Colors;
+    const Colors rest = style_.colors(false, false);
+    const Colors hovered = style_.colors(false, true);
+    const Colors now = style_.colors(pressed, hover_.hovering());
     const auto fillOf = [](const Colors& c, const QColor& fallback) {
         return c.fill ? Palette::color(*c.fill) : Shapes::clear(fallback);
     };
@@ -119,9 +96,8 @@ void Button::draw(QPainter& painter) const {
                 : Shapes::mix(Palette::color(rest.text), Palette::color(hovered.text), hover);
 
     const QRectF face = faceRect(pressed ? 0.0 : hover);
-    const bool quiet = kind_ == ButtonKind::quiet;
     painter.fillPath(Shapes::continuousRect(face, Metrics::buttonRadius), fill);
-    if (!quiet) {
+    if (style_.bordered()) {
         Shapes::strokeInside(painter, face, Metrics::buttonRadius, Palette::color(Palette::ink),
                              Metrics::lineWidth(painter));
     }
@@ -131,7 +107,7 @@ void Button::draw(QPainter& painter) const {
         Shapes::strokeInside(painter, face, Metrics::buttonRadius, ring, Metrics::focusRingWidth);
     }
 
-    const qreal padX = quiet ? Metrics::quietPaddingX : Metrics::buttonPaddingX;
+    const qreal padX = style_.paddingX();
     const QRectF content = face.adjusted(padX, 0, -padX, 0);
     const QFontMetricsF metrics(font());
     const qreal textWidth = metrics.horizontalAdvance(this->text());
@@ -142,7 +118,7 @@ void Button::draw(QPainter& painter) const {
     painter.setPen(text);
     painter.setFont(font());
     painter.drawText(QPointF(textLeft, baseline), this->text());
-    if (quiet && hover > 0) {
+    if (style_.underlinesWhenHovered() && hover > 0) {
         QColor line = text;
         line.setAlphaF(line.alphaF() * hover);
         const qreal y = baseline + metrics.underlinePos();

@@ -1,17 +1,15 @@
 #pragma once
 
+#include "design/ButtonStyle.h"
 #include "design/HoverFade.h"
-
-#include "design/Palette.h"
 
 #include <QPushButton>
 #include <optional>
 
 namespace orvane::design {
 
-enum class ButtonKind { primary, secondary, quiet };
-
-// The look's push button: a filled or outlined rounded rectangle, or a quiet text link.
+// The look's push button, drawn in its kind's ButtonStyle: a filled or outlined rounded
+// rectangle, or a quiet text link.
 // Hovering changes its colours, lifts it (primary, secondary) or underlines it (quiet), easing
 // over 0.15 s; disabled it is drawn at 0.4 opacity. The whole rectangle takes clicks.
 class Button : public QPushButton {
@@ -22,7 +20,8 @@ public:
            QWidget* parent = nullptr);
     ~Button() override;
 
-    ButtonKind kind() const { return kind_; }
+    ButtonKind kind() const { return style_.kind; }
+    const ButtonStyle& style() const { return style_; }
     bool fullWidth() const { return fullWidth_; }
 
     // A small-caps hint at the trailing edge, such as the key that does the same.
@@ -32,12 +31,6 @@ public:
     bool hovering() const { return hover_.hovering(); }
     // What the pointer entering or leaving does; without animation it jumps to the end state.
     void setHovering(bool hovering, bool animated = true);
-
-    struct Colors {
-        std::optional<Token> fill; // none: transparent
-        Token text;
-    };
-    static Colors colors(ButtonKind kind, bool pressed, bool hovering);
 
     // Where the face is drawn in a button of this size: lifted by `lift` (0 to 1 of the full
     // lift). The rest of the rectangle leaves room for the lift and still takes clicks.
@@ -54,10 +47,9 @@ protected:
 
 private:
     void draw(QPainter& painter) const;
-    qreal liftRoom() const;
     QSizeF faceSize() const;
 
-    ButtonKind kind_;
+    ButtonStyle style_;
     bool fullWidth_;
     QString accessory_;
     HoverFade hover_;

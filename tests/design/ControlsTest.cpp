@@ -79,7 +79,7 @@ TEST(Button, TakesItsColoursFromKindAndState) {
         {K::quiet, false, false, std::nullopt, Palette::accentDeep},
     };
     for (const auto& c : cases) {
-        const auto colors = Button::colors(c.kind, c.pressed, c.hovering);
+        const auto colors = ButtonStyle{c.kind}.colors(c.pressed, c.hovering);
         EXPECT_EQ(colors.fill.has_value(), c.fill.has_value());
         if (colors.fill && c.fill) {
             EXPECT_EQ(colors.fill->light, c.fill->light);
