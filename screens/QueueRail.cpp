@@ -15,11 +15,10 @@
 #include "screens/QueueModel.h"
 #include "screens/QueueRowDelegate.h"
 #include "screens/RailMetrics.h"
+#include "session/Paths.h"
 #include "session/Session.h"
 
 #include <QAccessible>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QScrollBar>
@@ -43,11 +42,6 @@ QWidget* inset(QWidget* content, int left, int top = 0, int right = 0) {
     auto* box = new QWidget;
     row(box, left, top, right, 0)->addWidget(content, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return box;
-}
-
-// The last component of a folder's path, also when the path ends in a separator.
-QString folderName(const QString& folder) {
-    return folder.isEmpty() ? QString() : QFileInfo(QDir::cleanPath(folder)).fileName();
 }
 
 } // namespace
@@ -201,7 +195,7 @@ void QueueRail::revealCurrent() {
 
 void QueueRail::refresh() {
     count_->setValue(QString::number(session_.photos().size()));
-    output_->setText(folderName(session_.outputFolder()));
+    output_->setText(paths::folderName(session_.outputFolder()));
 }
 
 } // namespace orvane
