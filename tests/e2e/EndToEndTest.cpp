@@ -1,6 +1,8 @@
 // The built application used as a photographer uses it: started on a folder of generated photos
 // with a generated mark, driven only by key presses and a mouse drag under its own X server, and
 // judged by the files it leaves behind.
+#include "AppRun.h"
+#include "CopyPixels.h"
 #include "VirtualDisplay.h"
 
 #include "engine/Exiv2.h"
@@ -41,7 +43,7 @@ using orvane::Size;
 using orvane::test::PhotoFormat;
 using orvane::test::TempDir;
 using orvane::test::VirtualDisplay;
-using Colour = std::array<int, 3>;
+using namespace orvane::test::e2e;
 
 // The window as the application opens it, on a screen with room to spare.
 constexpr QSize screenSize{1600, 1000};
@@ -52,8 +54,6 @@ constexpr QSize windowSize{1360, 900};
 constexpr int stageLeft = 16 + 236 + 16;
 constexpr int stageWidth = 1360 - stageLeft - 16 - 300 - 16;
 constexpr double photoRectWidth = stageWidth - 2 * 32;
-
-constexpr std::chrono::milliseconds stepTimeout = 30s;
 
 // One generated photo, what the run should make of it, and how it looks.
 struct PhotoCase {
@@ -96,226 +96,6 @@ const std::string takenAt = "2024:05:06 07:08:09";
 const Placement launchPlacement{0.70, 0.35, 0.80, 20, MarkColor::white};
 constexpr int dragX = -174;
 constexpr int dragY = 87;
-
-QString q(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
-
-template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds timeout = stepTimeout) {
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (clock.elapsed() > timeout.count()) {
-            return false;
-        }
-        QThread::msleep(40);
-    }
-}
-
-// The settings file as the application keeps it (QSettings' native format on Linux is INI).
-class SettingsFile {
-public:
-    explicit SettingsFile(fs::path file)
-        : file_(std::move(file)) {}
-
-    const fs::path& path() const { return file_; }
-
-    QVariant value(const QString& key) const {
-        // A fresh reader each time: it notices the application's writes.
-        QSettings settings(q(file_), QSettings::IniFormat);
-        return settings.value(key);
-    }
-
-    std::optional<Placement> placement() const {
-        return Placement::fromJson(value(QStringLiteral("placement")).toByteArray().toStdString());
-    }
-
-    void write(const std::vector<std::pair<QString, QVariant>>& values) const {
-        QSettings settings(q(file_), QSettings::IniFormat);
-        for (const auto& [key, value] : values) {
-            settings.setValue(key, value);
-        }
-        settings.sync();
-    }
-
-private:
-    fs::path file_;
-};
-
-// The application process, ended at the latest when the test is.
-class RunningApp {
-public:
-    explicit RunningApp(const QProcessEnvironment& environment) {
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(QStringLiteral(ORVANE_APP_PROGRAM), {});
-    }
-    ~RunningApp() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    RunningApp(const RunningApp&) = delete;
-    RunningApp& operator=(const RunningApp&) = delete;
-
-    QProcess& process() { return process_; }
-
-private:
-    QProcess process_;
-};
-
-// Which file this is now: a copy written again is a new file under the same name.
-std::optional<std::pair<ino_t, std::int64_t>> identity(const fs::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return std::pair{status.st_ino,
-                     std::int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
-
-std::set<std::string> namesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
-// 8-bit RGB pixels of an image file as stored, without turning it.
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    static Pixels read(const fs::path& file) {
-        vips::VImage image = vips::VImage::new_from_file(
-            file.c_str(), vips::VImage::option()->set("autorotate", false));
-        if (image.interpretation() != VIPS_INTERPRETATION_sRGB) {
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-        }
-        image = image.extract_band(0, vips::VImage::option()->set("n", 3)).cast(VIPS_FORMAT_UCHAR);
-        Pixels pixels{image.width(), image.height(), {}};
-        std::size_t size = 0;
-        auto* memory = static_cast<std::uint8_t*>(image.write_to_memory(&size));
-        pixels.rgb.assign(memory, memory + size);
-        g_free(memory);
-        return pixels;
-    }
-
-    Colour at(int x, int y) const {
-        const std::size_t i = (std::size_t(y) * width + x) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
-    }
-
-    // Mean colour of a rectangle, rounded.
-    Colour mean(int x, int y, int w, int h) const {
-        std::array<double, 3> sum{};
-        for (int row = y; row < y + h; ++row) {
-            for (int column = x; column < x + w; ++column) {
-                const Colour c = at(column, row);
-                for (int band = 0; band < 3; ++band) {
-                    sum[band] += c[band];
-                }
-            }
-        }
-        Colour m{};
-        for (int band = 0; band < 3; ++band) {
-            m[band] = int(std::lround(sum[band] / (w * h)));
-        }
-        return m;
-    }
-};
-
-int distance(const Colour& a, const Colour& b) {
-    int most = 0;
-    for (int band = 0; band < 3; ++band) {
-        most = std::max(most, std::abs(a[band] - b[band]));
-    }
-    return most;
-}
-
-std::string text(const Colour& c) {
-    return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) +
-           ")";
-}
-
-struct Box {
-    int left = 0;
-    int top = 0;
-    int right = 0; // exclusive
-    int bottom = 0;
-    bool empty() const { return right <= left || bottom <= top; }
-};
-
-// The bounding box of the pixels that differ clearly from the photo around them: `background`,
-// or `block` colour inside `blockArea`; a band around the block's edge is left out, where
-// compression smears the two colours.
-Box differingPixels(const Pixels& pixels, const Colour& background, std::optional<Box> blockArea,
-                    const Colour& block) {
-    constexpr int threshold = 30;
-    constexpr int edgeBand = 3;
-    Box found{pixels.width, pixels.height, 0, 0};
-    for (int y = 0; y < pixels.height; ++y) {
-        for (int x = 0; x < pixels.width; ++x) {
-            Colour expected = background;
-            if (blockArea) {
-                const Box& b = *blockArea;
-                const bool nearEdge = x >= b.left - edgeBand && x < b.right + edgeBand &&
-                                      y >= b.top - edgeBand && y < b.bottom + edgeBand &&
-                                      !(x >= b.left + edgeBand && x < b.right - edgeBand &&
-                                        y >= b.top + edgeBand && y < b.bottom - edgeBand);
-                if (nearEdge) {
-                    continue;
-                }
-                if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) {
-                    expected = block;
-                }
-            }
-            if (distance(pixels.at(x, y), expected) > threshold) {
-                found.left = std::min(found.left, x);
-                found.top = std::min(found.top, y);
-                found.right = std::max(found.right, x + 1);
-                found.bottom = std::max(found.bottom, y + 1);
-            }
-        }
-    }
-    return found;
-}
-
-std::optional<std::string> exifText(const Exiv2::ExifData& exif, const char* key) {
-    const auto found = exif.findKey(Exiv2::ExifKey(key));
-    if (found == exif.end()) {
-        return std::nullopt;
-    }
-    return found->toString();
-}
-
-Exiv2::ExifData exifOf(const fs::path& file) {
-    orvane::ensureExiv2Started();
-    auto image = Exiv2::ImageFactory::open(file.string());
-    image->readMetadata();
-    return image->exifData();
-}
-
-// Files and folders under `root`, relative, except the folders in `made`.
-std::vector<std::string> entriesUnder(const fs::path& root, const std::set<std::string>& made) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).string();
-        if (!made.contains(relative)) {
-            found.push_back(relative + (entry.is_directory() ? "/" : ""));
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 bool startsWith(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
