@@ -49,11 +49,6 @@ constexpr qreal stepsSpacing = 10;
 constexpr qreal progressTop = 6;
 } // namespace panel
 
-// Primary and secondary buttons keep this room above and below their face for the hover lift;
-// the stamp section takes it out of its padding and spacing so that the faces sit where they
-// should.
-constexpr int buttonLiftRoom = static_cast<int>(design::Metrics::buttonLift);
-
 // A section: an optional small-caps title over the content, padded all round.
 QWidget* section(const QString& title, const std::vector<QWidget*>& content,
                  int paddingTop = points(panel::sectionPaddingY),

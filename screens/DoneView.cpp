@@ -42,9 +42,6 @@ constexpr int countPaddingY = 20;
 constexpr qreal countRadius = 10;
 constexpr int pendingSpacing = 8;
 constexpr int actionSpacing = 10;
-// Primary and secondary buttons keep this room above and below their face for the hover lift;
-// the actions row takes it out of its spacing so that the faces sit where they should.
-constexpr int buttonLiftRoom = static_cast<int>(design::Metrics::buttonLift);
 
 // A row of the card with the card's spacing above it, so that a hidden row leaves no gap.
 QWidget* spaced(QWidget* content, int top = rowSpacing) {

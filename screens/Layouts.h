@@ -1,5 +1,7 @@
 #pragma once
 
+#include "design/Metrics.h"
+
 #include <QBoxLayout>
 #include <QWidget>
 
@@ -9,6 +11,11 @@ namespace orvane {
 inline int points(qreal value) {
     return static_cast<int>(value);
 }
+
+// Primary and secondary buttons keep this room above and below their face for the hover lift;
+// layouts around them take it out of their padding and spacing so that the faces sit where the
+// design puts them.
+inline constexpr int buttonLiftRoom = static_cast<int>(design::Metrics::buttonLift);
 
 // A vertical or horizontal layout on `owner` without margins of its own.
 inline QVBoxLayout* column(QWidget* owner, qreal spacing) {

@@ -51,9 +51,6 @@ constexpr int editorSpacing = 6;
 constexpr int clashWidth = 200;
 constexpr int warningTop = 14;
 constexpr int startTop = 24;
-// A primary or secondary button keeps this much room above and below its face for the lift on
-// hover; the Start row takes it out of its own spacing so that the face sits where it should.
-constexpr int buttonLiftRoom = static_cast<int>(design::Metrics::buttonLift);
 
 QString localized(const char* text) {
     return QCoreApplication::translate("SetupView", text);
