@@ -50,9 +50,10 @@ void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value
     }
 }
 
-// Where the compressed data of a JPEG begins: just after the header of its first scan.
+} // namespace
+
 // Everything before it is the file's header, which is all metadata writing has to touch.
-std::size_t endOfHeader(std::span<const std::uint8_t> jpeg) {
+std::size_t MetadataCopy::endOfHeader(std::span<const std::uint8_t> jpeg) {
     std::size_t at = 2; // after the start-of-image marker
     while (at + 4 <= jpeg.size()) {
         if (jpeg[at] != 0xff) {
@@ -74,8 +75,6 @@ std::size_t endOfHeader(std::span<const std::uint8_t> jpeg) {
     }
     throw Exiv2::Error(Exiv2::kerNotAJpeg);
 }
-
-} // namespace
 
 MetadataCopy MetadataCopy::read(const fs::path& source) {
     ensureExiv2Started();
@@ -124,6 +123,16 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
         }
     }
     exif_["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
+    // What every EXIF block of a JPEG must hold, for copies of photos that had little or none.
+    const auto ensure = [this](const char* key, const auto& value) {
+        if (exif_.findKey(Exiv2::ExifKey(key)) == exif_.end()) {
+            exif_[key] = value;
+        }
+    };
+    ensure("Exif.Image.XResolution", Exiv2::URational(72, 1));
+    ensure("Exif.Image.YResolution", Exiv2::URational(72, 1));
+    ensure("Exif.Image.ResolutionUnit", static_cast<std::uint16_t>(2));
+    ensure("Exif.Image.YCbCrPositioning", static_cast<std::uint16_t>(1));
     if (hadExif) {
         exif_["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(upright.width);
         exif_["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(upright.height);
@@ -145,6 +154,7 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
         std::string packet;
         if (Exiv2::XmpParser::encode(packet, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
             xmpPacket_ = std::move(packet);
+            xmpChanged_ = true;
         }
     }
 }

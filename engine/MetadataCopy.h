@@ -50,6 +50,12 @@ public:
 
     // The XMP packet: the source's own bytes when nothing had to change. Empty when none.
     const std::string& xmpPacket() const { return xmpPacket_; }
+    // Whether the packet was changed for the copy (orientation, pixel size).
+    bool xmpChanged() const { return xmpChanged_; }
+
+    // Where the compressed data of a JPEG begins: just after the header of its first scan.
+    // Throws Exiv2::Error when there is no scan.
+    static std::size_t endOfHeader(std::span<const std::uint8_t> jpeg);
 
     const Exiv2::ExifData& exif() const { return exif_; }
     const Exiv2::IptcData& iptc() const { return iptc_; }
@@ -62,6 +68,7 @@ private:
     Exiv2::IptcData iptc_;
     Exiv2::XmpData xmp_;
     std::string xmpPacket_;
+    bool xmpChanged_ = false;
     Exiv2::ByteOrder byteOrder_ = Exiv2::littleEndian;
     bool fromTiff_ = false;
     bool hadThumbnail_ = false;

@@ -3,6 +3,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Exporter.h"
 #include "engine/HeifWriter.h"
+#include "engine/JpegCarry.h"
 #include "engine/JpegCodec.h"
 #include "engine/JpegThumbnail.h"
 #include "engine/MetadataCopy.h"
@@ -134,16 +135,23 @@ VipsBytes jpegBytes(const VImage& image, int q) {
     return bytes;
 }
 
-// The encoded pixels with the metadata, saved in one step.
-fs::path saveJpeg(const fs::path& output, std::span<const std::uint8_t> pixels,
-                  const std::string& icc, const MetadataCopy& metadata, const NextFree& nextFree) {
+// The encoded pixels with the metadata, saved in one step. A JPEG photo's own header blocks
+// are carried byte for byte where they can be; otherwise the header is built from what exiv2
+// read.
+fs::path saveJpeg(const fs::path& input, const fs::path& output,
+                  std::span<const std::uint8_t> pixels, const std::string& icc,
+                  const MetadataCopy& metadata, Size upright, const NextFree& nextFree) {
     // A fresh thumbnail, made from the stamped copy itself.
     jpeg::Encoded thumbnail;
     if (metadata.hadThumbnail()) {
         thumbnail = jpeg::thumbnail(pixels, thumbnailSide, 80);
     }
-    const MetadataCopy::JpegFile file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
-    return put(output, {file.head, pixels.subspan(file.restAt)}, nextFree);
+    std::optional<MetadataCopy::JpegFile> file =
+        carriedJpegHeader(input, pixels, icc, metadata, upright, thumbnail.span());
+    if (!file) {
+        file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
+    }
+    return put(output, {file->head, pixels.subspan(file->restAt)}, nextFree);
 }
 
 void ensureFolder(const fs::path& output) {
@@ -196,12 +204,12 @@ std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& o
     ensureFolder(output);
     fs::path written;
     stage(ExportError::cannotWrite(output), [&] {
-        metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)},
-                             orientation != 1);
+        const Size upright{static_cast<double>(width), static_cast<double>(height)};
+        metadata.makeUpright(upright, orientation != 1);
         const jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
         const std::string icc = std::move(raw->icc);
         raw.reset();
-        written = saveJpeg(output, pixels.span(), icc, metadata, nextFree);
+        written = saveJpeg(input, output, pixels.span(), icc, metadata, upright, nextFree);
     });
     return written;
 }
@@ -225,7 +233,8 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
     ensureFolder(output);
     fs::path written;
     stage(ExportError::cannotWrite(output), [&] {
-        metadata.makeUpright({static_cast<double>(width), static_cast<double>(height)}, rotated);
+        const Size upright{static_cast<double>(width), static_cast<double>(height)};
+        metadata.makeUpright(upright, rotated);
         if (outputType(input).format == ImageFormat::heic) {
             const HeicOptions options{
                 .quality = quality,
@@ -252,7 +261,7 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
             const VipsBytes pixels = jpegBytes(canvas.image, jpegQuality);
             const std::string icc = std::move(canvas.icc);
             canvas = {};
-            written = saveJpeg(output, pixels.span(), icc, metadata, nextFree);
+            written = saveJpeg(input, output, pixels.span(), icc, metadata, upright, nextFree);
         }
     });
     return written;

@@ -3,6 +3,7 @@
 #include "engine/Exiv2.h"
 #include "engine/HeifWriter.h"
 #include "engine/Vips.h"
+#include "support/PhotoFixtures.h"
 
 #include <exiv2/exiv2.hpp>
 #include <fstream>
@@ -55,7 +56,9 @@ RichJpeg writeRichJpeg(const fs::path& file, int width, int height) {
     const VImage grey = flat(width, height, {128, 128, 128});
     const VImage red = flat(width / 2, height / 2, {255, 0, 0});
     const std::string pixels = jpegOf(grey.insert(red, 0, 0));
-    const std::string thumbnail = jpegOf(flat(40, 30, {255, 0, 0}), 90);
+    // A camera's thumbnail: 160 by 120 of a detailed picture, red across its top left.
+    const std::string thumbnail =
+        jpegOf(photoLike(160, 120).insert(flat(80, 60, {255, 0, 0}), 0, 0), 90);
 
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(pixels.data()),
                                            static_cast<long>(pixels.size()));
