@@ -47,20 +47,21 @@ Segment payloadSegment(std::uint8_t marker, std::string_view signature,
 // The EXIF segment of the copy: the source's, edited where it stands; or, for a source
 // without one, the block exiv2 makes from what it read. Nothing when neither works.
 std::optional<Segment> exifSegment(const std::vector<Segment>& source, const MetadataCopy& metadata,
-                                   Size upright, std::span<const std::uint8_t> copy,
-                                   std::span<const std::uint8_t> thumbnail) {
+                                   Size upright, std::span<const std::uint8_t> thumbnail) {
     for (const Segment& s : source) {
         if (s.isApp(1) && s.startsWith(exifSignature)) {
             std::vector<std::uint8_t> tiff(s.payload.begin() + exifSignature.size(),
                                            s.payload.end());
-            // The fresh thumbnail must fit the old one's place; smaller ones are tried next.
+            // The fresh thumbnail must fit the old one's place; smaller ones are made from it
+            // (decoding the whole copy again would cost more than the stamping itself).
+            const std::vector<std::uint8_t> first(thumbnail.begin(), thumbnail.end());
             jpeg::Encoded smaller;
             const std::size_t room = exif::thumbnailRoom(tiff);
             for (const auto& [side, quality] : smallerThumbnails) {
                 if (thumbnail.empty() || thumbnail.size() <= room) {
                     break;
                 }
-                smaller = jpeg::thumbnail(copy, side, quality);
+                smaller = jpeg::thumbnail(first, side, quality);
                 thumbnail = smaller.span();
             }
             const exif::InPlaceEdit edit{static_cast<int>(upright.width),
@@ -112,7 +113,7 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
     if (!frame) {
         return std::nullopt;
     }
-    auto exif = exifSegment(*segments, metadata, upright, jpeg, thumbnail);
+    auto exif = exifSegment(*segments, metadata, upright, thumbnail);
     if (!exif) {
         return std::nullopt;
     }
