@@ -136,6 +136,14 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     if (hadExif) {
         exif_["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(upright.width);
         exif_["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(upright.height);
+        // An EXIF directory must also say its version and how its pixels are stored.
+        ensure("Exif.Photo.ExifVersion",
+               Exiv2::DataValue(reinterpret_cast<const Exiv2::byte*>("0232"), 4));
+        ensure("Exif.Photo.ComponentsConfiguration",
+               Exiv2::DataValue(std::array<Exiv2::byte, 4>{1, 2, 3, 0}.data(), 4));
+        ensure("Exif.Photo.FlashpixVersion",
+               Exiv2::DataValue(reinterpret_cast<const Exiv2::byte*>("0100"), 4));
+        ensure("Exif.Photo.ColorSpace", static_cast<std::uint16_t>(1));
     }
 
     bool xmpChanged = false;
@@ -168,16 +176,23 @@ MetadataCopy::JpegFile MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t
     // the copy goes without one rather than without its metadata.
     if (hadThumbnail_ && !thumbnail.empty()) {
         try {
-            return embedded(jpeg, restAt, icc, thumbnail);
+            return embedded(jpeg, restAt, icc, thumbnail, true);
         } catch (const Exiv2::AnyError&) {
         }
     }
-    return embedded(jpeg, restAt, icc, {});
+    try {
+        return embedded(jpeg, restAt, icc, {}, true);
+    } catch (const Exiv2::AnyError&) {
+        // An XMP packet larger than a JPEG segment holds (about 64 KB) cannot be written; the
+        // copy keeps everything else.
+        return embedded(jpeg, restAt, icc, {}, false);
+    }
 }
 
 MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg,
                                               std::size_t restAt, const std::string& icc,
-                                              std::span<const std::uint8_t> thumbnail) const {
+                                              std::span<const std::uint8_t> thumbnail,
+                                              bool withXmp) const {
     const auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(restAt));
     Exiv2::ExifData exif = exif_;
     if (!thumbnail.empty()) {
@@ -188,7 +203,7 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
     image->setByteOrder(byteOrder_);
     image->setExifData(exif);
     image->setIptcData(iptc_);
-    if (!xmpPacket_.empty()) {
+    if (withXmp && !xmpPacket_.empty()) {
         image->setXmpPacket(xmpPacket_);
         image->writeXmpFromPacket(true);
     }

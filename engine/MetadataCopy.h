@@ -62,7 +62,8 @@ public:
 
 private:
     JpegFile embedded(std::span<const std::uint8_t> jpeg, std::size_t restAt,
-                      const std::string& icc, std::span<const std::uint8_t> thumbnail) const;
+                      const std::string& icc, std::span<const std::uint8_t> thumbnail,
+                      bool withXmp) const;
 
     Exiv2::ExifData exif_;
     Exiv2::IptcData iptc_;

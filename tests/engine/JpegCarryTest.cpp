@@ -10,9 +10,12 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <exiv2/exiv2.hpp>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string_view>
 
 namespace orvane {
@@ -240,3 +243,49 @@ TEST(ExifInPlace, ABlockThatCannotBeWalkedIsLeftAsItWas) {
 
 } // namespace
 } // namespace orvane::exif
+
+namespace orvane {
+namespace {
+
+std::string validation(const std::filesystem::path& file) {
+    std::string output;
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(
+        popen(("exiftool -validate -warning -a -s -s -s '" + file.string() + "' 2>&1").c_str(),
+              "r"),
+        &pclose);
+    std::array<char, 512> line{};
+    while (pipe && fgets(line.data(), line.size(), pipe.get())) {
+        output += line.data();
+    }
+    return output;
+}
+
+TEST(Copies, OfPhotosWithLittleOrTooMuchMetadataAreWrittenAndValid) {
+    test::TempDir dir;
+    test::writeFlat(dir / "plain.png", 120, 80, {40, 90, 160});
+    test::writeFlat(dir / "plain.jpg", 120, 80, {40, 90, 160});
+    test::writeFlat(dir / "tiff.tif", 120, 80, {40, 90, 160});
+    test::writeFlat(dir / "large xmp.png", 120, 80, {40, 90, 160});
+    {
+        // More XMP than one JPEG segment holds.
+        ensureExiv2Started();
+        auto image = Exiv2::ImageFactory::open((dir / "large xmp.png").string());
+        image->readMetadata();
+        std::string words;
+        for (int i = 0; i < 7000; ++i) {
+            words += "long words ";
+        }
+        image->xmpData()["Xmp.dc.description"] = "lang=x-default " + words;
+        image->writeMetadata();
+    }
+    Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
+    for (const char* name : {"plain.png", "plain.jpg", "tiff.tif", "large xmp.png"}) {
+        SCOPED_TRACE(name);
+        const fs::path copy = dir / (std::string(name) + ".jpg");
+        Exporter::stamp(dir / name, copy, mark, middle);
+        EXPECT_EQ(validation(copy), "OK\n");
+    }
+}
+
+} // namespace
+} // namespace orvane
