@@ -154,6 +154,16 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     setIfPresent(xmp_, "Xmp.exif.PixelYDimension", height, xmpChanged);
     setIfPresent(xmp_, "Xmp.tiff.ImageWidth", width, xmpChanged);
     setIfPresent(xmp_, "Xmp.tiff.ImageLength", height, xmpChanged);
+    // Thumbnails kept in the XMP (xmp:Thumbnails, and the older xapGImg form under it) show
+    // the photo without the mark.
+    for (auto it = xmp_.begin(); it != xmp_.end();) {
+        if (it->key().rfind("Xmp.xmp.Thumbnails", 0) == 0) {
+            it = xmp_.erase(it);
+            xmpChanged = true;
+        } else {
+            ++it;
+        }
+    }
     if (sourceWasRotated && xmp_.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) == xmp_.end()) {
         xmp_["Xmp.tiff.Orientation"] = "1";
         xmpChanged = true;

@@ -289,3 +289,39 @@ TEST(Copies, OfPhotosWithLittleOrTooMuchMetadataAreWrittenAndValid) {
 
 } // namespace
 } // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(JpegCarry, XmpThumbnailsOfTheUnmarkedPhotoAreLeftOut) {
+    test::TempDir dir;
+    test::writeFlat(dir / "photo.jpg", 120, 80, {40, 90, 160});
+    {
+        ensureExiv2Started();
+        auto image = Exiv2::ImageFactory::open((dir / "photo.jpg").string());
+        image->readMetadata();
+        image->setXmpPacket(
+            R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+            R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
+            R"(rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )"
+            R"(xmlns:xmpGImg="http://ns.adobe.com/xap/1.0/g/img/" xmp:Rating="3">)"
+            R"(<xmp:Thumbnails><rdf:Alt><rdf:li rdf:parseType="Resource">)"
+            R"(<xmpGImg:format>JPEG</xmpGImg:format><xmpGImg:image>/9j/4AAQSkZJRg)"
+            R"(</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails></rdf:Description>)"
+            R"(</rdf:RDF></x:xmpmeta>)");
+        image->writeXmpFromPacket(true);
+        image->writeMetadata();
+    }
+    Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
+    Exporter::stamp(dir / "photo.jpg", dir / "copy.jpg", mark, middle);
+    auto photo = Exiv2::ImageFactory::open((dir / "photo.jpg").string());
+    photo->readMetadata();
+    ASSERT_NE(photo->xmpPacket().find("xmpGImg:image"), std::string::npos);
+    auto copy = Exiv2::ImageFactory::open((dir / "copy.jpg").string());
+    copy->readMetadata();
+    EXPECT_EQ(copy->xmpData()["Xmp.xmp.Rating"].toString(), "3");
+    EXPECT_EQ(copy->xmpPacket().find("xmpGImg:image"), std::string::npos);
+}
+
+} // namespace
+} // namespace orvane
