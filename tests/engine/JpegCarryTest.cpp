@@ -325,3 +325,58 @@ TEST(JpegCarry, XmpThumbnailsOfTheUnmarkedPhotoAreLeftOut) {
 
 } // namespace
 } // namespace orvane
+
+namespace orvane {
+namespace {
+
+// A photo's XMP packet replaced by `packet` as it stands, valid or not.
+void setXmpPacket(const fs::path& file, const std::string& packet) {
+    if (file.extension() == ".jpg") {
+        std::vector<Segment> header;
+        for (const Segment& s : segmentsOf(file)) {
+            if (!s.startsWith({"http://ns.adobe.com/xap/1.0/\0", 29})) {
+                header.push_back(s);
+            }
+        }
+        header.push_back(
+            segment(0xe1, {"http://ns.adobe.com/xap/1.0/\0", 29}, {packet.begin(), packet.end()}));
+        rewriteHeader(file, header);
+        return;
+    }
+    ensureExiv2Started();
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
+    image->setXmpPacket(packet);
+    image->writeXmpFromPacket(true);
+    image->writeMetadata();
+}
+
+TEST(Copies, OfPhotosWhoseXmpCannotBeReadAreStillWritten) {
+    const std::string wordOrientation =
+        R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
+        R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
+        R"(rdf:about="" xmlns:exif="http://ns.adobe.com/exif/1.0/" )"
+        R"(xmlns:tiff="http://ns.adobe.com/tiff/1.0/"><exif:Orientation>Top-left)"
+        R"(</exif:Orientation><tiff:Orientation>Top-left</tiff:Orientation>)"
+        R"(</rdf:Description></rdf:RDF></x:xmpmeta>)";
+    const std::string broken = "<x:xmpmeta><rdf:RDF><unclosed";
+    test::TempDir dir;
+    Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
+    for (const char* name : {"a.jpg", "b.png", "c.tif"}) {
+        for (const std::string* packet : {&wordOrientation, &broken}) {
+            SCOPED_TRACE(std::string(name) + (packet == &broken ? ", broken" : ", word"));
+            test::writeFlat(dir / name, 120, 80, {40, 90, 160});
+            try {
+                setXmpPacket(dir / name, *packet);
+            } catch (const Exiv2::AnyError&) {
+                continue; // exiv2 will not write this packet into this format
+            }
+            const fs::path copy = dir / (std::string(name) + ".copy.jpg");
+            EXPECT_NO_THROW(Exporter::stamp(dir / name, copy, mark, middle));
+            EXPECT_TRUE(fs::is_regular_file(copy));
+        }
+    }
+}
+
+} // namespace
+} // namespace orvane
