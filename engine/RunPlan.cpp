@@ -60,11 +60,7 @@ fs::path namedFolder(const fs::path& folder) {
 }
 
 std::string folderName(const fs::path& folder) {
-    fs::path p = folder.lexically_normal();
-    if (!p.has_filename() && p.has_parent_path() && p.parent_path() != p) {
-        p = p.parent_path();
-    }
-    return p.filename().string();
+    return namedFolder(folder).filename().string();
 }
 
 fs::path defaultOutputFolder(const fs::path& photoFolder) {

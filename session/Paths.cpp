@@ -1,5 +1,7 @@
 #include "session/Paths.h"
 
+#include "engine/RunPlan.h"
+
 #include <QFile>
 
 namespace orvane::paths {
@@ -21,11 +23,7 @@ QString toQString(const std::filesystem::path& path) {
 }
 
 QString folderName(const QString& folder) {
-    std::filesystem::path p = toPath(folder).lexically_normal();
-    if (!p.has_filename() && p.has_parent_path() && p.parent_path() != p) {
-        p = p.parent_path();
-    }
-    return toQString(p.filename());
+    return toQString(std::filesystem::path(run::folderName(toPath(folder))));
 }
 
 } // namespace orvane::paths

@@ -221,6 +221,9 @@ Command parseArguments(const std::vector<std::string>& args) {
     return command;
 }
 
+namespace {
+
+// The run the options ask for, as the app would start it.
 run::Request request(const Options& options) {
     return {
         .photoFolder = options.photos,
@@ -229,6 +232,8 @@ run::Request request(const Options& options) {
         .outputFolder = options.output.value_or(fs::path()),
     };
 }
+
+} // namespace
 
 int run(const Options& options, std::ostream& out, std::ostream& errors, bool progress) {
     const run::Start start = run::plan(request(options));

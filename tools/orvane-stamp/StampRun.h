@@ -44,9 +44,6 @@ inline constexpr int succeeded = 0;
 inline constexpr int somePhotosFailed = 1;
 inline constexpr int badSetup = 2;
 
-// The run the options ask for, as the app would start it: its checks, names and copies.
-run::Request request(const Options& options);
-
 // Runs the checks, then stamps every photo with `options.jobs` workers. Failures are reported
 // on `errors` as the photo's file name, ": " and the sentence; the last line on `out` says how
 // many copies were written and where. A progress bar goes to `errors` when `progress` is set.
