@@ -196,7 +196,11 @@ void writeBenchHeic(const fs::path& file) {
     Exiv2::ExifParser::encode(block, nullptr, 0, Exiv2::littleEndian, exif);
     const auto bytes = orvane::encodeHeic(
         {rgb.data(), heicWidth, heicHeight, static_cast<std::size_t>(heicWidth) * 3},
-        {.quality = 0.95, .icc = {}, .exif = {block.begin(), block.end()}, .xmp = {}});
+        {.quality = 0.95,
+         .icc = {},
+         .exif = {block.begin(), block.end()},
+         .xmp = {},
+         .coding = {}});
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }

@@ -25,6 +25,8 @@ void ensureExiv2Started() {
     std::call_once(started, [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpToolkitLock);
+        // Where a main XMP packet names its extension, which exiv2 does not know by itself.
+        Exiv2::XmpProperties::registerNs("http://ns.adobe.com/xmp/note/", "xmpNote");
 #ifdef EXV_ENABLE_BMFF
         Exiv2::enableBMFF(true);
 #endif

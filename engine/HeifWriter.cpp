@@ -1,27 +1,21 @@
 #include "engine/HeifWriter.h"
 
+#include "engine/HeifHandles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <libheif/heif.h>
 #include <memory>
 
 namespace orvane {
 
 namespace {
 
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* p) const {
-        Free(p);
-    }
-};
-using Context = std::unique_ptr<heif_context, Deleter<heif_context_free>>;
-using Encoder = std::unique_ptr<heif_encoder, Deleter<heif_encoder_release>>;
-using Image = std::unique_ptr<heif_image, Deleter<heif_image_release>>;
-using Handle = std::unique_ptr<heif_image_handle, Deleter<heif_image_handle_release>>;
-using EncodingOptions = std::unique_ptr<heif_encoding_options, Deleter<heif_encoding_options_free>>;
+using heif::Context;
+using heif::Encoder;
+using heif::EncodingOptions;
+using heif::Handle;
+using heif::Image;
 
 void check(heif_error error) {
     if (error.code != heif_error_Ok) {
@@ -157,13 +151,13 @@ std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
         convertStrip(strip.data(), stride, width, first, count, planes);
     }
 
-    const std::unique_ptr<heif_color_profile_nclx, Deleter<heif_nclx_color_profile_free>> nclx(
-        heif_nclx_color_profile_alloc());
+    const heif::Nclx nclx(heif_nclx_color_profile_alloc());
     if (!nclx) {
         throw HeicFailure("cannot allocate a colour description");
     }
-    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
-    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    nclx->color_primaries = static_cast<heif_color_primaries>(options.coding.primaries);
+    nclx->transfer_characteristics =
+        static_cast<heif_transfer_characteristics>(options.coding.transfer);
     nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
     nclx->full_range_flag = 1;
     check(heif_image_set_nclx_color_profile(image.get(), nclx.get()));
@@ -176,6 +170,12 @@ std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
     encoding->save_alpha_channel = 0;
     // The profile says what the colours are; the other box says how the samples encode them.
     encoding->save_two_colr_boxes_when_ICC_and_nclx_available = 1;
+    // Some viewers misread a picture that has both boxes, so the colour box is written only
+    // when it says more than readers assume without it: a source coded other than as sRGB.
+    if (!(options.coding == HeicCoding{})) {
+        encoding->macOS_compatibility_workaround_no_nclx_profile = 0;
+        encoding->output_nclx_profile = nclx.get();
+    }
     heif_image_handle* rawHandle = nullptr;
     check(heif_context_encode_image(context.get(), image.get(), encoder.get(), encoding.get(),
                                     &rawHandle));

@@ -18,11 +18,21 @@ struct RgbPixels {
     std::size_t stride = 0;
 };
 
+// How a HEIC picture's RGB values are coded: colour primaries and transfer characteristics, by
+// their code points in the video standards (1 is BT.709, 9 BT.2020; 13 is sRGB, 16 PQ, 18 HLG).
+struct HeicCoding {
+    int primaries = 1;
+    int transfer = 13;
+
+    bool operator==(const HeicCoding&) const = default;
+};
+
 struct HeicOptions {
     double quality = 0.95;          // 0..1, as the app's JPEG quality
     std::string icc;                // the pixels' ICC profile; none when empty
     std::vector<std::uint8_t> exif; // TIFF-structured EXIF block; none when empty
     std::string xmp;                // XMP packet; none when empty
+    HeicCoding coding;              // of the RGB rows given
 };
 
 struct HeicFailure : std::runtime_error {
@@ -32,10 +42,10 @@ struct HeicFailure : std::runtime_error {
 // Fills `count` rows of 8-bit RGB, from row `first` on, into `rows` (`stride` bytes apart).
 using RgbRows = std::function<void(int first, int count, std::uint8_t* rows, std::size_t stride)>;
 
-// A HEIC file (HEVC, 4:2:0, full-range BT.601 YCbCr) of a `width` by `height` picture whose
-// rows come from `rows` in order, with the options' profile and metadata, as bytes. The
-// picture is never held as RGB: it goes to the encoder's planes a strip at a time.
-// Throws HeicFailure.
+// A HEIC file (HEVC, 4:2:0, full-range BT.601 YCbCr, the options' coding) of a `width` by `height`
+// picture whose rows come from `rows` in order, with the options' profile and metadata, as bytes.
+// The picture is never held as RGB: it goes to the encoder's planes a strip at a time. Throws
+// HeicFailure.
 std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
                                      const HeicOptions& options);
 

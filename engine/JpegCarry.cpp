@@ -3,6 +3,8 @@
 #include "engine/ExifInPlace.h"
 #include "engine/JpegSegments.h"
 #include "engine/JpegThumbnail.h"
+#include "engine/XmpExtended.h"
+#include "engine/XmpText.h"
 
 #include <string_view>
 #include <utility>
@@ -21,21 +23,6 @@ constexpr std::size_t jfifSize = 14; // signature, version, units, densities, no
 constexpr std::size_t maxPayload = 65533;
 // Sides and qualities for a thumbnail that has to fit a camera's smaller one.
 constexpr std::pair<int, int> smallerThumbnails[] = {{160, 60}, {128, 50}, {96, 45}, {64, 40}};
-
-// Where the copy's own frame begins: after its start marker and any application segments the
-// encoder wrote. Its tables, frame and scan header run from there to `restAt`.
-std::optional<std::size_t> firstFrameSegment(std::span<const std::uint8_t> jpeg,
-                                             std::size_t restAt) {
-    std::size_t at = 2;
-    while (at + 4 <= restAt && jpeg[at] == 0xff) {
-        const std::uint8_t marker = jpeg[at + 1];
-        if (!(marker >= 0xe0 && marker <= 0xef) && marker != 0xfe) {
-            return at;
-        }
-        at += 2 + ((std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3]);
-    }
-    return std::nullopt;
-}
 
 Segment payloadSegment(std::uint8_t marker, std::string_view signature,
                        std::span<const std::uint8_t> body) {
@@ -79,16 +66,22 @@ std::optional<Segment> exifSegment(const std::vector<Segment>& source, const Met
     return payloadSegment(0xe1, exifSignature, block);
 }
 
-// The copy's XMP segment: the packet as changed for the copy, or the source's own bytes.
-Segment xmpSegment(const Segment& source, const MetadataCopy& metadata) {
-    const std::string& packet = metadata.xmpPacket();
-    if (metadata.xmpChanged() && !packet.empty() &&
-        xmpSignature.size() + packet.size() <= maxPayload) {
-        return payloadSegment(
-            0xe1, xmpSignature,
-            {reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size()});
+// The copy's XMP: the packet as changed for the copy, split into the extended form when it has
+// outgrown a segment; or the source's own segment with any orientation in its text set to 1.
+std::vector<Segment> xmpSegments(const Segment& source, const MetadataCopy& metadata) {
+    if (metadata.xmpChanged()) {
+        if (auto segments = xmp::jpegSegments(metadata.xmpPacket(), metadata.xmp());
+            !segments.empty()) {
+            return segments;
+        }
     }
-    return source;
+    if (source.payload.empty()) {
+        return {};
+    }
+    const auto body = source.payload.begin() + static_cast<std::ptrdiff_t>(xmpSignature.size());
+    const std::string packet = xmp::withUprightOrientation({body, source.payload.end()});
+    return {payloadSegment(0xe1, xmpSignature,
+                           {reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size()})};
 }
 
 bool isDropped(const Segment& s) {
@@ -109,7 +102,7 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
         return std::nullopt;
     }
     const std::size_t restAt = MetadataCopy::endOfHeader(jpeg);
-    const auto frame = firstFrameSegment(jpeg, restAt);
+    const auto frame = jpeg::firstFrameSegment(jpeg, restAt);
     if (!frame) {
         return std::nullopt;
     }
@@ -125,16 +118,28 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
     bool hadExif = false;
     bool hadXmp = false;
     bool exifWritten = false;
+    bool xmpWritten = false;
+    const auto appendAll = [&head](const std::vector<Segment>& segments) {
+        for (const Segment& s : segments) {
+            jpeg::append(head, s);
+        }
+    };
+    Segment sourceXmp{0xe1, {}};
     for (const Segment& s : *segments) {
         hadExif = hadExif || (s.isApp(1) && s.startsWith(exifSignature));
-        hadXmp = hadXmp || (s.isApp(1) && s.startsWith(xmpSignature));
+        if (s.isApp(1) && s.startsWith(xmpSignature) && !std::exchange(hadXmp, true)) {
+            sourceXmp = s;
+        }
     }
+    const std::vector<Segment> xmp = xmpSegments(sourceXmp, metadata);
+    // A packet split afresh names a new extension; the source's own is then left out.
+    const bool extensionReplaced = xmp.size() > 1;
     const auto addMissing = [&] {
         if (!hadExif && exif->marker != 0) {
             jpeg::append(head, *exif);
         }
-        if (!hadXmp && metadata.xmpChanged()) {
-            jpeg::append(head, xmpSegment(Segment{0xe1, {}}, metadata));
+        if (!hadXmp) {
+            appendAll(xmp);
         }
     };
     // After a leading APP0 block (JFIF, or a camera's own), which readers expect first.
@@ -159,7 +164,15 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
                 jpeg::append(head, *exif);
             }
         } else if (s.isApp(1) && s.startsWith(xmpSignature)) {
-            jpeg::append(head, xmpSegment(s, metadata));
+            if (!std::exchange(xmpWritten, true)) {
+                appendAll(xmp);
+            } else {
+                jpeg::append(head, s); // a stray second packet, as it stands
+            }
+        } else if (xmp::isExtension(s)) {
+            if (!extensionReplaced) {
+                jpeg::append(head, s);
+            }
         } else if (s.isApp(13)) {
             if (const auto kept = jpeg::withoutPhotoshopThumbnails(s)) {
                 jpeg::append(head, *kept);

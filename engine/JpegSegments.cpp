@@ -141,4 +141,17 @@ std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment) {
     return kept;
 }
 
+std::optional<std::size_t> firstFrameSegment(std::span<const std::uint8_t> jpeg,
+                                             std::size_t restAt) {
+    std::size_t at = 2;
+    while (at + 4 <= restAt && jpeg[at] == 0xff) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (!(marker >= 0xe0 && marker <= 0xef) && marker != 0xfe) {
+            return at;
+        }
+        at += 2 + ((std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3]);
+    }
+    return std::nullopt;
+}
+
 } // namespace orvane::jpeg

@@ -38,4 +38,10 @@ std::vector<Segment> iccSegments(const std::string& icc);
 // stands. Nothing when the block cannot be walked.
 std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment);
 
+// Where a JPEG's own frame begins: after its start marker and any application segments and
+// comments. Its tables, frame and scan header run from there to `restAt`, where the compressed
+// data starts. Nothing when the header does not reach that far.
+std::optional<std::size_t> firstFrameSegment(std::span<const std::uint8_t> jpeg,
+                                             std::size_t restAt);
+
 } // namespace orvane::jpeg

@@ -1,9 +1,13 @@
 #include "engine/MetadataCopy.h"
 
 #include "engine/Exiv2.h"
+#include "engine/HeifReading.h"
+#include "engine/XmpExtended.h"
+#include "engine/XmpText.h"
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace orvane {
 
@@ -35,6 +39,22 @@ bool isOtherImageGroup(const std::string& group) {
            (group.rfind("Image", 0) == 0 && group != "Image");
 }
 
+// Tags that hold, or point to, a smaller picture of the photo inside maker notes or further
+// directories: it shows the photo without the mark.
+constexpr std::array<std::string_view, 12> embeddedPictureTags{
+    "PreviewImage",          "PreviewImageStart",
+    "PreviewImageLength",    "PreviewOffset",
+    "PreviewLength",         "ThumbnailImage",
+    "ThumbnailOffset",       "ThumbnailLength",
+    "JPEGInterchangeFormat", "JPEGInterchangeFormatLength",
+    "JpgFromRawStart",       "JpgFromRawLength",
+};
+
+bool isEmbeddedPicture(const Exiv2::Exifdatum& datum) {
+    return std::find(embeddedPictureTags.begin(), embeddedPictureTags.end(), datum.tagName()) !=
+           embeddedPictureTags.end();
+}
+
 template <typename Predicate>
 void eraseIf(Exiv2::ExifData& exif, Predicate predicate) {
     for (auto it = exif.begin(); it != exif.end();) {
@@ -48,6 +68,16 @@ void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value
         xmp[key] = value;
         changed = true;
     }
+}
+
+// The EXIF orientation, 1 when there is none or one outside 1..8.
+int orientationOf(const Exiv2::ExifData& exif) {
+    const auto tagged = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (tagged == exif.end() || tagged->count() == 0) {
+        return 1;
+    }
+    const long value = tagged->toLong();
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
 
 } // namespace
@@ -76,8 +106,38 @@ std::size_t MetadataCopy::endOfHeader(std::span<const std::uint8_t> jpeg) {
     throw Exiv2::Error(Exiv2::kerNotAJpeg);
 }
 
+// A HEIF photo's blocks, each parsed on its own: EXIF that cannot be parsed is left out, XMP
+// that cannot be parsed is kept as it stands, and neither takes the other with it.
+MetadataCopy MetadataCopy::fromHeif(const HeifMetadata& blocks) {
+    MetadataCopy copy;
+    if (!blocks.exif.empty()) {
+        try {
+            copy.byteOrder_ = Exiv2::ExifParser::decode(
+                copy.exif_, blocks.exif.data(), static_cast<std::uint32_t>(blocks.exif.size()));
+            if (copy.byteOrder_ == Exiv2::invalidByteOrder) {
+                copy.byteOrder_ = Exiv2::littleEndian;
+            }
+        } catch (const std::exception&) {
+            copy.exif_.clear();
+        }
+    }
+    copy.xmpPacket_ = blocks.xmp;
+    try {
+        if (!copy.xmpPacket_.empty() && Exiv2::XmpParser::decode(copy.xmp_, copy.xmpPacket_) != 0) {
+            copy.xmp_.clear();
+        }
+    } catch (const std::exception&) {
+        copy.xmp_.clear();
+    }
+    copy.orientation_ = orientationOf(copy.exif_);
+    return copy;
+}
+
 MetadataCopy MetadataCopy::read(const fs::path& source) {
     ensureExiv2Started();
+    if (const auto blocks = heifMetadataOf(source)) {
+        return fromHeif(*blocks);
+    }
     MetadataCopy copy;
     try {
         const auto image = Exiv2::ImageFactory::open(source.string());
@@ -89,11 +149,7 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
                                                                         : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";
-        const auto tagged = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (tagged != copy.exif_.end() && tagged->count() > 0) {
-            const long value = tagged->toLong();
-            copy.orientation_ = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-        }
+        copy.orientation_ = orientationOf(copy.exif_);
         // In a TIFF the second directory is another page, not a thumbnail.
         if (!copy.fromTiff_) {
             copy.hadThumbnail_ = Exiv2::ExifThumbC(copy.exif_).copy().size_ > 0;
@@ -111,11 +167,13 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     const bool hadExif = !exif_.empty();
     if (fromTiff_) {
         eraseIf(exif_, [](const Exiv2::Exifdatum& d) {
-            return (d.groupName() == "Image" && isImageStructureTag(d)) ||
-                   isOtherImageGroup(d.groupName());
+            return d.groupName() == "Image" && isImageStructureTag(d);
         });
     }
     Exiv2::ExifThumb(exif_).erase();
+    eraseIf(exif_, [](const Exiv2::Exifdatum& d) {
+        return isOtherImageGroup(d.groupName()) || isEmbeddedPicture(d);
+    });
 
     for (auto& datum : exif_) {
         if (datum.tagName() == "Orientation") {
@@ -149,7 +207,13 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     bool xmpChanged = false;
     const std::string width = std::to_string(static_cast<long>(upright.width));
     const std::string height = std::to_string(static_cast<long>(upright.height));
-    setIfPresent(xmp_, "Xmp.tiff.Orientation", "1", xmpChanged);
+    // tiff:Orientation, and the same property that some writers put in other namespaces.
+    for (auto& datum : xmp_) {
+        if (datum.tagName() == "Orientation" && datum.toString() != "1") {
+            datum.setValue("1");
+            xmpChanged = true;
+        }
+    }
     setIfPresent(xmp_, "Xmp.exif.PixelXDimension", width, xmpChanged);
     setIfPresent(xmp_, "Xmp.exif.PixelYDimension", height, xmpChanged);
     setIfPresent(xmp_, "Xmp.tiff.ImageWidth", width, xmpChanged);
@@ -168,7 +232,12 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
         xmp_["Xmp.tiff.Orientation"] = "1";
         xmpChanged = true;
     }
-    if (xmpChanged) {
+    if (xmp_.empty() && !xmpPacket_.empty()) {
+        // A packet exiv2 could not parse is carried as it stands, upright in its text.
+        std::string packet = xmp::withUprightOrientation(xmpPacket_);
+        xmpChanged_ = packet != xmpPacket_;
+        xmpPacket_ = std::move(packet);
+    } else if (xmpChanged) {
         std::string packet;
         if (Exiv2::XmpParser::encode(packet, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
             xmpPacket_ = std::move(packet);
@@ -213,9 +282,15 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
     image->setByteOrder(byteOrder_);
     image->setExifData(exif);
     image->setIptcData(iptc_);
+    // XMP beyond one segment's room goes into segments of its own, which exiv2 cannot write.
+    std::vector<jpeg::Segment> xmpSegments;
     if (withXmp && !xmpPacket_.empty()) {
-        image->setXmpPacket(xmpPacket_);
-        image->writeXmpFromPacket(true);
+        xmpSegments = xmp::jpegSegments(xmpPacket_, xmp_);
+        if (xmpSegments.size() == 1) {
+            xmpSegments.clear();
+            image->setXmpPacket(xmpPacket_);
+            image->writeXmpFromPacket(true);
+        }
     }
     if (!icc.empty()) {
         Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.data()),
@@ -233,6 +308,18 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     }
     io.close();
+    if (!xmpSegments.empty()) {
+        const auto frame = jpeg::firstFrameSegment(file.head, file.head.size());
+        if (!frame) {
+            throw Exiv2::Error(Exiv2::kerNotAJpeg);
+        }
+        std::vector<std::uint8_t> inserted;
+        for (const jpeg::Segment& s : xmpSegments) {
+            jpeg::append(inserted, s);
+        }
+        file.head.insert(file.head.begin() + static_cast<std::ptrdiff_t>(*frame), inserted.begin(),
+                         inserted.end());
+    }
     return file;
 }
 

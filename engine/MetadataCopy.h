@@ -11,6 +11,8 @@
 
 namespace orvane {
 
+struct HeifMetadata;
+
 // A source photo's descriptive metadata (EXIF with GPS and maker notes, IPTC, XMP), carried
 // into a stamped copy whose pixels are upright. Engine-internal; throws Exiv2::AnyError.
 class MetadataCopy {
@@ -22,7 +24,9 @@ public:
     // Every orientation field becomes 1 and the pixel dimensions become `upright`. XMP gains
     // tiff:Orientation when the source was not upright. A TIFF source loses the tags that
     // describe its own file layout (strips, bits per sample, compression...), which would be
-    // wrong in the copy. The old EXIF thumbnail is dropped: it shows the unstamped photo.
+    // wrong in the copy. The old EXIF thumbnail, previews in maker notes and further images are
+    // dropped: they show the unstamped photo. A packet that could not be parsed keeps its
+    // text, with any orientation in it set to 1.
     void makeUpright(Size upright, bool sourceWasRotated);
 
     // False when exiv2 could not parse the source, so its orientation is not known here.
@@ -52,6 +56,8 @@ public:
     const std::string& xmpPacket() const { return xmpPacket_; }
     // Whether the packet was changed for the copy (orientation, pixel size).
     bool xmpChanged() const { return xmpChanged_; }
+    // The packet's properties; empty when it could not be parsed.
+    const Exiv2::XmpData& xmp() const { return xmp_; }
 
     // Where the compressed data of a JPEG begins: just after the header of its first scan.
     // Throws Exiv2::Error when there is no scan.
@@ -61,6 +67,7 @@ public:
     const Exiv2::IptcData& iptc() const { return iptc_; }
 
 private:
+    static MetadataCopy fromHeif(const HeifMetadata& blocks);
     JpegFile embedded(std::span<const std::uint8_t> jpeg, std::size_t restAt,
                       const std::string& icc, std::span<const std::uint8_t> thumbnail,
                       bool withXmp) const;

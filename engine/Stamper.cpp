@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Exporter.h"
+#include "engine/HeifReading.h"
 #include "engine/HeifWriter.h"
 #include "engine/JpegCarry.h"
 #include "engine/JpegCodec.h"
@@ -236,12 +237,18 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
         const Size upright{static_cast<double>(width), static_cast<double>(height)};
         metadata.makeUpright(upright, rotated);
         if (outputType(input).format == ImageFormat::heic) {
-            const HeicOptions options{
+            HeicOptions options{
                 .quality = quality,
                 .icc = std::move(canvas.icc),
                 .exif = metadata.exifBlock(),
                 .xmp = metadata.xmpPacket(),
+                .coding = {},
             };
+            // The copy's samples are coded with its own matrix; its RGB values are the
+            // source's, in the source's primaries and transfer.
+            if (canvas.sourceEncoding) {
+                options.coding = heicCodingOf(input).value_or(HeicCoding{});
+            }
             // The canvas goes to the encoder a strip at a time, never whole as RGB.
             const vips::VRegion region = vips::VRegion::new_from_image(canvas.image);
             const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;

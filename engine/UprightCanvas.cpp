@@ -105,7 +105,8 @@ UprightCanvas uprightCanvas(const DecodedPhoto& photo) {
     const bool hasProfile = image.get_typeof(iccField) != 0;
 
     std::string icc;
-    if (isRgb(interpretation) && image.bands() >= 3) {
+    const bool rgb = isRgb(interpretation) && image.bands() >= 3;
+    if (rgb) {
         image = onWhite(image);
         icc = iccOf(image);
         if (isSixteenBit(image)) {
@@ -133,7 +134,7 @@ UprightCanvas uprightCanvas(const DecodedPhoto& photo) {
         image.set(VIPS_META_ORIENTATION, photo.orientation);
         image = image.autorot();
     }
-    return {image, std::move(icc)};
+    return {image, std::move(icc), rgb};
 }
 
 } // namespace orvane

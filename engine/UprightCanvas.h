@@ -23,6 +23,9 @@ DecodedPhoto decodePhoto(const std::filesystem::path& source, photofile::Decoder
 struct UprightCanvas {
     vips::VImage image;
     std::string icc; // profile of `image`; empty means sRGB without an embedded profile
+    // True when the pixels are still in the source's own colour encoding (an RGB source), so
+    // what the source says of its encoding holds for them too.
+    bool sourceEncoding = false;
 };
 
 // The colour rule: RGB sources keep their own colour space and profile; grey, CMYK and other

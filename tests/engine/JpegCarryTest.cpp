@@ -351,6 +351,23 @@ void setXmpPacket(const fs::path& file, const std::string& packet) {
     image->writeMetadata();
 }
 
+// The copy's XMP says upright wherever the photo's said otherwise, in words or in numbers.
+void expectUprightText(const fs::path& copy) {
+    std::string packet;
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(
+        popen(("exiftool -b -XMP '" + copy.string() + "'").c_str(), "r"), &pclose);
+    std::array<char, 4096> chunk{};
+    while (std::size_t n = pipe ? fread(chunk.data(), 1, chunk.size(), pipe.get()) : 0) {
+        packet.append(chunk.data(), n);
+    }
+    EXPECT_EQ(packet.find("Top-left"), std::string::npos) << copy;
+    EXPECT_EQ(packet.find("Orientation>6"), std::string::npos) << copy;
+    EXPECT_TRUE(packet.find("Orientation>1</") != std::string::npos ||
+                packet.find("Orientation=\"1\"") != std::string::npos)
+        << copy << "\n"
+        << packet;
+}
+
 TEST(Copies, OfPhotosWhoseXmpCannotBeReadAreStillWritten) {
     const std::string wordOrientation =
         R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
@@ -359,7 +376,8 @@ TEST(Copies, OfPhotosWhoseXmpCannotBeReadAreStillWritten) {
         R"(xmlns:tiff="http://ns.adobe.com/tiff/1.0/"><exif:Orientation>Top-left)"
         R"(</exif:Orientation><tiff:Orientation>Top-left</tiff:Orientation>)"
         R"(</rdf:Description></rdf:RDF></x:xmpmeta>)";
-    const std::string broken = "<x:xmpmeta><rdf:RDF><unclosed";
+    const std::string broken =
+        "<x:xmpmeta><rdf:RDF><tiff:Orientation>6</tiff:Orientation><unclosed";
     test::TempDir dir;
     Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
     for (const char* name : {"a.jpg", "b.png", "c.tif"}) {
@@ -374,7 +392,14 @@ TEST(Copies, OfPhotosWhoseXmpCannotBeReadAreStillWritten) {
             const fs::path copy = dir / (std::string(name) + ".copy.jpg");
             EXPECT_NO_THROW(Exporter::stamp(dir / name, copy, mark, middle));
             EXPECT_TRUE(fs::is_regular_file(copy));
+            expectUprightText(copy);
         }
+    }
+    // A HEIC copy carries the packet too, upright.
+    for (const std::string* packet : {&wordOrientation, &broken}) {
+        test::writeHeic(dir / "d.heic", 64, 48, {}, *packet);
+        EXPECT_NO_THROW(Exporter::stamp(dir / "d.heic", dir / "d.copy.heic", mark, middle));
+        expectUprightText(dir / "d.copy.heic");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/Stamper.h"
 #include "engine/Exiv2.h"
 #include "engine/ExportError.h"
+#include "engine/HeifReading.h"
 #include "engine/Mark.h"
 #include "engine/Vips.h"
 
@@ -19,6 +20,8 @@
 namespace fs = std::filesystem;
 namespace Exporter = orvane::Exporter;
 using orvane::ExportError;
+using orvane::HeicCoding;
+using orvane::heicCodingOf;
 using orvane::Mark;
 using orvane::MarkColor;
 using orvane::Placement;
@@ -306,7 +309,6 @@ TEST(Stamper, WritesHeicWithoutTurningItsPixelsTwice) {
     expectNear(pixelAt(copy, 40, 40), {200, 60, 40}, 8, "left half");
     expectNear(pixelAt(copy, 150, 20), {255, 255, 255}, 6, "right half");
     expectNear(pixelAt(copy, 192, 96), {0, 0, 0}, 6, "mark");
-
     const auto meta = metadataOf(output);
     EXPECT_EQ(exifText(*meta, "Exif.Image.Orientation"), "1");
     EXPECT_EQ(exifText(*meta, "Exif.Image.Make"), "Orvane Test");
@@ -319,6 +321,21 @@ TEST(Stamper, WritesHeicWithoutTurningItsPixelsTwice) {
     };
     ASSERT_NE(copy.get_typeof("icc-profile-data"), 0);
     EXPECT_EQ(iccOf(copy), iccOf(load(source)));
+}
+
+TEST(Stamper, AHeicCopyKeepsHowItsSourceCodesItsColours) {
+    // The copy's RGB values are the source's, so the source's primaries and transfer describe
+    // them still: BT.709 with sRGB's curve, BT.2020 with PQ, P3 with HLG.
+    TempDir dir;
+    auto mark = markFile(dir, orvane::test::rectangleSvg(100, 100));
+    for (const HeicCoding coding : {HeicCoding{1, 13}, HeicCoding{9, 16}, HeicCoding{12, 18}}) {
+        const std::string name = std::to_string(coding.primaries) + ".heic";
+        orvane::test::writeHeic(dir / name, 64, 48, coding);
+        ASSERT_EQ(heicCodingOf(dir / name).value_or(HeicCoding{}), coding);
+        Exporter::stamp(dir / name, dir / "out" / name, *mark,
+                        placed(0.5, 0.5, 25, 1, MarkColor::black));
+        EXPECT_EQ(heicCodingOf(dir / "out" / name).value_or(HeicCoding{}), coding) << name;
+    }
 }
 
 TEST(Stamper, TurnsEveryOrientationAndChromaLayoutUpright) {

@@ -143,7 +143,8 @@ void writeCmykJpeg(const fs::path& file, int width, int height, const std::vecto
     cmyk.write_to_file(file.c_str(), VImage::option()->set("Q", 95));
 }
 
-void writeHeic(const fs::path& file, int width, int height) {
+void writeHeic(const fs::path& file, int width, int height, const HeicCoding& coding,
+               const std::string& xmp) {
     ensureVipsStarted();
     ensureExiv2Started();
     const VImage image =
@@ -160,17 +161,20 @@ void writeHeic(const fs::path& file, int width, int height) {
     Exiv2::Blob block;
     Exiv2::ExifParser::encode(block, nullptr, 0, Exiv2::littleEndian, exif);
 
-    Exiv2::XmpData xmp;
-    xmp["Xmp.xmp.Rating"] = "5";
-    std::string packet;
-    Exiv2::XmpParser::encode(packet, xmp);
+    std::string packet = xmp;
+    if (packet.empty()) {
+        Exiv2::XmpData rated;
+        rated["Xmp.xmp.Rating"] = "5";
+        Exiv2::XmpParser::encode(packet, rated);
+    }
 
     const std::vector<std::uint8_t> bytes =
         encodeHeic({pixels.get(), width, height, static_cast<std::size_t>(width) * 3},
                    {.quality = 0.95,
                     .icc = adobeRgbProfile(),
                     .exif = {block.begin(), block.end()},
-                    .xmp = packet});
+                    .xmp = packet,
+                    .coding = coding});
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/HeifWriter.h"
+
 #include "support/PhotoFixtures.h"
 
 #include <cstdint>
@@ -42,8 +44,10 @@ void writeCmykJpeg(const std::filesystem::path& file, int width, int height,
 
 // A HEIC, `width` by `height`, left half (200, 60, 40) and right half white, whose EXIF says
 // orientation 6 but whose pixels are already upright (no rotation in the container), with
-// XMP and the Adobe RGB profile.
-void writeHeic(const std::filesystem::path& file, int width, int height);
+// XMP (`xmp` when given, as it stands) and the Adobe RGB profile, its colours coded as `coding`
+// says.
+void writeHeic(const std::filesystem::path& file, int width, int height,
+               const HeicCoding& coding = {}, const std::string& xmp = {});
 
 // An SVG mark: a `width` by `height` rectangle filled with `fill` ("white" is recolourable).
 std::string rectangleSvg(double width, double height, const std::string& fill = "white");
