@@ -6,6 +6,7 @@
 #include "engine/HeifWriter.h"
 #include "engine/JpegCarry.h"
 #include "engine/JpegCodec.h"
+#include "engine/JpegLossless.h"
 #include "engine/JpegThumbnail.h"
 #include "engine/MetadataCopy.h"
 #include "engine/PhotoFile.h"
@@ -215,6 +216,42 @@ std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& o
     return written;
 }
 
+// A colour or grey JPEG to a JPEG copy that is its own compressed data outside the mark's
+// blocks. Nothing when the photo needs another path (see stampLosslessly).
+std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path& output, Mark& mark,
+                                          const Placement& placement, MetadataCopy& metadata,
+                                          const NextFree& nextFree) {
+    const int orientation = metadata.orientation();
+    MarkBox box;
+    std::optional<jpeg::Lossless> copy = stage(ExportError::cannotRead(input), [&] {
+        return jpeg::stampLosslessly(
+            input, orientation,
+            [&](int width, int height) {
+                box = markBox(width, height, mark, placement);
+                return box.empty() ? jpeg::Box{}
+                                   : jpeg::Box{box.left, box.top, box.width, box.height};
+            },
+            [&](Bitmap& pixels, int left, int top) {
+                MarkBox at = box;
+                at.left = left;
+                at.top = top;
+                drawMark(pixels, at, mark, placement);
+            });
+    });
+    if (!copy) {
+        return std::nullopt;
+    }
+    ensureFolder(output);
+    fs::path written;
+    stage(ExportError::cannotWrite(output), [&] {
+        const Size upright{static_cast<double>(copy->width), static_cast<double>(copy->height)};
+        metadata.makeUpright(upright, orientation != 1);
+        written =
+            saveJpeg(input, output, copy->jpeg.span(), copy->icc, metadata, upright, nextFree);
+    });
+    return written;
+}
+
 // Any other source, or a HEIC copy, through libvips.
 fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
                             const fs::path& output, Mark& mark, const Placement& placement,
@@ -277,7 +314,7 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
 } // namespace
 
 fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
-               const Placement& placement, const NextFree& nextFree) {
+               const Placement& placement, const NextFree& nextFree, JpegCopies jpegCopies) {
     ensureVipsStarted();
     if (sameFile(input, output)) {
         throw ExportError::cannotWrite(output);
@@ -295,6 +332,12 @@ fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
     // libvips' own reading of it decides.
     if (outputType(input).format == ImageFormat::jpeg && decoder == photofile::Decoder::jpeg &&
         metadata.parsed()) {
+        if (jpegCopies == JpegCopies::keepOriginal) {
+            if (auto written =
+                    stampedLosslessly(input, output, mark, placement, metadata, nextFree)) {
+                return *written;
+            }
+        }
         if (auto written = stampedDirectly(input, output, mark, placement, metadata, nextFree)) {
             return *written;
         }

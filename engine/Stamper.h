@@ -7,13 +7,23 @@
 #include <filesystem>
 #include <functional>
 
+namespace orvane {
+
+// How the copy of a JPEG photo is encoded: as the photo's own compressed data everywhere the
+// mark does not touch, or afresh at quality 0.95.
+enum class JpegCopies { keepOriginal, reencode };
+
+} // namespace orvane
+
 namespace orvane::Exporter {
 
-// Writes one watermarked copy of `input` to `output`: the photo decoded at full size, turned
-// upright, the mark drawn where and how `placement` says (its colour already resolved, never
-// auto; it is neither clamped nor snapped here), encoded as JPEG at quality 0.95 or as HEIC
-// (by the input's extension) with the source's metadata and colour profile, every orientation
-// field reading 1.
+// Writes one watermarked copy of `input` to `output`: the photo turned upright, the mark drawn
+// where and how `placement` says (its colour already resolved, never auto; it is neither
+// clamped nor snapped here), with the source's metadata and colour profile, every orientation
+// field reading 1. A JPEG photo's copy is, by `jpegCopies`, its own compressed data outside
+// the blocks the mark touches (where its size and coding allow a perfect turn), or encoded
+// afresh at quality 0.95; other photos are encoded at that quality as JPEG, or as HEIC (by the
+// input's extension).
 //
 // The copy is put in place in one step, so a failed write leaves no partial file and keeps an
 // earlier copy. Without `nextFree` it replaces whatever is at `output`. With it, nothing is ever
@@ -31,6 +41,7 @@ namespace orvane::Exporter {
 // another thread meanwhile.
 std::filesystem::path stamp(const std::filesystem::path& input, const std::filesystem::path& output,
                             Mark& mark, const Placement& placement,
-                            const std::function<std::filesystem::path()>& nextFree = {});
+                            const std::function<std::filesystem::path()>& nextFree = {},
+                            JpegCopies jpegCopies = JpegCopies::keepOriginal);
 
 } // namespace orvane::Exporter

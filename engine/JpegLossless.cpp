@@ -1,0 +1,512 @@
+#include "engine/JpegLossless.h"
+
+#include "engine/JpegLib.h"
+#include "engine/PhotoFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace orvane::jpeg {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int blockSide = DCTSIZE;
+constexpr int blockSize = DCTSIZE2;
+
+// How the stored picture becomes the upright one: transposed first, then mirrored along the
+// upright axes.
+struct Turn {
+    bool transpose = false;
+    bool flipX = false;
+    bool flipY = false;
+};
+
+Turn turnFor(int orientation) {
+    switch (orientation) {
+    case 2:
+        return {false, true, false};
+    case 3:
+        return {false, true, true};
+    case 4:
+        return {false, false, true};
+    case 5:
+        return {true, false, false};
+    case 6:
+        return {true, true, false};
+    case 7:
+        return {true, true, true};
+    case 8:
+        return {true, false, true};
+    default:
+        return {};
+    }
+}
+
+int roundUp(int value, int step) {
+    return (value + step - 1) / step;
+}
+
+// The coding of the upright copy: its components, their sampling and quantisation tables.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    int h[3] = {1, 1, 1};
+    int v[3] = {1, 1, 1};
+    std::array<UINT16, blockSize> quant[3] = {};
+    bool grey = false;
+
+    int maxH() const { return *std::max_element(h, h + components); }
+    int maxV() const { return *std::max_element(v, v + components); }
+    int mcuWidth() const { return maxH() * blockSide; }
+    int mcuHeight() const { return maxV() * blockSide; }
+    // Blocks per row and rows of blocks of component `k`, padded to whole MCUs.
+    int blocksWide(int k) const { return roundUp(width, mcuWidth()) * h[k]; }
+    int blocksHigh(int k) const { return roundUp(height, mcuHeight()) * v[k]; }
+};
+
+// Every block row of each component of a picture whose coefficients are all in memory.
+using BlockRows = std::array<std::vector<JBLOCKROW>, 3>;
+
+BlockRows rowsOf(j_common_ptr owner, const jvirt_barray_ptr* arrays, int components,
+                 const int* rowCounts) {
+    BlockRows rows;
+    for (int k = 0; k < components; ++k) {
+        rows[k].resize(static_cast<std::size_t>(rowCounts[k]));
+        for (int r = 0; r < rowCounts[k]; ++r) {
+            rows[k][static_cast<std::size_t>(r)] = (*owner->mem->access_virt_barray)(
+                owner, arrays[k], static_cast<JDIMENSION>(r), 1, TRUE)[0];
+        }
+    }
+    return rows;
+}
+
+void turnBlock(const JCOEF* in, JCOEF* out, Turn turn) {
+    for (int v = 0; v < blockSide; ++v) {
+        for (int u = 0; u < blockSide; ++u) {
+            JCOEF c = turn.transpose ? in[u * blockSide + v] : in[v * blockSide + u];
+            // Mirroring a cosine basis negates its odd frequencies along that axis.
+            if ((turn.flipX && (u & 1)) != (turn.flipY && (v & 1))) {
+                c = static_cast<JCOEF>(-c);
+            }
+            out[v * blockSide + u] = c;
+        }
+    }
+}
+
+// The stored blocks put into the upright arrays, each block turned.
+void turnBlocks(const BlockRows& stored, const BlockRows& upright, const Frame& frame, Turn turn) {
+    for (int k = 0; k < frame.components; ++k) {
+        const int wide = frame.blocksWide(k);
+        const int high = frame.blocksHigh(k);
+        for (int uy = 0; uy < high; ++uy) {
+            JBLOCKROW out = upright[k][static_cast<std::size_t>(uy)];
+            const int ty = turn.flipY ? high - 1 - uy : uy;
+            for (int ux = 0; ux < wide; ++ux) {
+                const int tx = turn.flipX ? wide - 1 - ux : ux;
+                const int bx = turn.transpose ? ty : tx;
+                const int by = turn.transpose ? tx : ty;
+                turnBlock(stored[k][static_cast<std::size_t>(by)][bx], out[ux], turn);
+            }
+        }
+    }
+}
+
+// Sets the copy's sampling and tables on an encoder whose size and colour space are set.
+void useFrame(jpeg_compress_struct& info, const Frame& frame) {
+    for (int k = 0; k < frame.components; ++k) {
+        info.comp_info[k].h_samp_factor = frame.h[k];
+        info.comp_info[k].v_samp_factor = frame.v[k];
+        info.comp_info[k].quant_tbl_no = k;
+        JQUANT_TBL*& table = info.quant_tbl_ptrs[k];
+        if (!table) {
+            table = jpeg_alloc_quant_table(reinterpret_cast<j_common_ptr>(&info));
+        }
+        std::copy(frame.quant[k].begin(), frame.quant[k].end(), table->quantval);
+        table->sent_table = FALSE;
+    }
+    info.dct_method = JDCT_ISLOW;
+    info.optimize_coding = FALSE;
+    info.write_JFIF_header = FALSE;
+    info.write_Adobe_marker = FALSE;
+}
+
+Encoded released(CompressGuard& guard, unsigned long size) {
+    Encoded encoded;
+    encoded.data.reset(guard.release());
+    encoded.size = size;
+    return encoded;
+}
+
+// The blocks of an MCU-aligned area of the upright picture, as a JPEG of their own.
+Encoded areaAsJpeg(const Frame& frame, const BlockRows& upright, int mcuX, int mcuY, int width,
+                   int height) {
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    useErrors(errors);
+    info.err = &errors.manager;
+    CompressGuard guard(&info, &buffer);
+    Frame area = frame;
+    area.width = width;
+    area.height = height;
+    if (setjmp(errors.jump)) {
+        throw Failure(errors.message);
+    }
+    jpeg_create_compress(&info);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = frame.components;
+    info.in_color_space = frame.grey ? JCS_GRAYSCALE : JCS_YCbCr;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, frame.grey ? JCS_GRAYSCALE : JCS_YCbCr);
+    useFrame(info, frame);
+    jvirt_barray_ptr arrays[3] = {};
+    for (int k = 0; k < frame.components; ++k) {
+        arrays[k] = (*info.mem->request_virt_barray)(
+            reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, TRUE,
+            static_cast<JDIMENSION>(area.blocksWide(k)),
+            static_cast<JDIMENSION>(area.blocksHigh(k)), static_cast<JDIMENSION>(frame.v[k]));
+    }
+    (*info.mem->realize_virt_arrays)(reinterpret_cast<j_common_ptr>(&info));
+    for (int k = 0; k < frame.components; ++k) {
+        const int left = mcuX * frame.h[k];
+        const int top = mcuY * frame.v[k];
+        // The area's padding blocks beyond the picture's own stay zero.
+        const int wide = std::min(area.blocksWide(k), frame.blocksWide(k) - left);
+        for (int r = 0; r < area.blocksHigh(k) && top + r < frame.blocksHigh(k); ++r) {
+            JBLOCKROW row =
+                (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[k],
+                                                static_cast<JDIMENSION>(r), 1, TRUE)[0];
+            std::memcpy(row, upright[k][static_cast<std::size_t>(top + r)] + left,
+                        static_cast<std::size_t>(wide) * sizeof(JBLOCK));
+        }
+    }
+    jpeg_mem_dest(&info, &buffer, &size);
+    jpeg_write_coefficients(&info, arrays);
+    jpeg_finish_compress(&info);
+    return released(guard, size);
+}
+
+// A JPEG decoded to RGB as the general decoder does it.
+Bitmap decodedRgb(const Encoded& jpeg) {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    Bitmap pixels;
+    useErrors(errors);
+    info.err = &errors.manager;
+    const DecompressGuard guard{&info};
+    if (setjmp(errors.jump)) {
+        throw Failure(errors.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data.get(), jpeg.size);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    info.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&info);
+    pixels = Bitmap::allocate(static_cast<int>(info.output_width),
+                              static_cast<int>(info.output_height), 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.row(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    return pixels;
+}
+
+// RGB pixels encoded in the copy's own coding.
+Encoded encodedInFrame(const Bitmap& pixels, int left, int top, int width, int height,
+                       const Frame& frame) {
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    useErrors(errors);
+    info.err = &errors.manager;
+    CompressGuard guard(&info, &buffer);
+    if (setjmp(errors.jump)) {
+        throw Failure(errors.message);
+    }
+    jpeg_create_compress(&info);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, frame.grey ? JCS_GRAYSCALE : JCS_YCbCr);
+    useFrame(info, frame);
+    jpeg_mem_dest(&info, &buffer, &size);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row =
+            const_cast<JSAMPROW>(pixels.row(top + static_cast<int>(info.next_scanline)) + left * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return released(guard, size);
+}
+
+// The blocks of `jpeg`, an MCU-aligned area in the copy's own coding, put in its place.
+void putBlocks(const Encoded& jpeg, const Frame& frame, const BlockRows& upright, int mcuX,
+               int mcuY) {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    useErrors(errors);
+    info.err = &errors.manager;
+    const DecompressGuard guard{&info};
+    if (setjmp(errors.jump)) {
+        throw Failure(errors.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data.get(), jpeg.size);
+    jpeg_read_header(&info, TRUE);
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&info);
+    for (int k = 0; k < frame.components; ++k) {
+        const jpeg_component_info& c = info.comp_info[k];
+        const int left = mcuX * frame.h[k];
+        const int top = mcuY * frame.v[k];
+        const int wide = std::min(static_cast<int>(c.width_in_blocks), frame.blocksWide(k) - left);
+        const int high = std::min(static_cast<int>(c.height_in_blocks), frame.blocksHigh(k) - top);
+        for (int r = 0; r < high; ++r) {
+            JBLOCKROW row =
+                (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[k],
+                                                static_cast<JDIMENSION>(r), 1, FALSE)[0];
+            std::memcpy(upright[k][static_cast<std::size_t>(top + r)] + left, row,
+                        static_cast<std::size_t>(wide) * sizeof(JBLOCK));
+        }
+    }
+    jpeg_finish_decompress(&info);
+}
+
+// Draws on the MCUs that `box` touches and puts them back re-encoded.
+void drawOnBlocks(const Frame& frame, const BlockRows& upright, Box box,
+                  const std::function<void(Bitmap&, int, int)>& draw) {
+    const int mw = frame.mcuWidth();
+    const int mh = frame.mcuHeight();
+    const int x0 = std::clamp(box.x, 0, frame.width);
+    const int y0 = std::clamp(box.y, 0, frame.height);
+    const int x1 = std::clamp(box.x + box.width, 0, frame.width);
+    const int y1 = std::clamp(box.y + box.height, 0, frame.height);
+    if (x1 <= x0 || y1 <= y0) {
+        return;
+    }
+    // The MCUs the mark touches, and one more on every side for the upsampling's context.
+    const int mcuLeft = x0 / mw;
+    const int mcuTop = y0 / mh;
+    const int mcuRight = roundUp(x1, mw);
+    const int mcuBottom = roundUp(y1, mh);
+    const int contextLeft = std::max(0, mcuLeft - 1);
+    const int contextTop = std::max(0, mcuTop - 1);
+    const int contextRight = std::min(roundUp(frame.width, mw), mcuRight + 1);
+    const int contextBottom = std::min(roundUp(frame.height, mh), mcuBottom + 1);
+    const auto pixelsTo = [](int mcu, int size, int side) { return std::min(mcu * size, side); };
+
+    const int contextX = contextLeft * mw;
+    const int contextY = contextTop * mh;
+    Bitmap pixels = decodedRgb(areaAsJpeg(frame, upright, contextLeft, contextTop,
+                                          pixelsTo(contextRight, mw, frame.width) - contextX,
+                                          pixelsTo(contextBottom, mh, frame.height) - contextY));
+    draw(pixels, contextX, contextY);
+    const int left = mcuLeft * mw;
+    const int top = mcuTop * mh;
+    const Encoded drawn = encodedInFrame(pixels, left - contextX, top - contextY,
+                                         pixelsTo(mcuRight, mw, frame.width) - left,
+                                         pixelsTo(mcuBottom, mh, frame.height) - top, frame);
+    putBlocks(drawn, frame, upright, mcuLeft, mcuTop);
+}
+
+bool supported(const jpeg_decompress_struct& info) {
+    const jpeg_component_info* c = info.comp_info;
+    const auto simple = [](int f) { return f == 1 || f == 2; };
+    if (info.num_components == 1) {
+        return info.jpeg_color_space == JCS_GRAYSCALE && c[0].h_samp_factor == 1 &&
+               c[0].v_samp_factor == 1;
+    }
+    return info.num_components == 3 && info.jpeg_color_space == JCS_YCbCr &&
+           simple(c[0].h_samp_factor) && simple(c[0].v_samp_factor) && c[1].h_samp_factor == 1 &&
+           c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+}
+
+} // namespace
+
+bool perfectlyTurnable(int width, int height, int mcuWidth, int mcuHeight, int orientation) {
+    const bool wholeWidth = width % mcuWidth == 0;
+    const bool wholeHeight = height % mcuHeight == 0;
+    switch (orientation) {
+    case 2:
+        return wholeWidth;
+    case 3:
+        return wholeWidth && wholeHeight;
+    case 4:
+        return wholeHeight;
+    case 6:
+        return wholeHeight;
+    case 7:
+        return wholeWidth && wholeHeight;
+    case 8:
+        return wholeWidth;
+    default:
+        return true; // 1 and 5 move no edge to the top or left
+    }
+}
+
+namespace {
+
+struct Job {
+    const fs::path& file;
+    int orientation;
+    const std::function<Box(int, int)>& boxFor;
+    const std::function<void(Bitmap&, int, int)>& draw;
+};
+
+std::optional<Lossless> stampCoefficients(const Job& job) {
+    const fs::path& file = job.file;
+    const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!in) {
+        throw Failure("cannot open the file");
+    }
+    jpeg_decompress_struct source{};
+    jpeg_compress_struct copy{};
+    ErrorManager errors{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    Lossless result;
+    Frame frame;
+    BlockRows stored;
+    BlockRows upright;
+    useErrors(errors);
+    source.err = &errors.manager;
+    copy.err = &errors.manager;
+    const DecompressGuard sourceGuard{&source};
+    CompressGuard copyGuard(&copy, &buffer);
+    if (setjmp(errors.jump)) {
+        std::free(icc);
+        throw Failure(errors.message);
+    }
+    jpeg_create_decompress(&source);
+    jpeg_stdio_src(&source, in.get());
+    jpeg_save_markers(&source, JPEG_APP0 + 2, 0xffff);
+    jpeg_read_header(&source, TRUE);
+    const int width = static_cast<int>(source.image_width);
+    const int height = static_cast<int>(source.image_height);
+    if (!photofile::withinLimits(width, height)) {
+        throw Failure("the photo is too large");
+    }
+    if (!supported(source) ||
+        !perfectlyTurnable(width, height, source.max_h_samp_factor * blockSide,
+                           source.max_v_samp_factor * blockSide, job.orientation)) {
+        return std::nullopt;
+    }
+    if (jpeg_read_icc_profile(&source, &icc, &iccLength)) {
+        result.icc.assign(reinterpret_cast<const char*>(icc), iccLength);
+        std::free(icc);
+        icc = nullptr;
+    }
+
+    const Turn turn = turnFor(job.orientation);
+    const bool turned = job.orientation != 1;
+    frame.components = source.num_components;
+    frame.grey = source.num_components == 1;
+    frame.width = turn.transpose ? height : width;
+    frame.height = turn.transpose ? width : height;
+    for (int k = 0; k < frame.components; ++k) {
+        const jpeg_component_info& c = source.comp_info[k];
+        frame.h[k] = turn.transpose ? c.v_samp_factor : c.h_samp_factor;
+        frame.v[k] = turn.transpose ? c.h_samp_factor : c.v_samp_factor;
+    }
+    // The upright arrays are asked for before the coefficients are read, which makes room
+    // for every array at once.
+    jvirt_barray_ptr uprightArrays[3] = {};
+    int uprightRows[3] = {};
+    if (turned) {
+        for (int k = 0; k < frame.components; ++k) {
+            uprightRows[k] = frame.blocksHigh(k);
+            uprightArrays[k] = (*source.mem->request_virt_barray)(
+                reinterpret_cast<j_common_ptr>(&source), JPOOL_IMAGE, FALSE,
+                static_cast<JDIMENSION>(frame.blocksWide(k)),
+                static_cast<JDIMENSION>(uprightRows[k]), static_cast<JDIMENSION>(frame.v[k]));
+        }
+    }
+    jvirt_barray_ptr* storedArrays = jpeg_read_coefficients(&source);
+    for (int k = 0; k < frame.components; ++k) {
+        const jpeg_component_info& c = source.comp_info[k];
+        const JQUANT_TBL* table =
+            c.quant_table ? c.quant_table : source.quant_tbl_ptrs[c.quant_tbl_no];
+        if (!table) {
+            throw Failure("a quantisation table is missing");
+        }
+        // A transposed block's coefficients are quantised by the transposed table.
+        for (int v = 0; v < blockSide; ++v) {
+            for (int u = 0; u < blockSide; ++u) {
+                frame.quant[k][v * blockSide + u] =
+                    table->quantval[turn.transpose ? u * blockSide + v : v * blockSide + u];
+            }
+        }
+    }
+    int storedRows[3] = {};
+    for (int k = 0; k < frame.components; ++k) {
+        const jpeg_component_info& c = source.comp_info[k];
+        storedRows[k] = roundUp(height, source.max_v_samp_factor * blockSide) * c.v_samp_factor;
+    }
+    stored =
+        rowsOf(reinterpret_cast<j_common_ptr>(&source), storedArrays, frame.components, storedRows);
+    if (turned) {
+        upright = rowsOf(reinterpret_cast<j_common_ptr>(&source), uprightArrays, frame.components,
+                         uprightRows);
+        turnBlocks(stored, upright, frame, turn);
+    } else {
+        upright = stored;
+    }
+    if (const Box box = job.boxFor(frame.width, frame.height); !box.empty()) {
+        drawOnBlocks(frame, upright, box, job.draw);
+    }
+
+    jpeg_create_compress(&copy);
+    jpeg_copy_critical_parameters(&source, &copy);
+    if (turn.transpose) {
+        copy.image_width = static_cast<JDIMENSION>(frame.width);
+        copy.image_height = static_cast<JDIMENSION>(frame.height);
+        for (int k = 0; k < frame.components; ++k) {
+            copy.comp_info[k].h_samp_factor = frame.h[k];
+            copy.comp_info[k].v_samp_factor = frame.v[k];
+            JQUANT_TBL* table = copy.quant_tbl_ptrs[copy.comp_info[k].quant_tbl_no];
+            if (table) {
+                std::copy(frame.quant[k].begin(), frame.quant[k].end(), table->quantval);
+            }
+        }
+    }
+    copy.write_JFIF_header = FALSE;
+    copy.write_Adobe_marker = FALSE;
+    copy.arith_code = source.arith_code;
+    if (source.progressive_mode) {
+        jpeg_simple_progression(&copy);
+    }
+    jpeg_mem_dest(&copy, &buffer, &size);
+    jpeg_write_coefficients(&copy, turned ? uprightArrays : storedArrays);
+    jpeg_finish_compress(&copy);
+    jpeg_finish_decompress(&source);
+    result.jpeg = released(copyGuard, size);
+    result.width = frame.width;
+    result.height = frame.height;
+    return result;
+}
+
+} // namespace
+
+std::optional<Lossless> stampLosslessly(const fs::path& file, int orientation,
+                                        const std::function<Box(int, int)>& boxFor,
+                                        const std::function<void(Bitmap&, int, int)>& draw) {
+    return stampCoefficients(
+        {file, orientation >= 1 && orientation <= 8 ? orientation : 1, boxFor, draw});
+}
+
+} // namespace orvane::jpeg
