@@ -205,10 +205,21 @@ void writeBenchHeic(const fs::path& file) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
-int stampOnce(const fs::path& input, const fs::path& output, const fs::path& markFile) {
+int stampOnce(const fs::path& input, const fs::path& output, const fs::path& markFile,
+              orvane::JpegCopies copies) {
     orvane::Mark mark(markFile);
-    orvane::Exporter::stamp(input, output, mark, placement);
+    orvane::Exporter::stamp(input, output, mark, placement, {}, copies);
     return 0;
+}
+
+// The same picture stored upright with 4:2:0 chroma, as most cameras write it.
+void writeUprightJpeg(const fs::path& file) {
+    orvane::test::writePhoto(orvane::test::photoLike(jpegWidth, jpegHeight, 7), file,
+                             {.orientation = 1,
+                              .iccProfile = {},
+                              .exif = {{"Exif.Image.Make", "Orvane"}},
+                              .quality = 95,
+                              .chroma = orvane::test::ChromaSubsampling::both});
 }
 
 std::string quoted(const fs::path& p) {
@@ -240,12 +251,17 @@ MarkBox markBox(double photoWidth, double photoHeight, double aspect) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "--stamp-once") {
-        return stampOnce(argv[2], argv[3], argv[4]);
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--stamp-once") {
+        return stampOnce(argv[2], argv[3], argv[4],
+                         argc == 6 ? orvane::JpegCopies::reencode
+                                   : orvane::JpegCopies::keepOriginal);
     }
     if (argc == 4 && std::string(argv[1]) == "--generate") {
         orvane::ensureVipsStarted();
-        std::string(argv[2]) == "jpeg" ? writeBenchJpeg(argv[3]) : writeBenchHeic(argv[3]);
+        const std::string kind = argv[2];
+        kind == "jpeg"      ? writeBenchJpeg(argv[3])
+        : kind == "upright" ? writeUprightJpeg(argv[3])
+                            : writeBenchHeic(argv[3]);
         return 0;
     }
     int runs = 3;
@@ -272,11 +288,13 @@ int main(int argc, char** argv) {
     fs::create_directories(work / "out");
     const fs::path jpeg = work / "portrait.jpg";
     const fs::path heic = work / "phone.heic";
+    const fs::path upright = work / "upright.jpg";
     const fs::path markFile = work / "mark.svg";
     std::ofstream(markFile) << markSvg;
     // Inputs are made by a child process: a child's peak memory starts from its parent's
     // at the moment of forking, so this process stays small for the measurements.
-    for (const auto& [kind, file] : {std::pair{"jpeg", jpeg}, std::pair{"heic", heic}}) {
+    for (const auto& [kind, file] :
+         {std::pair{"jpeg", jpeg}, std::pair{"heic", heic}, std::pair{"upright", upright}}) {
         if (!fs::exists(file)) {
             std::cout << "Generating " << file << std::endl;
             const fs::path partial = file.string() + ".partial";
@@ -305,7 +323,37 @@ int main(int argc, char** argv) {
         return medians;
     };
 
-    std::printf("Stamping one 6000x4000 JPEG (orientation 6, q95, 4:2:2), median of %d runs:\n",
+    const auto stampChild = [&](const fs::path& input, const char* name, bool reencode) {
+        std::vector<std::string> argv{self.string(), "--stamp-once", input.string(),
+                                      (work / "out" / name).string(), markFile.string()};
+        if (reencode) {
+            argv.push_back("--reencode");
+        }
+        return runChild(argv);
+    };
+    const auto floorOf = [&](const fs::path& input, const std::string& options) {
+        return shell("djpeg " + quoted(input) + " | cjpeg -quality 95 " + options + " > " +
+                     quoted(work / "out" / "floor.jpg"));
+    };
+    const auto jpegtran = [&](const fs::path& input, const std::string& options) {
+        return shell("jpegtran -copy all " + options + " " + quoted(input) + " > " +
+                     quoted(work / "out" / "jpegtran.jpg"));
+    };
+
+    std::printf("Stamping one 6000x4000 JPEG stored upright (q95, 4:2:0), median of %d runs:\n",
+                runs);
+    const std::vector<Usage> uprightRuns = interleaved({
+        [&] { return floorOf(upright, ""); },
+        [&] { return stampChild(upright, "kept.jpg", false); },
+        [&] { return stampChild(upright, "fresh.jpg", true); },
+        [&] { return jpegtran(upright, ""); },
+    });
+    print("floor: djpeg | cjpeg -quality 95", uprightRuns[0]);
+    print("orvane stamp, keeping the original", uprightRuns[1], &uprightRuns[0]);
+    print("orvane stamp --reencode", uprightRuns[2], &uprightRuns[0]);
+    print("jpegtran -copy all", uprightRuns[3], &uprightRuns[0]);
+
+    std::printf("\nStamping one 6000x4000 JPEG (orientation 6, q95, 4:2:2), median of %d runs:\n",
                 runs);
     // The peers draw the same mark, rasterised at its box size, at the same place.
     const MarkBox box = markBox(jpegHeight, jpegWidth, aspect);
@@ -313,20 +361,13 @@ int main(int argc, char** argv) {
                                   std::to_string(box.height) + " " + quoted(markFile) + " -o " +
                                   quoted(work / "out" / "mark.png");
     const std::vector<Usage> jpegRuns = interleaved({
-        [&] {
-            return shell("djpeg " + quoted(jpeg) + " | cjpeg -quality 95 > " +
-                         quoted(work / "out" / "floor.jpg"));
-        },
-        [&] {
-            return runChild({self.string(), "--stamp-once", jpeg.string(),
-                             (work / "out" / "orvane.jpg").string(), markFile.string()});
-        },
+        [&] { return floorOf(jpeg, ""); },
+        [&] { return stampChild(jpeg, "orvane.jpg", false); },
+        [&] { return stampChild(jpeg, "orvane-fresh.jpg", true); },
         // The copy keeps the source's chroma detail (4:2:2 turned is 4:4:0), which cjpeg's
         // default 4:2:0 halves; this floor encodes as many chroma samples as the copy.
-        [&] {
-            return shell("djpeg " + quoted(jpeg) + " | cjpeg -quality 95 -sample 2x1 > " +
-                         quoted(work / "out" / "floor-422.jpg"));
-        },
+        [&] { return floorOf(jpeg, "-sample 2x1"); },
+        [&] { return jpegtran(jpeg, "-rotate 90"); },
         [&] {
             return shell(
                 rasterise + " && vips autorot " + quoted(jpeg) + " " +
@@ -345,10 +386,16 @@ int main(int argc, char** argv) {
     });
     const Usage& floor = jpegRuns[0];
     print("floor: djpeg | cjpeg -quality 95", floor);
-    print("orvane stamp", jpegRuns[1], &floor);
-    print("floor keeping 4:2:2 chroma (cjpeg -sample 2x1)", jpegRuns[2], &floor);
-    print("vips autorot + composite2 (CLI)", jpegRuns[3], &floor);
-    print("ImageMagick 6 convert + rsvg-convert", jpegRuns[4], &floor);
+    print("orvane stamp, keeping the original", jpegRuns[1], &floor);
+    print("orvane stamp --reencode", jpegRuns[2], &floor);
+    print("floor keeping 4:2:2 chroma (cjpeg -sample 2x1)", jpegRuns[3], &floor);
+    print("jpegtran -copy all -rotate 90", jpegRuns[4], &floor);
+    print("vips autorot + composite2 (CLI)", jpegRuns[5], &floor);
+    print("ImageMagick 6 convert + rsvg-convert", jpegRuns[6], &floor);
+    std::printf("  sizes: photo %.1f MB, kept %.1f MB, re-encoded %.1f MB\n",
+                double(fs::file_size(jpeg)) / 1e6,
+                double(fs::file_size(work / "out" / "orvane.jpg")) / 1e6,
+                double(fs::file_size(work / "out" / "orvane-fresh.jpg")) / 1e6);
 
     std::printf("\nStamping one 4032x3024 HEIC, median of %d runs:\n", runs);
     const MarkBox heicBox = markBox(heicWidth, heicHeight, aspect);
@@ -375,20 +422,29 @@ int main(int argc, char** argv) {
         orvane::Mark mark(markFile);
         const fs::path output = work / "out" / "in-process.jpg";
         orvane::Exporter::stamp(jpeg, output, mark, placement);
-        std::vector<Usage> inProcess;
-        for (int i = 0; i < runs; ++i) {
-            const double cpuBefore = processCpuSeconds();
-            const auto wallBefore = std::chrono::steady_clock::now();
-            orvane::Exporter::stamp(jpeg, output, mark, placement);
-            inProcess.push_back(
-                {processCpuSeconds() - cpuBefore,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore)
-                     .count(),
-                 0, 0});
-        }
-        std::printf("\nStamping the same JPEG inside a running process, median of %d runs:\n",
-                    runs);
-        print("orvane stamp, libraries already loaded", median(inProcess), &floor);
+        const auto inProcess = [&](const fs::path& input, orvane::JpegCopies copies) {
+            std::vector<Usage> all;
+            for (int i = 0; i < runs; ++i) {
+                const double cpuBefore = processCpuSeconds();
+                const auto wallBefore = std::chrono::steady_clock::now();
+                orvane::Exporter::stamp(input, output, mark, placement, {}, copies);
+                all.push_back(
+                    {processCpuSeconds() - cpuBefore,
+                     std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore)
+                         .count(),
+                     0, 0});
+            }
+            return median(all);
+        };
+        std::printf("\nStamping inside a running process, median of %d runs:\n", runs);
+        using orvane::JpegCopies;
+        print("upright 4:2:0, keeping the original", inProcess(upright, JpegCopies::keepOriginal),
+              &uprightRuns[0]);
+        print("upright 4:2:0, re-encoded", inProcess(upright, JpegCopies::reencode),
+              &uprightRuns[0]);
+        print("orientation 6 4:2:2, keeping the original",
+              inProcess(jpeg, JpegCopies::keepOriginal), &floor);
+        print("orientation 6 4:2:2, re-encoded", inProcess(jpeg, JpegCopies::reencode), &floor);
     }
 
     if (batch && fs::exists(tool)) {

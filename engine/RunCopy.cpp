@@ -42,9 +42,10 @@ Placement placementFor(const Mark& mark, const Placement& stored, Size photo,
 }
 
 CopyOutcome writeCopy(const fs::path& photo, const fs::path& output, Mark& mark,
-                      const Placement& placement, const std::function<fs::path()>& nextFree) {
+                      const Placement& placement, const std::function<fs::path()>& nextFree,
+                      JpegCopies jpegCopies) {
     try {
-        return {Exporter::stamp(photo, output, mark, placement, nextFree), {}};
+        return {Exporter::stamp(photo, output, mark, placement, nextFree, jpegCopies), {}};
     } catch (const ExportError& error) {
         return {{}, error.what()};
     } catch (const fs::filesystem_error& error) {

@@ -4,6 +4,7 @@
 #include "engine/Geometry.h"
 #include "engine/Mark.h"
 #include "engine/Placement.h"
+#include "engine/Stamper.h"
 
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,7 @@ struct CopyOutcome {
 // into its sentence; the run goes on with the next photo.
 CopyOutcome writeCopy(const std::filesystem::path& photo, const std::filesystem::path& output,
                       Mark& mark, const Placement& placement,
-                      const std::function<std::filesystem::path()>& nextFree);
+                      const std::function<std::filesystem::path()>& nextFree,
+                      JpegCopies jpegCopies = JpegCopies::keepOriginal);
 
 } // namespace orvane::run

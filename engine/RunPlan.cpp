@@ -46,6 +46,25 @@ std::optional<ClashPolicy> clashPolicyFromRaw(std::string_view raw) {
     return std::nullopt;
 }
 
+std::string_view rawValue(JpegCopies copies) {
+    switch (copies) {
+    case JpegCopies::keepOriginal:
+        return "keepOriginal";
+    case JpegCopies::reencode:
+        return "reencode";
+    }
+    return {};
+}
+
+std::optional<JpegCopies> jpegCopiesFromRaw(std::string_view raw) {
+    for (JpegCopies copies : allJpegCopies) {
+        if (rawValue(copies) == raw) {
+            return copies;
+        }
+    }
+    return std::nullopt;
+}
+
 fs::path namedFolder(const fs::path& folder) {
     if (folder.empty()) {
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Mark.h"
+#include "engine/Stamper.h"
 
 #include <array>
 #include <filesystem>
@@ -23,6 +24,11 @@ inline constexpr std::array allClashPolicies{ClashPolicy::overwrite, ClashPolicy
 // The stored and typed words: "overwrite", "keepBoth".
 std::string_view rawValue(ClashPolicy policy);
 std::optional<ClashPolicy> clashPolicyFromRaw(std::string_view raw);
+
+// How JPEG copies are encoded, and the words they are stored under.
+inline constexpr std::array allJpegCopies{JpegCopies::keepOriginal, JpegCopies::reencode};
+std::string_view rawValue(JpegCopies copies);
+std::optional<JpegCopies> jpegCopiesFromRaw(std::string_view raw);
 
 // The longest side of the preview a photo is shown and its auto colour sampled at.
 inline constexpr int previewMaxPixels = 3000;

@@ -192,7 +192,7 @@ QString ReviewQueue::outputPath(const QString& photo, const run::Naming& naming)
 }
 
 void ReviewQueue::write(const QString& photo, const run::Naming& naming, std::shared_ptr<Mark> mark,
-                        const Placement& placement) {
+                        const Placement& placement, JpegCopies jpegCopies) {
     const QString output = outputPath(photo, naming);
     outputs_.insert(photo, output);
     setPendingWrites(pendingWrites_ + 1);
@@ -207,10 +207,10 @@ void ReviewQueue::write(const QString& photo, const run::Naming& naming, std::sh
     const auto nextFree = run::nextFreeName(naming, candidate(photo, naming), std::move(given));
     writeQueue_->post([queue = QPointer(this), photo, source = toPath(photo),
                        target = toPath(output), mark = std::move(mark), placement,
-                       ownCopies = ownCopies_, nextFree] {
-        const run::CopyOutcome outcome =
-            run::writeCopy(source, target, *mark, placement,
-                           ownCopies->contains(target) ? std::function<fs::path()>() : nextFree);
+                       ownCopies = ownCopies_, nextFree, jpegCopies] {
+        const run::CopyOutcome outcome = run::writeCopy(
+            source, target, *mark, placement,
+            ownCopies->contains(target) ? std::function<fs::path()>() : nextFree, jpegCopies);
         if (outcome.failure.empty()) {
             ownCopies->insert(outcome.written);
         }

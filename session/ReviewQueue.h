@@ -74,7 +74,7 @@ public:
     // `placement` (colour resolved). The photo reads as stamped once the copy is written; a
     // failure is reported in errorMessage and withdraws an earlier stamped status.
     void write(const QString& photo, const run::Naming& naming, std::shared_ptr<Mark> mark,
-               const Placement& placement);
+               const Placement& placement, JpegCopies jpegCopies = JpegCopies::keepOriginal);
     void markSkipped(const QString& photo);
 
     // Blocks until both workers are idle, then delivers their reports.

@@ -56,6 +56,9 @@ void Session::restore() {
     if (const auto policy = settings_->clashPolicy()) {
         setClashPolicy(*policy);
     }
+    if (const auto copies = settings_->jpegCopies()) {
+        setJpegCopies(*copies);
+    }
     setShowHelp(!settings_->helpSeen());
 }
 
@@ -98,6 +101,14 @@ void Session::setNamePattern(const QString& pattern) {
     if (namePattern_ != pattern) {
         namePattern_ = pattern;
         Q_EMIT namePatternChanged();
+    }
+}
+
+void Session::setJpegCopies(JpegCopies copies) {
+    settings_->setJpegCopies(copies);
+    if (jpegCopies_ != copies) {
+        jpegCopies_ = copies;
+        Q_EMIT jpegCopiesChanged();
     }
 }
 
@@ -289,7 +300,7 @@ void Session::stampAndAdvance() {
     }
     Placement accepted = editor_->placement();
     accepted.color = resolvedColor();
-    queue_->write(input, naming(), exportMark_, accepted);
+    queue_->write(input, naming(), exportMark_, accepted, jpegCopies_);
     if (queue_->atLast()) {
         setPhase(Phase::done);
     } else {

@@ -54,6 +54,7 @@ class Session : public QObject {
     Q_PROPERTY(QString namePattern READ namePattern WRITE setNamePattern NOTIFY namePatternChanged)
     Q_PROPERTY(
         ClashPolicy clashPolicy READ clashPolicy WRITE setClashPolicy NOTIFY clashPolicyChanged)
+    Q_PROPERTY(JpegCopies jpegCopies READ jpegCopies WRITE setJpegCopies NOTIFY jpegCopiesChanged)
     Q_PROPERTY(orvane::PlacementEditor::SnapMode snapMode READ snapMode NOTIFY snapModeChanged)
     Q_PROPERTY(double gridStep READ gridStep NOTIFY gridStepChanged)
     Q_PROPERTY(bool showHelp READ showHelp WRITE setShowHelp NOTIFY showHelpChanged)
@@ -84,6 +85,7 @@ public:
     static constexpr const auto& allSnapModes = PlacementEditor::allSnapModes;
     static constexpr const auto& gridSteps = PlacementEditor::gridSteps;
     static constexpr const auto& allClashPolicies = run::allClashPolicies;
+    static constexpr const auto& allJpegCopies = run::allJpegCopies;
 
     // Restores the saved settings.
     explicit Session(Services services = {}, QObject* parent = nullptr);
@@ -98,6 +100,9 @@ public:
     void setNamePattern(const QString& pattern);
     ClashPolicy clashPolicy() const { return clashPolicy_; }
     void setClashPolicy(ClashPolicy policy);
+    // How JPEG copies are encoded; saved.
+    JpegCopies jpegCopies() const { return jpegCopies_; }
+    void setJpegCopies(JpegCopies copies);
     SnapMode snapMode() const { return editor_->snapMode(); }
     double gridStep() const { return editor_->gridStep(); }
     bool showHelp() const { return showHelp_; }
@@ -188,6 +193,7 @@ Q_SIGNALS:
     void customOutputPathChanged();
     void namePatternChanged();
     void clashPolicyChanged();
+    void jpegCopiesChanged();
     void snapModeChanged();
     void gridStepChanged();
     void showHelpChanged();
@@ -236,6 +242,7 @@ private:
     QString customOutputPath_;
     QString namePattern_ = QStringLiteral("{name}");
     ClashPolicy clashPolicy_ = ClashPolicy::overwrite;
+    JpegCopies jpegCopies_ = JpegCopies::keepOriginal;
     bool showHelp_ = true;
     QString setupMessage_;
 
@@ -257,3 +264,4 @@ Q_DECLARE_METATYPE(orvane::Placement)
 Q_DECLARE_METATYPE(orvane::Bitmap)
 Q_DECLARE_METATYPE(orvane::Size)
 Q_DECLARE_METATYPE(orvane::run::ClashPolicy)
+Q_DECLARE_METATYPE(orvane::JpegCopies)

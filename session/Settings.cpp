@@ -10,6 +10,7 @@ constexpr auto svgPath = "svgPath";
 constexpr auto outputPath = "outputPath";
 constexpr auto namePattern = "namePattern";
 constexpr auto clashPolicy = "clashPolicy";
+constexpr auto jpegCopies = "jpegCopies";
 constexpr auto snapMode = "snapMode";
 constexpr auto gridStep = "gridStep";
 constexpr auto placement = "placement";
@@ -52,6 +53,11 @@ std::optional<QString> Settings::outputPath() const {
 
 std::optional<QString> Settings::namePattern() const {
     return text(key::namePattern);
+}
+
+std::optional<JpegCopies> Settings::jpegCopies() const {
+    const auto raw = text(key::jpegCopies);
+    return raw ? run::jpegCopiesFromRaw(raw->toStdString()) : std::nullopt;
 }
 
 std::optional<run::ClashPolicy> Settings::clashPolicy() const {
@@ -100,6 +106,10 @@ void Settings::setOutputPath(const QString& path) {
 
 void Settings::setNamePattern(const QString& pattern) {
     store_->setValue(key::namePattern, pattern);
+}
+
+void Settings::setJpegCopies(JpegCopies copies) {
+    store_->setValue(key::jpegCopies, word(run::rawValue(copies)));
 }
 
 void Settings::setClashPolicy(run::ClashPolicy policy) {

@@ -27,6 +27,7 @@ public:
     std::optional<QString> outputPath() const;
     std::optional<QString> namePattern() const;
     std::optional<run::ClashPolicy> clashPolicy() const;
+    std::optional<JpegCopies> jpegCopies() const;
     std::optional<QString> snapMode() const; // the stored word, checked by the editor
     std::optional<double> gridStep() const;
     std::optional<Placement> placement() const;
@@ -37,6 +38,7 @@ public:
     void setOutputPath(const QString& path); // empty: forget it, copies go to the default
     void setNamePattern(const QString& pattern);
     void setClashPolicy(run::ClashPolicy policy);
+    void setJpegCopies(JpegCopies copies);
     void setSnapMode(const QString& word);
     void setGridStep(double step);
     void setPlacement(const Placement& placement);

@@ -17,6 +17,7 @@ TEST_F(SessionTest, EmptyStoreGivesTheInitialState) {
     EXPECT_TRUE(session->customOutputPath().isEmpty());
     EXPECT_EQ(session->namePattern(), "{name}");
     EXPECT_EQ(session->clashPolicy(), ClashPolicy::overwrite);
+    EXPECT_EQ(session->jpegCopies(), JpegCopies::keepOriginal);
     EXPECT_EQ(session->snapMode(), SnapMode::free);
     EXPECT_EQ(session->gridStep(), 5.0);
     EXPECT_EQ(session->placement(), Placement{});
@@ -55,6 +56,10 @@ TEST_F(SessionTest, RestoresValidSettingsAndIgnoresInvalidOnes) {
          [](const Session& s) { EXPECT_EQ(s.clashPolicy(), ClashPolicy::overwrite); }},
         {"policy keepBoth", [](QSettings& s) { s.setValue("clashPolicy", "keepBoth"); },
          [](const Session& s) { EXPECT_EQ(s.clashPolicy(), ClashPolicy::keepBoth); }},
+        {"JPEG copies re-encoded", [](QSettings& s) { s.setValue("jpegCopies", "reencode"); },
+         [](const Session& s) { EXPECT_EQ(s.jpegCopies(), JpegCopies::reencode); }},
+        {"JPEG copies unknown", [](QSettings& s) { s.setValue("jpegCopies", 3); },
+         [](const Session& s) { EXPECT_EQ(s.jpegCopies(), JpegCopies::keepOriginal); }},
         {"snap center", [](QSettings& s) { s.setValue("snapMode", "center"); },
          [](const Session& s) { EXPECT_EQ(s.snapMode(), SnapMode::center); }},
         {"snap unknown", [](QSettings& s) { s.setValue("snapMode", "magnet"); },
@@ -114,10 +119,12 @@ TEST_F(SessionTest, EveryAssignmentOfASettingIsStored) {
     const auto session = makeSession();
     session->setNamePattern("{folder} {n}");
     session->setClashPolicy(ClashPolicy::keepBoth);
+    session->setJpegCopies(JpegCopies::reencode);
     session->setGridStep(10);
     session->setSnap(SnapMode::grid);
     EXPECT_EQ(stored("namePattern").toString(), "{folder} {n}");
     EXPECT_EQ(stored("clashPolicy").toString(), "keepBoth");
+    EXPECT_EQ(stored("jpegCopies").toString(), "reencode");
     EXPECT_EQ(stored("gridStep").toDouble(), 10.0);
     EXPECT_EQ(stored("snapMode").toString(), "grid");
 

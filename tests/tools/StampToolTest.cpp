@@ -224,6 +224,29 @@ TEST(StampTool, StampsAFolderAndGoesOnPastFailures) {
     EXPECT_EQ(contents(dir / "Trip"), good);
 }
 
+TEST(StampTool, JpegCopiesKeepThePhotosCompressionUnlessAskedToReencode) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    fx::writePhoto(fx::photoLike(256, 192), dir / "Trip" / "a.jpg", {.quality = 90});
+    dir.write("mark.svg", mark);
+    ASSERT_EQ(runTool(dir, {"--mark", "mark.svg", "--quiet", "--output", "Kept", "Trip"}).status,
+              0);
+    ASSERT_EQ(
+        runTool(dir, {"--mark", "mark.svg", "--quiet", "--reencode", "--output", "Fresh", "Trip"})
+            .status,
+        0);
+    // Far from the mark, a kept copy decodes to the photo's very pixels; a fresh one does not.
+    const auto changedCorner = [&](const fs::path& copy) {
+        const vips::VImage a =
+            vips::VImage::new_from_file((dir / "Trip" / "a.jpg").c_str()).crop(0, 0, 64, 64);
+        const vips::VImage b = vips::VImage::new_from_file(copy.c_str()).crop(0, 0, 64, 64);
+        return (a - b).abs().max();
+    };
+    EXPECT_EQ(changedCorner(dir / "Kept" / "a.jpg"), 0);
+    EXPECT_GT(changedCorner(dir / "Fresh" / "a.jpg"), 0);
+}
+
 TEST(StampTool, AFailedWriteKeepsTheEarlierCopyAndLeavesNothingBehind) {
     TempDir dir;
     fs::create_directories(dir / "Trip");

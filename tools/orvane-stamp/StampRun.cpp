@@ -88,9 +88,10 @@ private:
     bool failed_ = false;
 };
 
-std::string stampOne(Mark& mark, const Placement& stored, const Job& job) {
+std::string stampOne(Mark& mark, const Placement& stored, const Job& job, JpegCopies jpegCopies) {
     return run::writeCopy(job.photo, job.output, mark,
-                          run::placementFor(mark, stored, job.size, job.photo), job.nextFree)
+                          run::placementFor(mark, stored, job.size, job.photo), job.nextFree,
+                          jpegCopies)
         .failure;
 }
 
@@ -131,6 +132,8 @@ std::string usage() {
            "  --output DIR          the output folder; default: PHOTO_FOLDER's sibling named\n"
            "                        \"PHOTO_FOLDER watermarked\"\n"
            "  --jobs N              photos written at the same time; default: one per core\n"
+           "  --reencode            encode JPEG copies afresh at quality 95; by default a JPEG\n"
+           "                        copy keeps the photo's own compression outside the mark\n"
            "  --quiet               no progress bar and no summary\n"
            "  --help                this text\n"
            "\n"
@@ -152,6 +155,8 @@ Command parseArguments(const std::vector<std::string>& args) {
         }
         if (arg == "--quiet") {
             options.quiet = true;
+        } else if (arg == "--reencode") {
+            options.jpegCopies = JpegCopies::reencode;
         } else if (isOption(arg, "--mark")) {
             if (const auto v = value(args, i, "--mark", error)) {
                 options.mark = *v;
@@ -290,9 +295,9 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
                     markProblem = e.what();
                 }
                 for (std::size_t i = next++; i < jobs.size(); i = next++) {
-                    reporter.finished(jobs[i].photo,
-                                      mark ? stampOne(*mark, options.placement, jobs[i])
-                                           : markProblem);
+                    reporter.finished(jobs[i].photo, mark ? stampOne(*mark, options.placement,
+                                                                     jobs[i], options.jpegCopies)
+                                                          : markProblem);
                 }
             });
         }

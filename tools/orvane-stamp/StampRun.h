@@ -24,6 +24,7 @@ struct Options {
     std::optional<std::filesystem::path>
         output;   // default: the photo folder's " watermarked" sibling
     int jobs = 0; // 0: one per core
+    JpegCopies jpegCopies = JpegCopies::keepOriginal;
     bool quiet = false;
     std::filesystem::path photos;
 };
