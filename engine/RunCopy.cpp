@@ -2,7 +2,6 @@
 
 #include "engine/ExportError.h"
 #include "engine/Luminance.h"
-#include "engine/PhotoReader.h"
 #include "engine/PlacementGeometry.h"
 #include "engine/RunPlan.h"
 #include "engine/Stamper.h"
@@ -33,12 +32,8 @@ MarkColor drawnColor(const Mark& mark, const Placement& placement, Size photo,
                                                                 : MarkColor::white;
 }
 
-Placement placementFor(const Mark& mark, const Placement& stored, Size photo,
-                       const fs::path& file) {
-    Placement placement = mark.clamped(stored, photo);
-    placement.color = drawnColor(mark, placement, photo,
-                                 [&] { return Exporter::preview(file, previewMaxPixels); });
-    return placement;
+Placement placementFor(const Mark& mark, const Placement& stored, Size photo) {
+    return mark.clamped(stored, photo);
 }
 
 CopyOutcome writeCopy(const fs::path& photo, const fs::path& output, Mark& mark,

@@ -8,6 +8,7 @@
 #include "engine/JpegCodec.h"
 #include "engine/JpegLossless.h"
 #include "engine/JpegThumbnail.h"
+#include "engine/Luminance.h"
 #include "engine/MetadataCopy.h"
 #include "engine/PhotoFile.h"
 #include "engine/PlacementGeometry.h"
@@ -89,8 +90,22 @@ MarkBox markBox(int photoWidth, int photoHeight, const Mark& mark, const Placeme
             static_cast<int>(bottom - top)};
 }
 
+// The colour auto stands for on this photo: black where the pixels under the mark are light,
+// white where they are dark, measured on the pixels decoded for the stamp itself.
+MarkColor autoColor(const Bitmap& pixels, const MarkBox& box, const Mark& mark) {
+    if (!mark.supportsColor() || pixels.empty()) {
+        return MarkColor::white;
+    }
+    const Rect under{(box.rect.x - box.left) / pixels.width, (box.rect.y - box.top) / pixels.height,
+                     box.rect.width / pixels.width, box.rect.height / pixels.height};
+    return averageLuminance(pixels, under) > 0.5 ? MarkColor::black : MarkColor::white;
+}
+
 // The mark drawn onto `pixels`, which hold the box's part of the photo.
-void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, const Placement& placement) {
+void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, Placement placement) {
+    if (placement.color == MarkColor::automatic) {
+        placement.color = autoColor(pixels, box, mark);
+    }
     const BlendMode mode =
         placement.color == MarkColor::invert ? BlendMode::difference : BlendMode::normal;
     mark.image(placement.color)

@@ -18,12 +18,12 @@ enum class JpegCopies { keepOriginal, reencode };
 namespace orvane::Exporter {
 
 // Writes one watermarked copy of `input` to `output`: the photo turned upright, the mark drawn
-// where and how `placement` says (its colour already resolved, never auto; it is neither
-// clamped nor snapped here), with the source's metadata and colour profile, every orientation
-// field reading 1. A JPEG photo's copy is, by `jpegCopies`, its own compressed data outside
-// the blocks the mark touches (where its size and coding allow a perfect turn), or encoded
-// afresh at quality 0.95; other photos are encoded at that quality as JPEG, or as HEIC (by the
-// input's extension).
+// where and how `placement` says (auto colour resolved from the photo's own pixels under the
+// mark, as averageLuminance measures them; the placement is neither clamped nor snapped here), with
+// the source's metadata and colour profile, every orientation field reading 1. A JPEG photo's copy
+// is, by `jpegCopies`, its own compressed data outside the blocks the mark touches (where its size
+// and coding allow a perfect turn), or encoded afresh at quality 0.95; other photos are encoded at
+// that quality as JPEG, or as HEIC (by the input's extension).
 //
 // The copy is put in place in one step, so a failed write leaves no partial file and keeps an
 // earlier copy. Without `nextFree` it replaces whatever is at `output`. With it, nothing is ever

@@ -323,6 +323,24 @@ TEST(Stamper, WritesHeicWithoutTurningItsPixelsTwice) {
     EXPECT_EQ(iccOf(copy), iccOf(load(source)));
 }
 
+TEST(Stamper, AutoColourIsMeasuredOnThePixelsDecodedForTheStamp) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    auto mark = markFile(dir, fx::rectangleSvg(100, 100));
+    const Placement automatic = placed(0.5, 0.5, 40, 1, MarkColor::automatic);
+    for (const char* name : {"light.jpg", "light.png", "dark.jpg", "dark.png"}) {
+        const bool light = name[0] == 'l';
+        fx::writeFlat(dir / name, 128, 96,
+                      light ? std::vector<double>{235, 235, 235} : std::vector<double>{20, 20, 20});
+        for (const auto copies : {orvane::JpegCopies::keepOriginal, orvane::JpegCopies::reencode}) {
+            const fs::path output = dir / "out" / (std::string(name) + ".jpg");
+            Exporter::stamp(dir / name, output, *mark, automatic, {}, copies);
+            const Rgb expected = light ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+            expectNear(pixelAt(load(output), 64, 48), expected, 8, name);
+        }
+    }
+}
+
 TEST(Stamper, AHeicCopyKeepsHowItsSourceCodesItsColours) {
     // The copy's RGB values are the source's, so the source's primaries and transfer describe
     // them still: BT.709 with sRGB's curve, BT.2020 with PQ, P3 with HLG.
