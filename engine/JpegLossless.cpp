@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int blockSide = DCTSIZE;
+// Coefficients held at once; larger photos take the decode-and-encode path, which streams.
+constexpr std::size_t maxCoefficientBytes = std::size_t{256} << 20;
 constexpr int blockSize = DCTSIZE2;
 
 // How the stored picture becomes the upright one: transposed first, then mirrored along the
@@ -404,6 +406,14 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     if (!supported(source) ||
         !perfectlyTurnable(width, height, source.max_h_samp_factor * blockSide,
                            source.max_v_samp_factor * blockSide, job.orientation)) {
+        return std::nullopt;
+    }
+    std::size_t blocks = 0;
+    for (int k = 0; k < source.num_components; ++k) {
+        const jpeg_component_info& c = source.comp_info[k];
+        blocks += std::size_t{c.width_in_blocks + 2} * (c.height_in_blocks + 2);
+    }
+    if (blocks * sizeof(JBLOCK) * (job.orientation != 1 ? 2 : 1) > maxCoefficientBytes) {
         return std::nullopt;
     }
     if (jpeg_read_icc_profile(&source, &icc, &iccLength)) {

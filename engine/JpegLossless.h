@@ -40,8 +40,8 @@ bool perfectlyTurnable(int width, int height, int mcuWidth, int mcuHeight, int o
 // with `draw` applied to the upright RGB pixels around the box that `boxFor` gives for the
 // upright size; `draw` receives them as a Bitmap whose (0, 0) is (left, top) of the picture.
 // Baseline or progressive as the photo was. Nothing when the photo cannot take this path:
-// another colour space or sampling, or a turn that is not perfect for its size. Throws
-// Failure when the file cannot be read.
+// another colour space or sampling, a turn that is not perfect for its size, or more
+// coefficients than are held in memory at once. Throws Failure when the file cannot be read.
 std::optional<Lossless>
 stampLosslessly(const std::filesystem::path& file, int orientation,
                 const std::function<Box(int width, int height)>& boxFor,

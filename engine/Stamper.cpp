@@ -238,8 +238,11 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
                                           const NextFree& nextFree) {
     const int orientation = metadata.orientation();
     MarkBox box;
-    std::optional<jpeg::Lossless> copy = stage(ExportError::cannotRead(input), [&] {
-        return jpeg::stampLosslessly(
+    // What this path cannot do (a coding the library reads only partly, running out of
+    // memory) is left to the decode-and-encode path, which reports its own failure.
+    std::optional<jpeg::Lossless> copy;
+    try {
+        copy = jpeg::stampLosslessly(
             input, orientation,
             [&](int width, int height) {
                 box = markBox(width, height, mark, placement);
@@ -252,7 +255,9 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
                 at.top = top;
                 drawMark(pixels, at, mark, placement);
             });
-    });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
     if (!copy) {
         return std::nullopt;
     }
