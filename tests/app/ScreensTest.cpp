@@ -277,12 +277,16 @@ TEST(SetupView, ShowsTheMessageOfAFailedStartInRedAboveStart) {
     shell.session->setNamePattern(QStringLiteral("Trip {date}"));
     shell.show();
     SetupView* view = shell.setup();
+    QApplication::processEvents();
+    const QRect cardBefore(view->card()->mapTo(view, QPoint()), view->card()->size());
     view->startButton()->click();
     EXPECT_EQ(shell.session->phase(), Session::Phase::setup);
     const QString message = shell.session->setupMessage();
     ASSERT_FALSE(message.isEmpty());
     QApplication::processEvents();
     EXPECT_TRUE(view->warningBlock()->isVisible());
+    // The card keeps its place and size: the warning's line was kept for it.
+    EXPECT_EQ(QRect(view->card()->mapTo(view, QPoint()), view->card()->size()), cardBefore);
     EXPECT_EQ(view->warningRow()->message(), message);
     EXPECT_EQ(view->warningRow()->messageText()->color().light, Palette::statusRed.light);
     EXPECT_LT(view->warningRow()->mapTo(view, QPoint()).y(),
@@ -292,6 +296,8 @@ TEST(SetupView, ShowsTheMessageOfAFailedStartInRedAboveStart) {
     shell.chooser->answers = {shell.mark()};
     view->chooseSVGButton()->click();
     EXPECT_TRUE(view->warningBlock()->isHidden());
+    QApplication::processEvents();
+    EXPECT_EQ(QRect(view->card()->mapTo(view, QPoint()), view->card()->size()), cardBefore);
 }
 
 TEST(LimitedText, CutsALongPathInTheMiddleToTwoLines) {
