@@ -69,6 +69,10 @@ inline constexpr qreal brandSpacing = 8;
 
 inline constexpr qreal disabledOpacity = 0.4;
 
+// How much the scrim behind a sheet dims the window: more in dark, where less shows.
+inline constexpr qreal scrimOpacityLight = 0.32;
+inline constexpr qreal scrimOpacityDark = 0.55;
+
 } // namespace Metrics
 
 // How long the controls take to change.
