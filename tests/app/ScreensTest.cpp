@@ -60,8 +60,14 @@ public:
 // Remembers what it was asked to show instead of opening a file manager.
 class FakeRevealer : public Revealer {
 public:
-    void reveal(const QString& path) override { revealed << path; }
+    void reveal(const QString& path, Failed failed) override {
+        revealed << path;
+        if (fails && failed) {
+            failed();
+        }
+    }
     QStringList revealed;
+    bool fails = false;
 };
 
 const char* const markSVG = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
@@ -366,6 +372,20 @@ TEST(DoneView, CountsUpAsTheLastCopiesAreWrittenAndThenRevealsTheFolder) {
     EXPECT_EQ(view->revealButton()->text(), DoneView::revealTitle());
     shell.pressReturn();
     EXPECT_EQ(shell.revealer.revealed, QStringList{output});
+    EXPECT_TRUE(view->revealProblem()->parentWidget()->isHidden());
+
+    // When no file manager answers, the card says so in red, and the path can be copied.
+    shell.revealer.fails = true;
+    shell.pressReturn();
+    EXPECT_FALSE(view->revealProblem()->parentWidget()->isHidden());
+    EXPECT_EQ(view->revealProblem()->message(), DoneView::revealProblemText());
+    EXPECT_EQ(view->revealProblem()->messageText()->color().light, Palette::statusRed.light);
+    EXPECT_TRUE(view->whereText()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(view->whereText()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    // A later try that works takes the message away.
+    shell.revealer.fails = false;
+    shell.pressReturn();
+    EXPECT_TRUE(view->revealProblem()->parentWidget()->isHidden());
 }
 
 TEST(DoneView, TellsAWriteErrorInRedAndKeepsTheRest) {
