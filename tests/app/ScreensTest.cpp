@@ -27,8 +27,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QSettings>
 #include <QTest>
+#include <QTreeView>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -449,6 +451,24 @@ TEST(DoneView, DoneGoesBackToSetupAndBackToTheLastPhoto) {
             ASSERT_NE(shell.setup(), nullptr);
             EXPECT_EQ(shell.setup()->photosValue()->text(), qpath(shell.dir / "Trip"));
         }
+    }
+}
+
+TEST(FileDialogChooser, CentresTheDialogOverTheWindowAndFitsItsSizeColumn) {
+    QWidget window;
+    window.setGeometry(100, 80, 1360, 900);
+    QWidget small;
+    small.setGeometry(40, 30, 700, 420);
+    for (QWidget* over : {&window, &small}) {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialogChooser::place(dialog, over);
+        const QPoint offset = dialog.geometry().center() - over->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2);
+        EXPECT_LE(dialog.width(), std::max(over->width(), dialog.minimumSizeHint().width()));
+        auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->header()->sectionResizeMode(1), QHeaderView::ResizeToContents);
     }
 }
 
