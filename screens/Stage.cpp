@@ -96,9 +96,9 @@ QString Stage::hintText() {
 #endif
     // Two lines of the narrowest stage, the window at its least width: the most used keys,
     // and where the rest are.
-    return QStringLiteral("Drag to place, Shift drag locks to one axis. Arrows nudge, G cycles "
-                          "snapping, C cycles color, brackets change opacity. Return stamps and "
-                          "moves on, %1 Left goes back, %1 Z undoes. F1 lists every key.")
+    return QStringLiteral("Drag to place. Arrows nudge, G cycles snapping, C color, [ and ] "
+                          "opacity. Return stamps and moves on, %1 Left goes back, %1 Z undoes. "
+                          "F1 lists every key.")
         .arg(command);
 }
 
