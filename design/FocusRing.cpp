@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPen>
 #include <QPointer>
@@ -16,6 +17,9 @@ namespace orvane::design::FocusRing {
 namespace {
 
 bool keyboard = false;
+// Whether Tab or Shift+Tab is down: focus that moves then moves by the keyboard. Qt also gives
+// the Tab reason to focus passed on from a control that went away, as a screen's do.
+bool tabbing = false;
 QPointer<QWidget> pinned;
 
 class Watch : public QObject {
@@ -25,12 +29,21 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                tabbing = event->type() == QEvent::KeyPress;
+            }
+            break;
+        }
         case QEvent::FocusIn: {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             // A popup closing gives focus back where it was, as it was shown.
             if (reason != Qt::PopupFocusReason && watched->isWidgetType()) {
-                setKeyboardMode(reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                                reason == Qt::ShortcutFocusReason);
+                const bool tabbed =
+                    reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+                setKeyboardMode((tabbed && tabbing) || reason == Qt::ShortcutFocusReason);
             }
             break;
         }

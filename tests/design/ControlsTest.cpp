@@ -195,6 +195,12 @@ TEST(FocusRing, ShowsAfterKeyboardNavigationOnlyUntilTheMouseIsPressed) {
     EXPECT_TRUE(FocusRing::keyboardMode());
     second->setFocus(Qt::OtherFocusReason);
     EXPECT_FALSE(FocusRing::shows(*second));
+    // Nor does focus passed on from a control that went away, as a whole screen's do.
+    QTest::keyClick(second, Qt::Key_Tab);
+    ASSERT_TRUE(FocusRing::shows(*first));
+    first->hide();
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_FALSE(FocusRing::shows(*second));
 }
 
 TEST(ToolTips, WrapLongTextAtAReadableWidthAndKeepItPlain) {
