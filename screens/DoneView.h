@@ -42,6 +42,8 @@ public:
     static Summary summary(const Session& session);
     // Shows a summary; the session's own is shown again whenever it changes.
     void showSummary(const Summary& summary);
+    // Shows or hides that no file manager could show the output folder; each try hides it.
+    void showRevealProblem(bool shown);
 
     // "Reveal in Finder" on macOS, "Show in File Manager" elsewhere.
     static QString revealTitle();
@@ -69,7 +71,6 @@ private:
     QWidget* makeStatus();
     QWidget* makeActions();
     void reveal();
-    void showRevealProblem(bool shown);
     void refresh();
 
     Session& session_;

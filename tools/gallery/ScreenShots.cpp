@@ -318,6 +318,14 @@ std::vector<Shot> screenShots() {
         done(QStringLiteral("done"), {.written = 5, .total = 8, .outputFolder = output}),
         done(QStringLiteral("done-writing"),
              {.written = 6, .total = 8, .pending = 2, .outputFolder = output}),
+        {QStringLiteral("done-reveal-failed"),
+         [output] {
+             auto view = std::make_unique<DoneView>(run().environment);
+             view->showSummary({.written = 8, .total = 8, .outputFolder = output});
+             view->showRevealProblem(true);
+             return std::unique_ptr<QWidget>(std::move(view));
+         },
+         MainWindow::defaultSize},
         done(QStringLiteral("done-error"),
              {.written = 7,
               .total = 8,
