@@ -3,7 +3,10 @@
 #include "app/MainWindow.h"
 #include "app/Updater.h"
 #include "design/Accessibility.h"
+#include "design/FocusRing.h"
+#include "design/Font.h"
 #include "design/Theme.h"
+#include "design/ToolTips.h"
 #include "platform/Appearance.h"
 #include "platform/PortalChooser.h"
 #include "platform/Revealer.h"
@@ -20,6 +23,9 @@ Application::Application() {
     system_ = std::make_unique<SystemAppearance>();
     QApplication::setStyle(QStringLiteral("Fusion"));
     design::Accessibility::install();
+    design::FocusRing::install();
+    design::ToolTips::install();
+    design::Font::installApplicationFont();
 
     session_ =
         std::make_unique<Session>(SessionServices{.chooser = std::make_shared<PortalChooser>()});

@@ -110,17 +110,18 @@ void MainWindow::showHelpIfAsked() {
     Session& session = environment_.session;
     if (!session.showHelp()) {
         if (help_) {
-            help_->close();
+            help_->reject();
         }
         return;
     }
     if (help_) {
         return;
     }
-    help_ = new HelpSheet(session, this);
+    // A sheet over the content; the menu bar stays in reach.
+    help_ = new HelpSheet(session, content_);
     help_->setAttribute(Qt::WA_DeleteOnClose);
     // However the card goes away, the session no longer asks for it.
-    connect(help_, &QDialog::finished, this, [&session] { session.setShowHelp(false); });
+    connect(help_, &HelpSheet::finished, this, [&session] { session.setShowHelp(false); });
     help_->open();
 }
 

@@ -1,5 +1,6 @@
 #include "design/Button.h"
 
+#include "design/FocusRing.h"
 #include "design/Font.h"
 #include "design/Metrics.h"
 #include "design/Palette.h"
@@ -101,10 +102,8 @@ void Button::draw(QPainter& painter) const {
         Shapes::strokeInside(painter, face, Metrics::buttonRadius, Palette::color(Palette::ink),
                              Metrics::lineWidth(painter));
     }
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = Palette::color(Palette::accent);
-        ring.setAlphaF(0.5);
-        Shapes::strokeInside(painter, face, Metrics::buttonRadius, ring, Metrics::focusRingWidth);
+    if (FocusRing::shows(*this)) {
+        FocusRing::paint(painter, face, Metrics::buttonRadius);
     }
 
     const qreal padX = style_.paddingX();

@@ -21,8 +21,25 @@ qreal typographicPoints(qreal pixels) {
 
 } // namespace
 
+bool hasPreferredFamily() {
+    static const bool has = QFontDatabase::hasFamily(QString::fromLatin1(preferredFamily));
+    return has;
+}
+
+QString family() {
+    return hasPreferredFamily() ? QString::fromLatin1(preferredFamily)
+                                : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+void installApplicationFont() {
+    QGuiApplication::setFont(make(FontStyle::body));
+}
+
 QFont make(const FontStyle& style, qreal tracking) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setFamily(family());
+    // The desktop's sans-serif for any character the face lacks.
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(typographicPoints(style.points));
     font.setWeight(static_cast<QFont::Weight>(style.weight));
     font.setStyleName({});

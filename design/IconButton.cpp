@@ -1,5 +1,6 @@
 #include "design/IconButton.h"
 
+#include "design/FocusRing.h"
 #include "design/Icons.h"
 #include "design/Metrics.h"
 #include "design/Palette.h"
@@ -55,11 +56,8 @@ void IconButton::draw(QPainter& painter) const {
     disc.addEllipse(QRectF(rect()));
     const QColor putty = Palette::color(Palette::putty);
     painter.fillPath(disc, Shapes::mix(Shapes::clear(putty), putty, hover));
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = Palette::color(Palette::accent);
-        ring.setAlphaF(0.5);
-        painter.setPen(QPen(ring, Metrics::focusRingWidth));
-        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    if (FocusRing::shows(*this)) {
+        FocusRing::paintRound(painter, QRectF(rect()));
     }
     Icons::paint(
         painter, glyphRect(), symbol_,

@@ -3,10 +3,12 @@
 #include "design/Accessibility.h"
 #include "design/Metrics.h"
 #include "design/Palette.h"
+#include "design/Shapes.h"
 #include "design/SvgPath.h"
 #include "design/Theme.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QTransform>
 #include <algorithm>
@@ -38,6 +40,35 @@ constexpr auto signatureData =
     u"Q598.2 771.5 604.6 776.3 Q611.2 780.9 620.5 782.0 Q629.8 783.1 640.1 781.2 "
     u"Q650.5 779.2 660.4 774.6 Q670.2 769.9 678.1 763.4 Q685.9 756.9 690.8 749.8 "
     u"Q695.5 742.9 697.6 736.4 Q699.9 730.0 699.0 723.4 Z";
+
+// Below this many device pixels on a side the signature's pen line is thinner than a pixel and
+// breaks into specks; it is drawn instead as its centre line, a pixel wide at least.
+constexpr qreal fullDetailPixels = 64;
+
+// The signature's centre line in design units: the loop and the tail it sweeps into.
+QPainterPath signatureLine() {
+    QPainterPath line;
+    line.moveTo(699, 736);
+    line.cubicTo(704, 708, 650, 696, 616, 718);
+    line.cubicTo(588, 737, 588, 774, 622, 784);
+    line.cubicTo(652, 792, 672, 778, 700, 784);
+    line.cubicTo(760, 797, 792, 812, 826, 782);
+    line.cubicTo(846, 764, 860, 734, 870, 691);
+    return line;
+}
+
+// The signature simplified for a logo `size` points wide drawn at `ratio`: the centre line,
+// stroked at least one device pixel wide and at most a third of the card's margin.
+void paintSmallSignature(QPainter& painter, qreal size, qreal ratio, const QColor& color) {
+    const qreal scale = size / Logo::designSide;
+    const qreal width = std::max(1.0 / ratio, 9 * scale);
+    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(pen);
+    painter.drawPath(QTransform::fromScale(scale, scale).map(signatureLine()));
+    painter.restore();
+}
 
 QPainterPath withRule(QPainterPath path, Qt::FillRule rule) {
     path.setFillRule(rule);
@@ -77,11 +108,20 @@ void Logo::paint(QPainter& painter, QPointF origin, qreal size) {
 }
 
 void Logo::paint(QPainter& painter, QPointF origin, qreal size, ColorScheme scheme) {
+    const qreal ratio = Shapes::deviceRatio(painter);
+    const bool small = size * ratio < fullDetailPixels;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(origin);
-    for (const Layer& layer : layers()) {
-        painter.fillPath(scaled(layer, size), layer.fill.resolved(scheme));
+    // On whole device pixels, so that the card's straight edges land as crisply as they can.
+    painter.translate(std::round(origin.x() * ratio) / ratio,
+                      std::round(origin.y() * ratio) / ratio);
+    const auto& all = layers();
+    for (const Layer& layer : all) {
+        if (small && &layer == &all.back()) {
+            paintSmallSignature(painter, size, ratio, layer.fill.resolved(scheme));
+        } else {
+            painter.fillPath(scaled(layer, size), layer.fill.resolved(scheme));
+        }
     }
     painter.restore();
 }

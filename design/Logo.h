@@ -33,7 +33,8 @@ public:
     // The layer's outline scaled to a logo `size` points on a side, origin top left.
     static QPainterPath scaled(const Layer& layer, qreal size);
 
-    // Draws the logo with its top-left corner at `origin`, in the appearance in effect.
+    // Draws the logo with its top-left corner at `origin`, in the appearance in effect. Below
+    // 64 device pixels on a side the signature is drawn as a simple line that stays whole.
     static void paint(QPainter& painter, QPointF origin, qreal size);
     // The same in the colours of one appearance.
     static void paint(QPainter& painter, QPointF origin, qreal size, ColorScheme scheme);

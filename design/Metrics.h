@@ -33,6 +33,8 @@ inline constexpr qreal quietPaddingY = 4;
 inline constexpr qreal buttonLift = 2;
 inline constexpr qreal accessoryOpacity = 0.7;
 inline constexpr qreal focusRingWidth = 2;
+// The line of paper inside the focus ring that parts it from a filled face.
+inline constexpr qreal focusRingGap = 1;
 
 inline constexpr qreal segmentRadius = 6;
 inline constexpr qreal segmentPaddingY = 6;
@@ -66,6 +68,10 @@ inline constexpr std::array<int, 8> appIconSides{16, 24, 32, 48, 64, 128, 256, 5
 inline constexpr qreal brandSpacing = 8;
 
 inline constexpr qreal disabledOpacity = 0.4;
+
+// How much the scrim behind a sheet dims the window: more in dark, where less shows.
+inline constexpr qreal scrimOpacityLight = 0.32;
+inline constexpr qreal scrimOpacityDark = 0.55;
 
 } // namespace Metrics
 

@@ -34,6 +34,8 @@ inline constexpr Token accent{0x784A9D, 0xA98BCB};
 inline constexpr Token accentDeep{0x5C3879, 0xC3A9DC};
 inline constexpr Token ochre{0xD9A93C, 0xD9A93C};
 inline constexpr Token statusRed{0x9E3B3B, 0xD47070};
+// Laid over the window behind a sheet, at Metrics' scrim opacity.
+inline constexpr Token scrim{0x1B1A17, 0x000000};
 
 // The token's value in the appearance in effect now (see Theme).
 QColor color(Token token);

@@ -1,5 +1,6 @@
 #include "design/Segmented.h"
 
+#include "design/FocusRing.h"
 #include "design/Font.h"
 #include "design/Metrics.h"
 #include "design/Palette.h"
@@ -40,36 +41,57 @@ void Segmented::setSelection(const QVariant& value) {
     update();
 }
 
+qreal Segmented::naturalWidth(int index) const {
+    return QFontMetricsF(font()).horizontalAdvance(title(index)) + 2 * Metrics::segmentPaddingX;
+}
+
 Segmented::Geometry Segmented::geometry(const QRectF& rect, qreal lineWidth) const {
     Geometry g;
     const auto n = static_cast<int>(options_.size());
     if (n == 0) {
         return g;
     }
-    // Segments start on whole points so that the separators stay crisp; their widths differ
-    // by at most a point.
-    const qreal pitch = (rect.width() + lineWidth) / n;
+    const qreal room = rect.width() - (n - 1) * lineWidth;
+    QVector<qreal> natural;
+    qreal naturalTotal = 0;
+    qreal widest = 0;
     for (int i = 0; i < n; ++i) {
-        const qreal left = rect.left() + std::round(i * pitch);
-        const qreal right =
-            i + 1 < n ? rect.left() + std::round((i + 1) * pitch) - lineWidth : rect.right();
+        natural.push_back(naturalWidth(i));
+        naturalTotal += natural.back();
+        widest = std::max(widest, natural.back());
+    }
+    // Equal segments when each title fits one with its padding; otherwise each segment as
+    // wide as its title and padding, the room left over shared out alike (or, when there is
+    // too little room, every segment narrowed in proportion).
+    QVector<qreal> widths(n, room / n);
+    if (widest > room / n) {
+        const qreal share = (room - naturalTotal) / n;
+        for (int i = 0; i < n; ++i) {
+            widths[i] = share >= 0 || naturalTotal <= 0 ? natural[i] + share
+                                                        : natural[i] * room / naturalTotal;
+        }
+    }
+    // Segments start on whole points so that the separators stay crisp.
+    qreal edge = 0;
+    for (int i = 0; i < n; ++i) {
+        const qreal left = rect.left() + std::round(edge);
+        edge += widths[i];
+        const qreal right = i + 1 < n ? rect.left() + std::round(edge) : rect.right();
         g.segments.push_back(QRectF(left, rect.top(), right - left, rect.height()));
         if (i + 1 < n) {
             g.separators.push_back(QRectF(right, rect.top(), lineWidth, rect.height()));
         }
+        edge += lineWidth;
     }
     return g;
 }
 
 QSize Segmented::sizeHint() const {
     const QFontMetricsF metrics(font());
-    qreal widest = 0;
+    qreal width = std::max(0.0, options_.size() - 1.0) * Metrics::lineWidth();
     for (int i = 0; i < options_.size(); ++i) {
-        widest = std::max(widest, metrics.horizontalAdvance(title(i)));
+        width += naturalWidth(i);
     }
-    const auto n = static_cast<qreal>(options_.size());
-    const qreal width =
-        n * (widest + 2 * Metrics::segmentPaddingX) + std::max(0.0, n - 1) * Metrics::lineWidth();
     return QSize(static_cast<int>(std::ceil(width)),
                  static_cast<int>(std::ceil(metrics.height() + 2 * Metrics::segmentPaddingY)));
 }
@@ -107,11 +129,8 @@ void Segmented::draw(QPainter& painter) const {
     painter.restore();
     Shapes::strokeInside(painter, rect(), Metrics::segmentRadius, Palette::color(Palette::ink),
                          line);
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QColor ring = Palette::color(Palette::accent);
-        ring.setAlphaF(0.5);
-        Shapes::strokeInside(painter, rect(), Metrics::segmentRadius, ring,
-                             Metrics::focusRingWidth);
+    if (FocusRing::shows(*this)) {
+        FocusRing::paint(painter, rect(), Metrics::segmentRadius);
     }
 }
 

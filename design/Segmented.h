@@ -8,7 +8,8 @@
 
 namespace orvane::design {
 
-// One row of equally wide segments, one per option, with a two-way selection: setSelection
+// One row of segments, one per option: equally wide when every title fits, otherwise each as
+// wide as its title and padding, with a two-way selection: setSelection
 // shows the model's value, and a click on a segment reports its option through `selected`.
 // Disabled it is drawn at 0.4 opacity.
 class Segmented : public QWidget {
@@ -45,6 +46,8 @@ public:
     // The user picked segment `index`, as a click on it does.
     void pick(int index);
 
+    // The width segment `index` needs: its title and the padding either side.
+    qreal naturalWidth(int index) const;
     // Where segment `index` lies, and the separators after every segment but the last.
     struct Geometry {
         QVector<QRectF> segments;

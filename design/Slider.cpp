@@ -1,5 +1,6 @@
 #include "design/Slider.h"
 
+#include "design/FocusRing.h"
 #include "design/Metrics.h"
 #include "design/Palette.h"
 #include "design/Shapes.h"
@@ -112,6 +113,12 @@ void Slider::draw(QPainter& painter) const {
     painter.setPen(QPen(
         Palette::color(underMouse() || isSliderDown() ? Palette::accent : Palette::ink), line));
     painter.drawEllipse(knob.adjusted(line / 2, line / 2, -line / 2, -line / 2));
+    if (FocusRing::shows(*this)) {
+        // Round the knob, in the room the slider keeps about it.
+        const qreal ring = Metrics::focusRingWidth;
+        painter.setPen(QPen(FocusRing::color(), ring));
+        painter.drawEllipse(knob.adjusted(-ring / 2, -ring / 2, ring / 2, ring / 2));
+    }
 }
 
 } // namespace orvane::design

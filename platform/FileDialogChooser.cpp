@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace orvane {
 
@@ -48,9 +50,29 @@ void FileDialogChooser::configure(QFileDialog& dialog, const ChooserRequest& req
     }
 }
 
+void FileDialogChooser::place(QFileDialog& dialog, const QWidget* over) {
+    // Sizes follow the entries, so "218 bytes" is never cut to fit a column of a set width.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        details->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    }
+    if (!over) {
+        return;
+    }
+    const QRect frame = over->window()->frameGeometry();
+    const QSize size = preferredSize.boundedTo(frame.size()).expandedTo(dialog.minimumSizeHint());
+    dialog.resize(size);
+    // Placed before it is shown, so that the platform does not centre it by a size it had
+    // before settling on this one.
+    QRect placed(QPoint(), size);
+    placed.moveCenter(frame.center());
+    dialog.move(placed.topLeft());
+}
+
 std::optional<QString> FileDialogChooser::choose(const ChooserRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow());
+    QWidget* window = QApplication::activeWindow();
+    QFileDialog dialog(window);
     configure(dialog, request);
+    place(dialog, window);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

@@ -2,6 +2,8 @@
 
 #include "session/Chooser.h"
 
+#include <QSize>
+
 class QFileDialog;
 class QWidget;
 
@@ -17,6 +19,10 @@ public:
     // confirm button's title, the message as the dialog's title, the starting folder, and new
     // folders only where the request offers them.
     static void configure(QFileDialog& dialog, const ChooserRequest& request);
+    // Sizes Qt's own dialog to fit within `over` where it can and centres it there; its
+    // details' Size column as wide as its widest entry. Without a window, only the column.
+    static void place(QFileDialog& dialog, const QWidget* over);
+    static constexpr QSize preferredSize{820, 520};
     // "SVG images (*.svg *.SVG)" for the types {"svg"}; empty for none.
     static QString nameFilter(const QStringList& fileTypes);
     // Its two halves: "SVG images", and {"*.svg", "*.SVG"}.

@@ -42,8 +42,7 @@ constexpr qreal sizeTop = 14;
 constexpr qreal noteTop = 2;
 constexpr qreal positionSpacing = 8;
 constexpr qreal snapTop = 4;
-constexpr qreal snapSpacing = 10;
-constexpr qreal snapWidth = 180;
+constexpr qreal snapSpacing = 6; // between the snapping and the grid's cells below it
 constexpr qreal stepsTop = 10;
 constexpr qreal stepsSpacing = 10;
 constexpr qreal progressTop = 6;
@@ -239,8 +238,10 @@ QWidget* ControlPanel::makePositionSection() {
     top->addWidget(undo_, 0, Qt::AlignVCenter);
     top->addWidget(redo_, 0, Qt::AlignVCenter);
 
+    // The snapping and the grid's cell size on lines of their own: side by side, their titles
+    // would not have their padding in the panel's width.
     auto* snapping = new QWidget;
-    auto* bottom = row(snapping, points(panel::snapSpacing));
+    auto* bottom = column(snapping, points(panel::snapSpacing));
     bottom->setContentsMargins(0, points(panel::snapTop), 0, 0);
     snap_ = design::Segmented::of<SnapMode>(
         {Session::allSnapModes.begin(), Session::allSnapModes.end()}, [](const SnapMode& mode) {
@@ -254,20 +255,22 @@ QWidget* ControlPanel::makePositionSection() {
             }
             return QStringLiteral("Free");
         });
-    snap_->setFixedWidth(points(panel::snapWidth));
+    snap_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     snap_->setAccessibleName(QStringLiteral("Snapping"));
     snap_->setToolTip(QStringLiteral("G cycles. Grid snaps the mark's center or nearest edge to "
                                      "the lines. Center pulls the mark onto the photo's midlines "
                                      "when it comes close."));
     grid_ = design::Segmented::of<double>({Session::gridSteps.begin(), Session::gridSteps.end()},
                                           [](const double& step) { return gridStepTitle(step); });
-    // Takes whatever width the snapping control leaves, even less than its titles would like.
-    grid_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    grid_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Shown only on the grid; its line stays, so that nothing below moves when it comes.
+    QSizePolicy keep = grid_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    grid_->setSizePolicy(keep);
     grid_->setAccessibleName(QStringLiteral("Grid cell size"));
     grid_->setToolTip(QStringLiteral("Cell size, as a share of the photo's width and height."));
-    bottom->addWidget(snap_, 0, Qt::AlignVCenter);
-    bottom->addWidget(grid_, 1, Qt::AlignVCenter);
-    bottom->addStretch(0);
+    bottom->addWidget(snap_, 0, Qt::AlignLeft);
+    bottom->addWidget(grid_, 0, Qt::AlignLeft);
 
     Session& session = session_;
     connect(undo_, &QAbstractButton::clicked, &session, &Session::undo);

@@ -25,6 +25,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -82,6 +83,9 @@ DoneView::DoneView(Environment& environment, QWidget* parent)
     inside->addWidget(spaced(makeStatus()));
     error_ = new design::WarningRow;
     inside->addWidget(spaced(error_));
+    revealProblem_ = new design::WarningRow(revealProblemText());
+    inside->addWidget(spaced(revealProblem_));
+    showRevealProblem(false);
     inside->addWidget(spaced(makeActions(), rowSpacing - buttonLiftRoom));
 
     placeCard(this, card_, 0);
@@ -105,6 +109,11 @@ QString DoneView::revealTitle() {
 #else
     return QStringLiteral("Show in File Manager");
 #endif
+}
+
+QString DoneView::revealProblemText() {
+    return QStringLiteral("No file manager could show the folder. Its path above can be selected "
+                          "and copied.");
 }
 
 QString DoneView::whereSentence(const QString& outputFolder) {
@@ -154,6 +163,8 @@ QWidget* DoneView::makeStatus() {
     auto* layout = column(status, 0);
     where_ = new design::TextLabel({}, design::Font::body(), design::Palette::muted);
     where_->setWordWrap(true);
+    // The path can be selected and copied, to open it by other means.
+    where_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(where_);
 
     pending_ = new QWidget;
@@ -186,9 +197,19 @@ QWidget* DoneView::makeActions() {
 
 void DoneView::reveal() {
     const QString folder = session_.outputFolder();
-    if (!folder.isEmpty() && revealer_) {
-        revealer_->reveal(folder);
+    if (folder.isEmpty() || !revealer_) {
+        return;
     }
+    showRevealProblem(false);
+    revealer_->reveal(folder, [view = QPointer<DoneView>(this)] {
+        if (view) {
+            view->showRevealProblem(true);
+        }
+    });
+}
+
+void DoneView::showRevealProblem(bool shown) {
+    revealProblem_->parentWidget()->setVisible(shown);
 }
 
 DoneView::Summary DoneView::summary(const Session& session) {

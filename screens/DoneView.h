@@ -26,6 +26,7 @@ class DoneView : public QWidget {
 
 public:
     // Without a revealer, revealing does nothing.
+    static QString revealProblemText();
     explicit DoneView(Environment& environment, QWidget* parent = nullptr);
 
     static constexpr int cardWidth = 560;
@@ -41,6 +42,8 @@ public:
     static Summary summary(const Session& session);
     // Shows a summary; the session's own is shown again whenever it changes.
     void showSummary(const Summary& summary);
+    // Shows or hides that no file manager could show the output folder; each try hides it.
+    void showRevealProblem(bool shown);
 
     // "Reveal in Finder" on macOS, "Show in File Manager" elsewhere.
     static QString revealTitle();
@@ -56,6 +59,8 @@ public:
     design::Spinner* spinner() const { return spinner_; }
     design::TextLabel* pendingText() const { return pendingText_; }
     design::WarningRow* errorRow() const { return error_; }
+    // Shown when no file manager could show the output folder.
+    design::WarningRow* revealProblem() const { return revealProblem_; }
     design::Button* backButton() const { return back_; }
     design::Button* doneButton() const { return done_; }
     design::Button* revealButton() const { return reveal_; }
@@ -78,6 +83,7 @@ private:
     design::Spinner* spinner_ = nullptr;
     design::TextLabel* pendingText_ = nullptr;
     design::WarningRow* error_ = nullptr;
+    design::WarningRow* revealProblem_ = nullptr;
     design::Button* back_ = nullptr;
     design::Button* done_ = nullptr;
     design::Button* reveal_ = nullptr;

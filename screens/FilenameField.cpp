@@ -1,5 +1,6 @@
 #include "screens/FilenameField.h"
 
+#include "design/FocusRing.h"
 #include "design/Font.h"
 #include "design/Metrics.h"
 #include "design/Palette.h"
@@ -73,9 +74,15 @@ void FilenameField::paintEvent(QPaintEvent* event) {
         const QRectF box = rect();
         painter.fillPath(design::Shapes::continuousRect(box, radius),
                          design::Palette::color(design::Palette::paperRaised));
-        design::Shapes::strokeInside(painter, box, radius,
-                                     design::Palette::color(design::Palette::muted),
-                                     design::Metrics::lineWidth(painter));
+        // A text field shows its focus however it came, as its caret does: in the accent.
+        if (hasFocus()) {
+            design::Shapes::strokeInside(painter, box, radius, design::FocusRing::color(),
+                                         design::Metrics::focusRingWidth);
+        } else {
+            design::Shapes::strokeInside(painter, box, radius,
+                                         design::Palette::color(design::Palette::muted),
+                                         design::Metrics::lineWidth(painter));
+        }
     }
     QLineEdit::paintEvent(event);
 }

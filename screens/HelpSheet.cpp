@@ -1,19 +1,26 @@
 #include "screens/HelpSheet.h"
 
+#include "design/Accessibility.h"
 #include "design/Brand.h"
 #include "design/Button.h"
 #include "design/Font.h"
 #include "design/Hairline.h"
 #include "design/Label.h"
+#include "design/Metrics.h"
 #include "design/NumberLabel.h"
 #include "design/Palette.h"
+#include "design/Panel.h"
 #include "design/TextLabel.h"
+#include "design/Theme.h"
 #include "screens/Layouts.h"
 #include "session/Session.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace orvane {
@@ -23,6 +30,7 @@ namespace {
 namespace help {
 constexpr qreal width = 560;
 constexpr qreal padding = 32;
+constexpr qreal radius = 10;
 constexpr qreal blockSpacing = 22;
 constexpr qreal stepSpacing = 14;
 constexpr qreal stepColumnGap = 14;
@@ -36,14 +44,12 @@ constexpr qreal keyColumnWidth = 118;
 } // namespace
 
 HelpSheet::HelpSheet(Session& session, QWidget* parent)
-    : QDialog(parent)
+    : QWidget(parent)
     , session_(session) {
-    setWindowTitle(QStringLiteral("Orvane Help"));
-    setModal(true);
-#ifdef Q_OS_MACOS
-    setWindowFlag(Qt::Sheet);
-#endif
-    auto* layout = column(this, help::blockSpacing);
+    design::Accessibility::setRole(this, QAccessible::Dialog);
+    setAccessibleName(QStringLiteral("Orvane Help"));
+    card_ = new design::Panel(design::Palette::paper, design::Palette::ink, help::radius);
+    auto* layout = column(card_, help::blockSpacing);
     layout->setContentsMargins(points(help::padding), points(help::padding), points(help::padding),
                                points(help::padding));
     layout->addWidget(header());
@@ -54,12 +60,105 @@ HelpSheet::HelpSheet(Session& session, QWidget* parent)
 
     // A fixed width; the height is whatever the wrapped texts need, so none is cut.
     const int w = points(help::width);
-    setFixedSize(w, layout->totalHeightForWidth(w));
+    card_->setFixedSize(w, layout->totalHeightForWidth(w));
+    auto* centre = new QVBoxLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->addWidget(card_, 0, Qt::AlignCenter);
 
-    connect(gotIt_, &QAbstractButton::clicked, this, [this] {
-        session_.confirmHelpSeen();
-        accept();
-    });
+    if (parent) {
+        setGeometry(parent->rect());
+        parent->installEventFilter(this);
+    }
+    // Return and Escape belong to the sheet while it is up, before any shortcut of the screen
+    // beneath takes them.
+    gotIt_->installEventFilter(this);
+
+    connect(gotIt_, &QAbstractButton::clicked, this, &HelpSheet::accept);
+}
+
+void HelpSheet::open() {
+    if (parentWidget()) {
+        setGeometry(parentWidget()->rect());
+    }
+    show();
+    raise();
+    gotIt_->setFocus(Qt::OtherFocusReason);
+}
+
+void HelpSheet::accept() {
+    session_.confirmHelpSeen();
+    finish();
+}
+
+void HelpSheet::reject() {
+    finish();
+}
+
+void HelpSheet::finish() {
+    if (isHidden()) {
+        return;
+    }
+    hide();
+    emit finished();
+    if (testAttribute(Qt::WA_DeleteOnClose)) {
+        // Gone as soon as control is back in the event loop, by its parent's hand, so that the
+        // sheet is never deleted while its own button's click is still being handled.
+        QObject* context = parent() ? parent() : QCoreApplication::instance();
+        QMetaObject::invokeMethod(
+            context, [sheet = QPointer<HelpSheet>(this)] { delete sheet.data(); },
+            Qt::QueuedConnection);
+    }
+}
+
+bool HelpSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+    } else if (watched == gotIt_ && event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool HelpSheet::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void HelpSheet::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        gotIt_->click();
+        break;
+    case Qt::Key_Escape:
+        reject();
+        break;
+    default:
+        // Nothing reaches the screen beneath while the sheet is up.
+        event->accept();
+        break;
+    }
+}
+
+void HelpSheet::mousePressEvent(QMouseEvent* event) {
+    // The backdrop takes clicks, so the screen beneath is out of reach while the sheet is up.
+    event->accept();
+}
+
+bool HelpSheet::focusNextPrevChild(bool) {
+    // Tab stays on the sheet.
+    gotIt_->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 const std::vector<HelpSheet::Step>& HelpSheet::steps() {
@@ -182,7 +281,11 @@ QWidget* HelpSheet::footer() {
 
 void HelpSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), design::Palette::color(design::Palette::paper));
+    QColor dim = design::Palette::color(design::Palette::scrim);
+    dim.setAlphaF(design::Theme::instance().scheme() == design::ColorScheme::dark
+                      ? design::Metrics::scrimOpacityDark
+                      : design::Metrics::scrimOpacityLight);
+    painter.fillRect(rect(), dim);
 }
 
 } // namespace orvane

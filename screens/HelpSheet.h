@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
+#include <QWidget>
 #include <utility>
 #include <vector>
 
@@ -9,12 +9,15 @@ namespace orvane {
 
 namespace design {
 class Button;
+class Panel;
 } // namespace design
 class Session;
 
-// The help card: the workflow in three steps and the review's keys. "Got It" closes it for
-// good (it is then shown only on request); closing it any other way leaves that unrecorded.
-class HelpSheet : public QDialog {
+// The help card: the workflow in three steps and the review's keys, as a sheet of the window it
+// is given: the card centred over a dimmed backdrop that covers the window's content and takes
+// its clicks. "Got It" (also Return) closes it for good (it is then shown only on request);
+// Escape closes it and leaves that unrecorded.
+class HelpSheet : public QWidget {
     Q_OBJECT
 
 public:
@@ -23,7 +26,16 @@ public:
     };
     using KeyRow = std::pair<QString, QString>; // key label, description
 
+    // Covers `parent` whole, following its size.
     explicit HelpSheet(Session& session, QWidget* parent = nullptr);
+
+    // Shows the sheet over its parent with the focus on "Got It".
+    void open();
+    // Closes it, recording that it was read (accept) or not (reject).
+    void accept();
+    void reject();
+
+    design::Panel* card() const { return card_; }
 
     static const std::vector<Step>& steps();
     // The ten key rows, with the platform's names for the modifier keys: Ctrl and Shift, or
@@ -45,8 +57,17 @@ public:
         return keyWidgets_;
     }
 
+signals:
+    // Closed, whichever way.
+    void finished();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* header();
@@ -54,7 +75,10 @@ private:
     QWidget* keysBlock();
     QWidget* footer();
 
+    void finish();
+
     Session& session_;
+    design::Panel* card_ = nullptr;
     design::Button* gotIt_ = nullptr;
     std::vector<std::pair<QWidget*, QWidget*>> keyWidgets_;
 };

@@ -28,6 +28,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvane {
 namespace {
@@ -43,7 +44,7 @@ constexpr int openLabelTop = 18;
 constexpr int headerBottom = 24;
 constexpr int rowPaddingY = 14;
 constexpr int rowSpacing = 16;
-constexpr int titleWidth = 110;
+constexpr int titleWidth = 110; // the least width of the title column
 constexpr int titleTop = 2;
 constexpr int trailingSpacing = 10;
 constexpr int valueSpacing = 3;
@@ -60,33 +61,27 @@ QString shownPath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// One row of the card. The title column is 110 points wide, but its label is never cut: a
-// title wider than that runs on into the gap before the value, as it is drawn over the column
-// rather than inside it.
+// One row of the card: its title in the card's title column, then the value and what trails
+// it. The column is as wide as the widest title of the card, so none crowds its value.
 class SetupRow : public QWidget {
 public:
     explicit SetupRow(const QString& title)
-        : title_(new design::Label(title, design::Palette::ink, this))
-        , slot_(new QWidget) {
-        slot_->setFixedWidth(titleWidth);
-        slot_->installEventFilter(this);
+        : slot_(new QWidget)
+        , title_(new design::Label(title, design::Palette::ink, slot_)) {
+        title_->move(0, titleTop);
+        slot_->setMinimumHeight(titleTop + title_->sizeHint().height());
     }
 
     QWidget* titleSlot() const { return slot_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == slot_ &&
-            (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-            title_->setGeometry(QRect(slot_->pos() + QPoint(0, titleTop), title_->sizeHint()));
-            title_->raise();
-        }
-        return QWidget::eventFilter(watched, event);
+    int titleWidth() const { return title_->sizeHint().width(); }
+    void setTitleColumn(int width) {
+        slot_->setFixedWidth(width);
+        title_->resize(title_->sizeHint());
     }
 
 private:
-    design::Label* title_;
     QWidget* slot_;
+    design::Label* title_;
 };
 
 } // namespace
@@ -179,7 +174,7 @@ QWidget* SetupView::row(const QString& title, QWidget* content, QList<QWidget*> 
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, rowPaddingY, 0, rowPaddingY);
     layout->setSpacing(rowSpacing);
-    layout->addWidget(widget->titleSlot());
+    layout->addWidget(widget->titleSlot(), 0, Qt::AlignTop);
     layout->addWidget(content, 1);
     if (!trailing.isEmpty()) {
         auto* trailingBox = new QWidget;
@@ -229,17 +224,23 @@ QWidget* SetupView::makeRows() {
     clash_->setFixedWidth(clashWidth);
     clash_->setAccessibleName(QStringLiteral("If a File Exists"));
 
+    const QList<QWidget*> rows{
+        row(QStringLiteral("Photos"), photos.widget, {chooseFolder_}),
+        row(QStringLiteral("Mark"), mark.widget, {chooseSVG_}),
+        row(QStringLiteral("Output"), output.widget, {useDefault_, chooseOutput_}),
+        row(QStringLiteral("Filename"), makeFilenameEditor(), {}),
+        row(QStringLiteral("If a File Exists"), clash.widget, {clash_}),
+    };
+    int columnWidth = titleWidth;
+    for (QWidget* each : rows) {
+        columnWidth = std::max(columnWidth, static_cast<SetupRow*>(each)->titleWidth());
+    }
     layout->addWidget(new design::Hairline);
-    layout->addWidget(row(QStringLiteral("Photos"), photos.widget, {chooseFolder_}));
-    layout->addWidget(new design::Hairline);
-    layout->addWidget(row(QStringLiteral("Mark"), mark.widget, {chooseSVG_}));
-    layout->addWidget(new design::Hairline);
-    layout->addWidget(row(QStringLiteral("Output"), output.widget, {useDefault_, chooseOutput_}));
-    layout->addWidget(new design::Hairline);
-    layout->addWidget(row(QStringLiteral("Filename"), makeFilenameEditor(), {}));
-    layout->addWidget(new design::Hairline);
-    layout->addWidget(row(QStringLiteral("If a File Exists"), clash.widget, {clash_}));
-    layout->addWidget(new design::Hairline);
+    for (QWidget* each : rows) {
+        static_cast<SetupRow*>(each)->setTitleColumn(columnWidth);
+        layout->addWidget(each);
+        layout->addWidget(new design::Hairline);
+    }
     return block;
 }
 
@@ -262,6 +263,11 @@ QWidget* SetupView::makeWarningBlock() {
     layout->setContentsMargins(0, warningTop, 0, 0);
     warning_ = new design::WarningRow;
     layout->addWidget(warning_);
+    // Its line is kept while no warning shows, so the centred card stays where it is when one
+    // comes or goes.
+    QSizePolicy keep = warningBlock_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    warningBlock_->setSizePolicy(keep);
     return warningBlock_;
 }
 

@@ -94,10 +94,11 @@ QString Stage::hintText() {
 #else
     const QString command = QStringLiteral("Ctrl");
 #endif
-    return QStringLiteral("Drag to place, Shift drag locks to one axis, G cycles Free, Grid, "
-                          "Center. Arrows nudge, Shift arrows nudge 10, or one cell on the grid. "
-                          "Brackets change opacity, C cycles color. Return stamps and moves on, "
-                          "%1 Left goes back, %1 Z undoes.")
+    // Two lines of the narrowest stage, the window at its least width: the most used keys,
+    // and where the rest are.
+    return QStringLiteral("Drag to place. Arrows nudge, G cycles snapping, C color, [ and ] "
+                          "opacity. Return stamps and moves on, %1 Left goes back, %1 Z undoes. "
+                          "F1 lists every key.")
         .arg(command);
 }
 

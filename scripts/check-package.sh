@@ -53,7 +53,7 @@ echo "Depends: $depends"
 # One package name per line, versions and alternatives' bars removed.
 names="$(echo "$depends" | tr ',|' '\n\n' | sed -e 's/(.*)//' -e 's/[[:space:]]//g' | sed '/^$/d')"
 for lib in libvips42 libexiv2-27 libheif1 librsvg2-2 libqt6widgets6 libqt6gui6 libqt6core6 \
-           qt6-qpa-plugins; do
+           qt6-qpa-plugins fonts-inter; do
   echo "$names" | grep -qx "$lib" || fail "Depends does not name $lib"
 done
 

@@ -10,8 +10,8 @@ packages=(
   libvips-dev libexiv2-dev libheif-dev
   librsvg2-dev libcairo2-dev libicu-dev libpcre2-dev nlohmann-json3-dev
   libturbojpeg0-dev libjpeg62-turbo-dev liblcms2-dev zlib1g-dev
-  # application
-  qt6-base-dev qt6-svg-dev libgl-dev
+  # application, and the typeface its look is drawn in
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-inter
   # the sanitizer build and fuzzing: clang, its sanitizer and libFuzzer runtimes, and the
   # symbolizer that turns their stack traces into function names and lines
   clang libclang-rt-14-dev llvm

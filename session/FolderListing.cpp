@@ -16,6 +16,9 @@ constexpr auto settleTime = std::chrono::seconds(2);
 struct FolderListing::Kept {
     QString folder;
     fs::file_time_type modified;
+    // The first photo's own time: its date can be rewritten in place, which leaves the
+    // folder's time alone.
+    fs::file_time_type firstModified;
     Summary summary;
 };
 
@@ -30,7 +33,13 @@ FolderListing::Summary FolderListing::summary(const QString& folder) {
     std::error_code error;
     const auto modified = fs::last_write_time(path, error);
     if (!error && kept_ && kept_->folder == folder && kept_->modified == modified) {
-        return kept_->summary;
+        std::error_code firstError;
+        const auto firstModified = kept_->summary.first.empty()
+                                       ? fs::file_time_type{}
+                                       : fs::last_write_time(kept_->summary.first, firstError);
+        if (!firstError && firstModified == kept_->firstModified) {
+            return kept_->summary;
+        }
     }
     Summary summary;
     const auto photos = Exporter::photos(path);
@@ -41,8 +50,15 @@ FolderListing::Summary FolderListing::summary(const QString& folder) {
             summary.firstTaken = info->taken;
         }
     }
-    const bool settled = !error && fs::file_time_type::clock::now() - modified > settleTime;
-    kept_ = settled ? std::make_unique<Kept>(Kept{folder, modified, summary}) : nullptr;
+    std::error_code firstError;
+    const auto firstModified = summary.first.empty()
+                                   ? fs::file_time_type{}
+                                   : fs::last_write_time(summary.first, firstError);
+    const auto now = fs::file_time_type::clock::now();
+    const bool settled = !error && !firstError && now - modified > settleTime &&
+                         (summary.first.empty() || now - firstModified > settleTime);
+    kept_ =
+        settled ? std::make_unique<Kept>(Kept{folder, modified, firstModified, summary}) : nullptr;
     return summary;
 }
 

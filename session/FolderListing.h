@@ -10,8 +10,8 @@
 namespace orvane {
 
 // What the naming example needs of the photo folder: how many photos it holds, and the first
-// one with its capture day. Kept while the folder is unchanged, so that typing in the pattern
-// field does not list a large folder on every keystroke.
+// one with its capture day. Kept while the folder and its first photo are unchanged, so that
+// typing in the pattern field does not list a large folder on every keystroke.
 class FolderListing {
 public:
     struct Summary {

@@ -5,11 +5,14 @@
 #include "app/MainWindow.h"
 #include "app/Updater.h"
 #include "design/Button.h"
+#include "design/FactChip.h"
 #include "design/Font.h"
+#include "design/Label.h"
 #include "design/LimitedText.h"
 #include "design/NumberLabel.h"
 #include "design/Palette.h"
 #include "design/Panel.h"
+#include "design/ReadoutChip.h"
 #include "design/Segmented.h"
 #include "design/Spinner.h"
 #include "design/TextLabel.h"
@@ -21,14 +24,21 @@
 #include "screens/DoneView.h"
 #include "screens/Environment.h"
 #include "screens/FilenameField.h"
+#include "screens/HelpSheet.h"
+#include "screens/ReviewView.h"
 #include "screens/SetupView.h"
+#include "screens/Stage.h"
 #include "session/Session.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+#include <QTreeView>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -60,8 +70,14 @@ public:
 // Remembers what it was asked to show instead of opening a file manager.
 class FakeRevealer : public Revealer {
 public:
-    void reveal(const QString& path) override { revealed << path; }
+    void reveal(const QString& path, Failed failed) override {
+        revealed << path;
+        if (fails && failed) {
+            failed();
+        }
+    }
     QStringList revealed;
+    bool fails = false;
 };
 
 const char* const markSVG = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
@@ -277,12 +293,16 @@ TEST(SetupView, ShowsTheMessageOfAFailedStartInRedAboveStart) {
     shell.session->setNamePattern(QStringLiteral("Trip {date}"));
     shell.show();
     SetupView* view = shell.setup();
+    QApplication::processEvents();
+    const QRect cardBefore(view->card()->mapTo(view, QPoint()), view->card()->size());
     view->startButton()->click();
     EXPECT_EQ(shell.session->phase(), Session::Phase::setup);
     const QString message = shell.session->setupMessage();
     ASSERT_FALSE(message.isEmpty());
     QApplication::processEvents();
     EXPECT_TRUE(view->warningBlock()->isVisible());
+    // The card keeps its place and size: the warning's line was kept for it.
+    EXPECT_EQ(QRect(view->card()->mapTo(view, QPoint()), view->card()->size()), cardBefore);
     EXPECT_EQ(view->warningRow()->message(), message);
     EXPECT_EQ(view->warningRow()->messageText()->color().light, Palette::statusRed.light);
     EXPECT_LT(view->warningRow()->mapTo(view, QPoint()).y(),
@@ -292,6 +312,8 @@ TEST(SetupView, ShowsTheMessageOfAFailedStartInRedAboveStart) {
     shell.chooser->answers = {shell.mark()};
     view->chooseSVGButton()->click();
     EXPECT_TRUE(view->warningBlock()->isHidden());
+    QApplication::processEvents();
+    EXPECT_EQ(QRect(view->card()->mapTo(view, QPoint()), view->card()->size()), cardBefore);
 }
 
 TEST(LimitedText, CutsALongPathInTheMiddleToTwoLines) {
@@ -360,6 +382,20 @@ TEST(DoneView, CountsUpAsTheLastCopiesAreWrittenAndThenRevealsTheFolder) {
     EXPECT_EQ(view->revealButton()->text(), DoneView::revealTitle());
     shell.pressReturn();
     EXPECT_EQ(shell.revealer.revealed, QStringList{output});
+    EXPECT_TRUE(view->revealProblem()->parentWidget()->isHidden());
+
+    // When no file manager answers, the card says so in red, and the path can be copied.
+    shell.revealer.fails = true;
+    shell.pressReturn();
+    EXPECT_FALSE(view->revealProblem()->parentWidget()->isHidden());
+    EXPECT_EQ(view->revealProblem()->message(), DoneView::revealProblemText());
+    EXPECT_EQ(view->revealProblem()->messageText()->color().light, Palette::statusRed.light);
+    EXPECT_TRUE(view->whereText()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(view->whereText()->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    // A later try that works takes the message away.
+    shell.revealer.fails = false;
+    shell.pressReturn();
+    EXPECT_TRUE(view->revealProblem()->parentWidget()->isHidden());
 }
 
 TEST(DoneView, TellsAWriteErrorInRedAndKeepsTheRest) {
@@ -423,6 +459,121 @@ TEST(DoneView, DoneGoesBackToSetupAndBackToTheLastPhoto) {
             ASSERT_NE(shell.setup(), nullptr);
             EXPECT_EQ(shell.setup()->photosValue()->text(), qpath(shell.dir / "Trip"));
         }
+    }
+}
+
+// What on `root` is not shown whole: a control or label narrower than its text needs, wrapped
+// text shorter than its lines, or one of the texts that may not be cut (`whole`) cut.
+QStringList cutTexts(const QWidget* root, const QList<const design::LimitedText*>& whole) {
+    QStringList cut;
+    const auto name = [](const QWidget* w, const QString& text) {
+        return QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(" \"") + text +
+               QStringLiteral("\" ") + QString::number(w->width()) + u'x' +
+               QString::number(w->height()) + QStringLiteral(" of ") +
+               QString::number(w->sizeHint().width()) + u'x' +
+               QString::number(w->sizeHint().height());
+    };
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(root)) {
+            continue;
+        }
+        if (qobject_cast<const design::Button*>(w) || qobject_cast<const design::Segmented*>(w) ||
+            qobject_cast<const design::Label*>(w) || qobject_cast<const design::FactChip*>(w) ||
+            qobject_cast<const design::ReadoutChip*>(w) ||
+            qobject_cast<const design::NumberLabel*>(w)) {
+            if (w->width() < w->sizeHint().width() || w->height() < w->sizeHint().height()) {
+                cut << name(w, w->property("text").toString() + w->accessibleName());
+            }
+        } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            const bool fits = label->wordWrap()
+                                  ? label->height() >= label->heightForWidth(label->width())
+                                  : label->width() >= label->sizeHint().width();
+            if (!fits) {
+                cut << name(w, label->text());
+            }
+        }
+    }
+    for (const design::LimitedText* text : whole) {
+        if (text->shownText() != text->text()) {
+            cut << name(text, text->shownText());
+        }
+    }
+    return cut;
+}
+
+TEST(Screens, ShowTheirTextWholeAtTheLeastAndTheDefaultSize) {
+    for (const QSize size : {MainWindow::minimumContentSize, MainWindow::defaultSize}) {
+        SCOPED_TRACE(size.width());
+        Shell shell;
+        shell.show();
+        const auto settle = [&] {
+            shell.window->resize(size.width(),
+                                 size.height() + shell.window->menuBar()->sizeHint().height());
+            QApplication::processEvents();
+            QApplication::processEvents();
+            ASSERT_EQ(shell.window->content()->size(), size);
+        };
+        const auto expectWhole = [](const QWidget* screen,
+                                    const QList<const design::LimitedText*>& whole) {
+            const QStringList cut = cutTexts(screen, whole);
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+        };
+
+        // Setup with every row filled, a long pattern and the warning of a refused start.
+        shell.choose(shell.folder("Summer in the Dolomites", {"DSC01870.jpg", "DSC01871.jpg"}));
+        shell.session->setNamePattern(QStringLiteral("Dolomites {folder} {date}"));
+        shell.setup()->startButton()->click();
+        settle();
+        SetupView* setup = shell.setup();
+        ASSERT_NE(setup, nullptr);
+        ASSERT_FALSE(setup->warningBlock()->isHidden());
+        expectWhole(setup, {setup->tokenLine(), setup->clashValue()});
+
+        // The help card over it, whole inside the window.
+        shell.session->setShowHelp(true);
+        QApplication::processEvents();
+        HelpSheet* help = shell.window->helpSheet();
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->rect().contains(help->card()->geometry()));
+        expectWhole(help, {});
+        help->reject();
+        QApplication::processEvents();
+
+        // Review on the grid, where the panel shows the most.
+        shell.session->setNamePattern(QStringLiteral("{name}"));
+        shell.session->start();
+        shell.session->setSnap(Session::SnapMode::grid);
+        shell.session->waitUntilIdle();
+        settle();
+        auto* review = qobject_cast<ReviewView*>(shell.window->content()->currentScreen());
+        ASSERT_NE(review, nullptr);
+        expectWhole(review, {review->stage()->hint()});
+
+        // Done.
+        shell.session->stampAndAdvance();
+        shell.session->stampAndAdvance();
+        shell.session->waitUntilIdle();
+        settle();
+        ASSERT_NE(shell.done(), nullptr);
+        expectWhole(shell.done(), {});
+    }
+}
+
+TEST(FileDialogChooser, CentresTheDialogOverTheWindowAndFitsItsSizeColumn) {
+    QWidget window;
+    window.setGeometry(100, 80, 1360, 900);
+    QWidget small;
+    small.setGeometry(40, 30, 700, 420);
+    for (QWidget* over : {&window, &small}) {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        FileDialogChooser::place(dialog, over);
+        const QPoint offset = dialog.geometry().center() - over->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2);
+        EXPECT_LE(dialog.width(), std::max(over->width(), dialog.minimumSizeHint().width()));
+        auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(details, nullptr);
+        EXPECT_EQ(details->header()->sectionResizeMode(1), QHeaderView::ResizeToContents);
     }
 }
 

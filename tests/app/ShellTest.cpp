@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/Updater.h"
 #include "design/Button.h"
+#include "design/Panel.h"
 #include "design/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/SystemAppearance.h"
@@ -244,10 +245,18 @@ TEST(HelpSheet, ShowsOnFirstLaunchAndGotItRemembersIt) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->gotItButton()->isDefault());
+    // A sheet of the window: over the whole content, its card centred, no window of its own.
+    EXPECT_FALSE(sheet->isWindow());
+    EXPECT_EQ(sheet->window(), shell.window.get());
+    EXPECT_EQ(sheet->geometry(), shell.window->content()->rect());
+    EXPECT_LE((sheet->card()->geometry().center() - sheet->rect().center()).manhattanLength(), 2);
+    EXPECT_EQ(sheet->card()->border().light, Palette::ink.light);
 
-    // Return acts as "Got It".
-    QTest::keyClick(sheet, Qt::Key_Return);
+    // Return acts as "Got It", and only that: Start beneath it is ready but not pressed.
+    ASSERT_TRUE(shell.session->canStart());
+    QTest::keyClick(sheet->gotItButton(), Qt::Key_Return);
     QApplication::processEvents();
+    EXPECT_EQ(shell.session->phase(), Session::Phase::setup);
     EXPECT_FALSE(shell.session->showHelp());
     EXPECT_TRUE(shell.store->value("helpSeen").toBool());
     EXPECT_EQ(shell.window->helpSheet(), nullptr);
@@ -287,14 +296,16 @@ TEST(HelpSheet, ListsTheTenKeysInOrderInOneAlignedColumn) {
     EXPECT_EQ(HelpSheet::keys(true)[4].first, QStringLiteral("\u21E7 Arrows"));
 
     Shell shell(seen);
+    shell.show();
     HelpSheet sheet(*shell.session, shell.window.get());
-    sheet.show();
+    sheet.open();
     QApplication::processEvents();
-    EXPECT_EQ(sheet.width(), 560);
+    const design::Panel* card = sheet.card();
+    EXPECT_EQ(card->width(), 560);
     ASSERT_EQ(sheet.keyWidgets().size(), 10u);
     for (const auto& [key, description] : sheet.keyWidgets()) {
-        EXPECT_EQ(key->mapTo(&sheet, QPoint(0, 0)).x(), 32);
-        EXPECT_EQ(description->mapTo(&sheet, QPoint(0, 0)).x(), 32 + 118 + 12);
+        EXPECT_EQ(key->mapTo(card, QPoint(0, 0)).x(), 32);
+        EXPECT_EQ(description->mapTo(card, QPoint(0, 0)).x(), 32 + 118 + 12);
     }
     // Every wrapped text has the height it needs.
     for (QLabel* text : sheet.findChildren<QLabel*>()) {

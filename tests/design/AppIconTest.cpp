@@ -25,6 +25,27 @@ TEST(AppIcon, BitmapsAreTheLogoInItsLightColoursOnClear) {
     }
 }
 
+TEST(Logo, KeepsItsSignatureWholeAtTheBrandsSize) {
+    // At 26 and 32 pixels the signature is a line across the card's lower margin, lighter than
+    // the card about it, not a few specks: at least a pixel in most columns it spans.
+    for (const int side : {26, 32}) {
+        SCOPED_TRACE(side);
+        const QImage image = Logo::iconImage(side);
+        const QRgb ink = Palette::ink.resolved(ColorScheme::light).rgb();
+        int columns = 0;
+        for (int x = side * 590 / 1024; x <= side * 860 / 1024; ++x) {
+            for (int y = side * 700 / 1024; y <= side * 800 / 1024; ++y) {
+                if (qGray(image.pixel(x, y)) - qGray(ink) > 60) {
+                    ++columns;
+                    break;
+                }
+            }
+        }
+        const int span = side * 860 / 1024 - side * 590 / 1024 + 1;
+        EXPECT_GE(columns, span * 3 / 4);
+    }
+}
+
 TEST(AppIcon, TheScalableIconDrawsLikeTheBitmaps) {
     constexpr int side = 256;
     QSvgRenderer renderer(Logo::iconSVG().toUtf8());

@@ -1,5 +1,7 @@
 #include "design/Brand.h"
 #include "design/Button.h"
+#include "design/FocusRing.h"
+#include "design/Font.h"
 #include "design/Hairline.h"
 #include "design/IconButton.h"
 #include "design/Icons.h"
@@ -14,10 +16,16 @@
 #include "support/TempDir.h"
 #include "tools/gallery/Gallery.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace orvane;
@@ -122,6 +130,104 @@ TEST(Button, DrawsEachStateWithItsFillLiftAndOpacity) {
     }
 }
 
+// WCAG's contrast ratio of two colours.
+double contrast(QRgb a, QRgb b) {
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const double x = luminance(a) + 0.05;
+    const double y = luminance(b) + 0.05;
+    return std::max(x, y) / std::min(x, y);
+}
+
+TEST(FocusRing, IsTheAccentWithAPaperLineInsideOnEveryControlInBothAppearances) {
+    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const QRgb accent = rgb(Palette::accent, scheme);
+        const QRgb raised = rgb(Palette::paperRaised, scheme);
+        for (const char* name : {"button-primary-focus", "button-secondary-focus",
+                                 "button-quiet-focus", "segmented-focus"}) {
+            const QImage image = gallery::render(shot(name), scheme, 1.0);
+            const int middle = image.height() / 2;
+            EXPECT_TRUE(near(image.pixel(0, middle), accent)) << name;
+            EXPECT_TRUE(near(image.pixel(1, middle), accent)) << name;
+            EXPECT_TRUE(near(image.pixel(2, middle), raised)) << name;
+        }
+        // Plainly visible: against the paper round the control and the line inside it.
+        EXPECT_GE(contrast(accent, rgb(Palette::paper, scheme)), 4.5);
+        EXPECT_GE(contrast(accent, raised), 4.5);
+    }
+}
+
+TEST(FocusRing, ShowsAfterKeyboardNavigationOnlyUntilTheMouseIsPressed) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* first = new Button(QStringLiteral("One"), ButtonKind::secondary);
+    auto* second = new Button(QStringLiteral("Two"), ButtonKind::primary);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Focus given as a screen appears shows nothing.
+    first->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_FALSE(FocusRing::shows(*first));
+    // Tab shows it, on the control that has focus only.
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(FocusRing::shows(*second));
+    EXPECT_FALSE(FocusRing::shows(*first));
+    // A click hides it, also when the focus stays where it is.
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_FALSE(FocusRing::shows(*second));
+    QTest::keyClick(second, Qt::Key_Backtab);
+    EXPECT_TRUE(FocusRing::shows(*first));
+    QTest::mouseClick(second, Qt::LeftButton);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_FALSE(FocusRing::shows(*second));
+    // A new screen taking the focus after keyboard navigation starts without it.
+    QTest::keyClick(second, Qt::Key_Tab);
+    EXPECT_TRUE(FocusRing::keyboardMode());
+    second->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(FocusRing::shows(*second));
+    // Nor does focus passed on from a control that went away, as a whole screen's do.
+    QTest::keyClick(second, Qt::Key_Tab);
+    ASSERT_TRUE(FocusRing::shows(*first));
+    first->hide();
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_FALSE(FocusRing::shows(*second));
+}
+
+TEST(ToolTips, WrapLongTextAtAReadableWidthAndKeepItPlain) {
+    const QString text = QStringLiteral(
+        "G cycles. Grid snaps the mark's center or nearest edge to the lines. Center pulls the "
+        "mark onto the photo's midlines when it comes close, for a bottom-center mark.");
+    QWidget widget;
+    widget.setToolTip(text);
+    widget.resize(40, 20);
+    widget.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), widget.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(&widget, &help);
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QStringLiteral("qtooltip_label") && top->isVisible()) {
+            tip = top;
+        }
+    }
+    ASSERT_NE(tip, nullptr);
+    const QFontMetrics metrics(Font::meta());
+    EXPECT_LT(tip->width(), metrics.horizontalAdvance(text) / 2);
+    EXPECT_LE(tip->width(), 80 * metrics.averageCharWidth() + 40);
+    EXPECT_GE(tip->height(), 2 * metrics.lineSpacing());
+    EXPECT_EQ(widget.toolTip(), text); // what assistive tools read stays plain
+    QToolTip::hideText();
+}
+
 TEST(Button, QuietHasNoBorderOrFillAndUnderlinesOnHover) {
     const ColorScheme scheme = ColorScheme::light;
     const QRgb paper = rgb(Palette::paper, scheme);
@@ -189,6 +295,32 @@ TEST(Segmented, PutsASeparatorAfterEverySegmentButTheLast) {
             EXPECT_EQ(g.segments[i + 1].left(), std::round(g.segments[i + 1].left()));
         }
         EXPECT_DOUBLE_EQ(g.segments.back().right(), 300);
+    }
+}
+
+TEST(Segmented, GivesEveryTitleItsPaddingAtItsOwnSizeAndWider) {
+    const QStringList titles[] = {
+        {QStringLiteral("2.5%"), QStringLiteral("5%"), QStringLiteral("10%")},
+        {QStringLiteral("Free"), QStringLiteral("Grid"), QStringLiteral("Center")},
+        {QStringLiteral("Overwrite"), QStringLiteral("Keep Both")},
+    };
+    for (const QStringList& list : titles) {
+        QVariantList options;
+        for (const QString& title : list) {
+            options.push_back(title);
+        }
+        Segmented row(options, [](const QVariant& v) { return v.toString(); });
+        const QFontMetricsF metrics(row.font());
+        for (const int extra : {0, 1, 40}) {
+            const qreal width = row.sizeHint().width() + extra;
+            const auto g = row.geometry(QRectF(0, 0, width, 30), Metrics::lineWidth());
+            for (int i = 0; i < list.size(); ++i) {
+                EXPECT_GE(g.segments[i].width() + 0.5,
+                          metrics.horizontalAdvance(list[i]) + 2 * Metrics::segmentPaddingX)
+                    << list[i].toStdString() << " at " << width;
+            }
+        }
+        EXPECT_EQ(row.minimumSizeHint(), row.sizeHint());
     }
 }
 

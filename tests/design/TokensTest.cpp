@@ -4,6 +4,7 @@
 #include "design/Palette.h"
 #include "design/Theme.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -65,7 +66,7 @@ TEST(Tokens, LineWidthIsOneAndAHalfWithoutAScreenOrAtTwiceTheDensity) {
     EXPECT_EQ(Metrics::lineWidth(), ratio >= 2 ? 1.5 : 1.0);
 }
 
-TEST(Fonts, AreTheUIFamilyAtTheirSizesInDeviceIndependentPixels) {
+TEST(Fonts, AreTheLooksFamilyAtTheirSizesInDeviceIndependentPixels) {
     const struct {
         const char* name;
         const QFont& font;
@@ -83,8 +84,20 @@ TEST(Fonts, AreTheUIFamilyAtTheirSizesInDeviceIndependentPixels) {
     for (const auto& c : cases) {
         EXPECT_NEAR(c.font.pointSizeF() * dpi / 72.0, c.pixels, 0.01) << c.name;
         EXPECT_EQ(c.font.weight(), c.weight) << c.name;
-        EXPECT_EQ(c.font.family(), QGuiApplication::font().family()) << c.name;
+        EXPECT_EQ(c.font.family(), Font::family()) << c.name;
+        if (Font::hasPreferredFamily()) {
+            // The face drawn is the one asked for, not a substitute.
+            EXPECT_EQ(QFontInfo(c.font).family(), Font::family()) << c.name;
+        }
     }
+}
+
+TEST(Fonts, TakeThePreferredFaceWhenInstalledAndTheDesktopsOtherwise) {
+    const bool installed = QFontDatabase::hasFamily(QString::fromLatin1(Font::preferredFamily));
+    EXPECT_EQ(Font::hasPreferredFamily(), installed);
+    EXPECT_EQ(Font::family(), installed
+                                  ? QString::fromLatin1(Font::preferredFamily)
+                                  : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
 }
 
 TEST(Fonts, TabularTextGivesEveryDigitTheSameWidth) {

@@ -221,12 +221,14 @@ TEST_F(EndToEnd, PhotographerStampsAFolderWithKeysAndADrag) {
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->size(), windowSize);
 
-    // First launch: the help card, closed with Return ("Got It"), which is remembered.
-    ASSERT_TRUE(display.waitForWindow(QStringLiteral("^Orvane Help"), 30000))
-        << "the help card did not show on a first launch";
+    // First launch: the help card, a sheet inside the window that comes up as soon as the
+    // window has been shown (given a moment here, as nothing outside the window tells), closed
+    // with Return ("Got It"), which is remembered; Start beneath it is not pressed.
+    QThread::msleep(1500);
     ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
-    EXPECT_TRUE(eventually([&] { return !display.hasWindow(QStringLiteral("^Orvane Help")); }));
-    EXPECT_TRUE(eventually([&] { return settings.value(QStringLiteral("helpSeen")).toBool(); }));
+    EXPECT_TRUE(eventually([&] { return settings.value(QStringLiteral("helpSeen")).toBool(); }))
+        << "the help card did not take Return on a first launch";
+    EXPECT_FALSE(display.hasWindow(QStringLiteral("^Orvane Help"))) << "not a window of its own";
     // With no window manager here, the window gets the focus back from the test.
     ASSERT_TRUE(display.focus(*window));
 

@@ -235,7 +235,8 @@ TEST(ControlPanel, PickingTheSelectedColorStillMakesAnUndoStep) {
 TEST(ControlPanel, SnappingAndTheGridCellControl) {
     PanelRun r;
     ControlPanel& panel = *r.panel;
-    EXPECT_EQ(panel.snapControl()->width(), 180);
+    // Each as wide as its titles with their padding need.
+    EXPECT_EQ(panel.snapControl()->width(), panel.snapControl()->sizeHint().width());
     EXPECT_EQ(panel.snapControl()->toolTip(),
               QStringLiteral("G cycles. Grid snaps the mark's center or nearest edge to the "
                              "lines. Center pulls the mark onto the photo's midlines when it "

@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "support/PhotoFixtures.h"
 
 namespace orvane::test {
 namespace {
@@ -95,8 +96,10 @@ TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotoAndTheFolder) {
     writeGreyPhoto(folder / "a.png", 60, 40);
     EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
 
-    // A settled folder's listing is reused while its time stays the same...
+    // A settled folder's listing is reused while its time, and its first photo's, stay the
+    // same...
     const auto settled = fs::last_write_time(folder) - std::chrono::minutes(1);
+    fs::last_write_time(folder / "a.png", settled);
     fs::last_write_time(folder, settled);
     EXPECT_EQ(session->namingExample(), "a Trip 01 undated.jpg");
     writeGreyPhoto(folder / "0.png", 60, 40);
@@ -107,6 +110,31 @@ TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotoAndTheFolder) {
     EXPECT_EQ(session->namingExample(), "0 Trip 01 undated.jpg");
     session->setNamePattern("   ");
     EXPECT_EQ(session->namingExample(), "0.jpg");
+}
+
+TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotosDateRewrittenInPlace) {
+    const fs::path folder = dir / "Alps";
+    fs::create_directory(folder);
+    const auto dated = [&](const std::string& when) {
+        test::writePhoto(test::solid(60, 40, {128, 128, 128}), folder / "a.jpg",
+                         {.exif = {{"Exif.Photo.DateTimeOriginal", when}}});
+    };
+    dated("2024:05:17 10:00:00");
+    // Both settled, so that the listing is kept.
+    const auto settled = fs::last_write_time(folder) - std::chrono::minutes(1);
+    fs::last_write_time(folder / "a.jpg", settled);
+    fs::last_write_time(folder, settled);
+    const auto session = makeSession();
+    chooser->answers = {qpath(folder)};
+    session->chooseFolder();
+    session->setNamePattern("{date} {n}");
+    EXPECT_EQ(session->namingExample(), "2024-05-17 01.jpg");
+
+    // The date rewritten in place: the folder's time does not move, the photo's does.
+    dated("2025:01:02 08:30:00");
+    fs::last_write_time(folder / "a.jpg", settled + std::chrono::seconds(1));
+    fs::last_write_time(folder, settled);
+    EXPECT_EQ(session->namingExample(), "2025-01-02 01.jpg");
 }
 
 TEST_F(SessionTest, CanStartNeedsBothAFolderAndAMark) {

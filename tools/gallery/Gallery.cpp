@@ -2,6 +2,7 @@
 
 #include "design/Brand.h"
 #include "design/Button.h"
+#include "design/FocusRing.h"
 #include "design/Font.h"
 #include "design/Hairline.h"
 #include "design/IconButton.h"
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSlider>
 #include <QVBoxLayout>
 
 namespace orvane::gallery {
@@ -44,7 +46,7 @@ private:
     design::Token fill_;
 };
 
-enum class State { rest, hover, pressed, disabled };
+enum class State { rest, hover, pressed, disabled, focus };
 
 QString stateName(State state) {
     switch (state) {
@@ -54,6 +56,8 @@ QString stateName(State state) {
         return QStringLiteral("hover");
     case State::pressed:
         return QStringLiteral("pressed");
+    case State::focus:
+        return QStringLiteral("focus");
     case State::disabled:
         break;
     }
@@ -80,7 +84,23 @@ Make button(design::ButtonKind kind, State state, QString title = QStringLiteral
         b->setHovering(state == State::hover, false);
         b->setDown(state == State::pressed);
         b->setEnabled(state != State::disabled);
+        if (state == State::focus) {
+            design::FocusRing::pin(b.get());
+        }
         return std::unique_ptr<QWidget>(std::move(b));
+    };
+}
+
+// `make`'s control with its focus ring showing.
+Make focused(Make make) {
+    return [make = std::move(make)] {
+        std::unique_ptr<QWidget> widget = make();
+        QWidget* control = widget.get();
+        if (auto* row = qobject_cast<design::SliderRow*>(control)) {
+            control = row->slider();
+        }
+        design::FocusRing::pin(control);
+        return widget;
     };
 }
 
@@ -185,7 +205,8 @@ std::vector<Shot> controlShots() {
     std::vector<Shot> shots;
     for (const auto kind :
          {design::ButtonKind::primary, design::ButtonKind::secondary, design::ButtonKind::quiet}) {
-        for (const auto state : {State::rest, State::hover, State::pressed, State::disabled}) {
+        for (const auto state :
+             {State::rest, State::hover, State::pressed, State::disabled, State::focus}) {
             shots.push_back({QStringLiteral("button-%1-%2").arg(kindName(kind), stateName(state)),
                              button(kind, state),
                              {}});
@@ -212,8 +233,13 @@ std::vector<Shot> controlShots() {
                      QSize(240, 0)});
     shots.push_back({QStringLiteral("segmented-disabled"),
                      segmented({"Free", "Grid", "Center"}, 1, false), QSize(240, 0)});
+    shots.push_back({QStringLiteral("segmented-focus"),
+                     focused(segmented({"Free", "Grid", "Center"}, 1)), QSize(240, 0)});
+    shots.push_back({QStringLiteral("segmented-cells"), segmented({"2.5%", "5%", "10%"}, 1), {}});
     shots.push_back(
         {QStringLiteral("slider-opacity"), slider("Opacity", 37.6, "%"), QSize(260, 0)});
+    shots.push_back(
+        {QStringLiteral("slider-focus"), focused(slider("Opacity", 37.6, "%")), QSize(260, 0)});
     shots.push_back({QStringLiteral("slider-size"), slider("Size", 12.4, "%"), QSize(260, 0)});
     shots.push_back(
         {QStringLiteral("slider-disabled"), slider("Size", 22, "%", false), QSize(260, 0)});
@@ -233,6 +259,9 @@ std::vector<Shot> controlShots() {
         shots.push_back({QStringLiteral("icon-%1").arg(symbol), icon(symbol, false), {}});
         shots.push_back({QStringLiteral("icon-%1-hover").arg(symbol), icon(symbol, true), {}});
     }
+    shots.push_back({QStringLiteral("icon-questionmark-focus"),
+                     focused(icon(QStringLiteral("questionmark"), false)),
+                     {}});
     shots.push_back({QStringLiteral("icon-questionmark-disabled"),
                      icon(QStringLiteral("questionmark"), false, false),
                      {}});

@@ -23,6 +23,7 @@
 #include <QPolygonF>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <functional>
 
 namespace orvane::gallery {
@@ -282,9 +283,18 @@ std::vector<Shot> screenShots() {
              return std::unique_ptr<QWidget>(std::make_unique<HeaderButtons>(run().environment));
          },
          {}},
+        // Over the setup screen, as it comes up on a first launch.
         {QStringLiteral("help-sheet"),
-         [] { return std::unique_ptr<QWidget>(std::make_unique<HelpSheet>(run().session)); },
-         {}},
+         [] {
+             auto ground = std::make_unique<QWidget>();
+             auto* layout = new QVBoxLayout(ground.get());
+             layout->setContentsMargins(0, 0, 0, 0);
+             layout->addWidget(new SetupView(chosenRun().environment));
+             ground->resize(MainWindow::defaultSize);
+             (new HelpSheet(run().session, ground.get()))->open();
+             return std::unique_ptr<QWidget>(std::move(ground));
+         },
+         MainWindow::defaultSize},
         {QStringLiteral("queue-rail"),
          [] {
              return std::unique_ptr<QWidget>(std::make_unique<QueueRail>(reviewRun().environment));
@@ -308,6 +318,14 @@ std::vector<Shot> screenShots() {
         done(QStringLiteral("done"), {.written = 5, .total = 8, .outputFolder = output}),
         done(QStringLiteral("done-writing"),
              {.written = 6, .total = 8, .pending = 2, .outputFolder = output}),
+        {QStringLiteral("done-reveal-failed"),
+         [output] {
+             auto view = std::make_unique<DoneView>(run().environment);
+             view->showSummary({.written = 8, .total = 8, .outputFolder = output});
+             view->showRevealProblem(true);
+             return std::unique_ptr<QWidget>(std::move(view));
+         },
+         MainWindow::defaultSize},
         done(QStringLiteral("done-error"),
              {.written = 7,
               .total = 8,

@@ -1,4 +1,5 @@
 // Renders every control and screen in light and dark at 1x and 2x into a folder, for eyes.
+#include "design/Font.h"
 #include "tools/gallery/Gallery.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    orvane::design::Font::installApplicationFont();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     std::vector<orvane::gallery::Shot> shots = orvane::gallery::designShots();
     for (auto& shot : orvane::gallery::screenShots()) {
