@@ -42,7 +42,7 @@ constexpr qreal cardRadius = 10;
 constexpr int headerSpacing = 10;
 constexpr int openLabelTop = 18;
 constexpr int headerBottom = 24;
-constexpr int rowPaddingY = 14;
+constexpr int rowPaddingY = 10;
 constexpr int rowSpacing = 16;
 constexpr int titleWidth = 110; // the least width of the title column
 constexpr int titleTop = 2;
@@ -112,11 +112,14 @@ SetupView::SetupView(Environment& environment, QWidget* parent)
     connect(clash_, &design::Segmented::selected, &session, [&session](const QVariant& option) {
         session.setClashPolicy(option.value<ClashPolicy>());
     });
+    connect(
+        jpegCopies_, &design::Segmented::selected, &session,
+        [&session](const QVariant& option) { session.setJpegCopies(option.value<JpegCopies>()); });
     makeDefaultButton(start_, this);
 
-    for (const auto changed :
-         {&Session::folderPathChanged, &Session::svgPathChanged, &Session::customOutputPathChanged,
-          &Session::clashPolicyChanged, &Session::setupMessageChanged}) {
+    for (const auto changed : {&Session::folderPathChanged, &Session::svgPathChanged,
+                               &Session::customOutputPathChanged, &Session::clashPolicyChanged,
+                               &Session::jpegCopiesChanged, &Session::setupMessageChanged}) {
         connect(&session, changed, this, &SetupView::refresh);
     }
     connect(&session, &Session::namePatternChanged, this, &SetupView::refreshPattern);
@@ -130,6 +133,12 @@ QString SetupView::photoCount(qsizetype count) {
 QString SetupView::clashExplanation(ClashPolicy policy) {
     return policy == ClashPolicy::keepBoth ? QStringLiteral("Add a number to the new file's name.")
                                            : QStringLiteral("Replace a file of the same name.");
+}
+
+QString SetupView::jpegCopiesExplanation(JpegCopies copies) {
+    return copies == JpegCopies::reencode
+               ? QStringLiteral("Encode the whole photo again at quality 95.")
+               : QStringLiteral("Leave the photo as it was outside the mark.");
 }
 
 QWidget* SetupView::makeHeader(Environment& environment) {
@@ -224,12 +233,24 @@ QWidget* SetupView::makeRows() {
     clash_->setFixedWidth(clashWidth);
     clash_->setAccessibleName(QStringLiteral("If a File Exists"));
 
+    const Value copies = value({}, false);
+    jpegCopiesValue_ = copies.main;
+    jpegCopies_ = design::Segmented::of<JpegCopies>(
+        {Session::allJpegCopies.begin(), Session::allJpegCopies.end()},
+        [](const JpegCopies& choice) {
+            return choice == JpegCopies::reencode ? QStringLiteral("Re-encode")
+                                                  : QStringLiteral("Keep Original");
+        });
+    jpegCopies_->setFixedWidth(clashWidth);
+    jpegCopies_->setAccessibleName(QStringLiteral("JPEG Copies"));
+
     const QList<QWidget*> rows{
         row(QStringLiteral("Photos"), photos.widget, {chooseFolder_}),
         row(QStringLiteral("Mark"), mark.widget, {chooseSVG_}),
         row(QStringLiteral("Output"), output.widget, {useDefault_, chooseOutput_}),
         row(QStringLiteral("Filename"), makeFilenameEditor(), {}),
         row(QStringLiteral("If a File Exists"), clash.widget, {clash_}),
+        row(QStringLiteral("JPEG Copies"), copies.widget, {jpegCopies_}),
     };
     int columnWidth = titleWidth;
     for (QWidget* each : rows) {
@@ -308,6 +329,8 @@ void SetupView::refresh() {
 
     clash_->setSelection(QVariant::fromValue(session.clashPolicy()));
     clashValue_->setText(clashExplanation(session.clashPolicy()));
+    jpegCopies_->setSelection(QVariant::fromValue(session.jpegCopies()));
+    jpegCopiesValue_->setText(jpegCopiesExplanation(session.jpegCopies()));
 
     const QString message = session.setupMessage();
     warning_->setMessage(message);

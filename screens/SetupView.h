@@ -21,9 +21,9 @@ class FilenameField;
 struct Environment;
 
 // The screen of the setup phase: one card on which the photo folder, the mark, the output
-// folder, the filename pattern and the clash policy are chosen, and the run is started. It
-// keeps nothing of its own: it shows what the session holds, again whenever that changes, and
-// every control calls the session.
+// folder, the filename pattern, the clash policy and how JPEG copies are encoded are chosen,
+// and the run is started. It keeps nothing of its own: it shows what the session holds, again
+// whenever that changes, and every control calls the session.
 class SetupView : public QWidget {
     Q_OBJECT
 
@@ -35,6 +35,7 @@ public:
     // "1 photo", otherwise "N photos" (also "0 photos").
     static QString photoCount(qsizetype count);
     static QString clashExplanation(Session::ClashPolicy policy);
+    static QString jpegCopiesExplanation(JpegCopies copies);
 
     // The parts, for tests and the gallery.
     design::Panel* card() const { return card_; }
@@ -51,6 +52,8 @@ public:
     design::LimitedText* tokenLine() const { return tokens_; }
     design::Segmented* clashControl() const { return clash_; }
     design::LimitedText* clashValue() const { return clashValue_; }
+    design::Segmented* jpegCopiesControl() const { return jpegCopies_; }
+    design::LimitedText* jpegCopiesValue() const { return jpegCopiesValue_; }
     QWidget* warningBlock() const { return warningBlock_; }
     design::WarningRow* warningRow() const { return warning_; }
     design::Button* startButton() const { return start_; }
@@ -93,6 +96,8 @@ private:
     design::LimitedText* tokens_ = nullptr;
     design::Segmented* clash_ = nullptr;
     design::LimitedText* clashValue_ = nullptr;
+    design::Segmented* jpegCopies_ = nullptr;
+    design::LimitedText* jpegCopiesValue_ = nullptr;
     QWidget* warningBlock_ = nullptr;
     design::WarningRow* warning_ = nullptr;
     design::Button* start_ = nullptr;

@@ -263,6 +263,23 @@ TEST(SetupView, TheClashControlWritesThePolicyAndExplainsIt) {
     EXPECT_EQ(view->clashValue()->text(), QStringLiteral("Replace a file of the same name."));
 }
 
+TEST(SetupView, TheJpegCopiesControlWritesTheChoiceAndExplainsIt) {
+    Shell shell;
+    shell.show();
+    SetupView* view = shell.setup();
+    Segmented* copies = view->jpegCopiesControl();
+    EXPECT_EQ(copies->title(0), QStringLiteral("Keep Original"));
+    EXPECT_EQ(copies->title(1), QStringLiteral("Re-encode"));
+    EXPECT_EQ(view->jpegCopiesValue()->text(),
+              QStringLiteral("Leave the photo as it was outside the mark."));
+    QTest::mouseClick(copies, Qt::LeftButton, {},
+                      QPoint(copies->width() * 3 / 4, copies->height() / 2));
+    EXPECT_EQ(shell.session->jpegCopies(), orvane::JpegCopies::reencode);
+    EXPECT_EQ(view->jpegCopiesValue()->text(),
+              QStringLiteral("Encode the whole photo again at quality 95."));
+    EXPECT_EQ(shell.store->value("jpegCopies").toString(), QStringLiteral("reencode"));
+}
+
 TEST(SetupView, ReturnStartsTheRunOnlyWhileStartIsEnabled) {
     Shell shell;
     shell.show();
@@ -527,7 +544,7 @@ TEST(Screens, ShowTheirTextWholeAtTheLeastAndTheDefaultSize) {
         SetupView* setup = shell.setup();
         ASSERT_NE(setup, nullptr);
         ASSERT_FALSE(setup->warningBlock()->isHidden());
-        expectWhole(setup, {setup->tokenLine(), setup->clashValue()});
+        expectWhole(setup, {setup->tokenLine(), setup->clashValue(), setup->jpegCopiesValue()});
 
         // The help card over it, whole inside the window.
         shell.session->setShowHelp(true);
