@@ -114,19 +114,26 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
     orvane::test::TempDir dir;
     orvane::Mark mark(dir.write("mark.svg", orvane::test::rectangleSvg(100, 100)));
     const orvane::Placement middle{0.5, 0.5, 1, 50, orvane::MarkColor::white};
+    // Each photo twice: a copy that keeps its compression, and one encoded afresh.
     std::vector<fs::path> photos;
     std::vector<fs::path> copies;
-    for (const char* folder : {"makers", "exif-org"}) {
-        for (const auto& entry : fs::directory_iterator(corpus / folder)) {
-            if (entry.path().extension() == ".jpg") {
-                photos.push_back(entry.path());
-                copies.push_back(dir / entry.path().filename().string());
-                orvane::Exporter::stamp(photos.back(), copies.back(), mark, middle);
+    std::set<fs::path> originals;
+    for (const auto& [kind, way] : {std::pair{"kept", orvane::JpegCopies::keepOriginal},
+                                    std::pair{"fresh", orvane::JpegCopies::reencode}}) {
+        fs::create_directory(dir / kind);
+        for (const char* folder : {"makers", "exif-org"}) {
+            for (const auto& entry : fs::directory_iterator(corpus / folder)) {
+                if (entry.path().extension() == ".jpg") {
+                    photos.push_back(entry.path());
+                    originals.insert(entry.path());
+                    copies.push_back(dir / kind / entry.path().filename().string());
+                    orvane::Exporter::stamp(photos.back(), copies.back(), mark, middle, {}, way);
+                }
             }
         }
     }
     ASSERT_FALSE(photos.empty());
-    std::vector<fs::path> everything = photos;
+    std::vector<fs::path> everything(originals.begin(), originals.end());
     everything.insert(everything.end(), copies.begin(), copies.end());
     const auto listings = perFile("-a -G1 -s", everything);
     const auto validations = perFile("-validate -warning -a", everything);
@@ -138,7 +145,8 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
     perFile(extract, copies);
 
     for (std::size_t i = 0; i < photos.size(); ++i) {
-        SCOPED_TRACE(photos[i].filename().string());
+        SCOPED_TRACE(copies[i].parent_path().filename().string() + "/" +
+                     photos[i].filename().string());
         const Tags before = tagsIn(listings.at(photos[i].string()));
         const Tags after = tagsIn(listings.at(copies[i].string()));
         for (const auto& [tag, value] : before) {
