@@ -324,6 +324,39 @@ void drawOnBlocks(const Frame& frame, const BlockRows& upright, Box box,
     putBlocks(drawn, frame, upright, mcuLeft, mcuTop);
 }
 
+std::uint8_t clampedByte(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+Bitmap eighthFromAverages(const Frame& frame, const BlockRows& upright) {
+    const int width = roundUp(frame.width, blockSide);
+    const int height = roundUp(frame.height, blockSide);
+    Bitmap rgb = Bitmap::allocate(width, height, 3);
+    const int maxH = frame.maxH();
+    const int maxV = frame.maxV();
+    // A block's average is its DC coefficient, dequantised, over 8, around the level shift.
+    const auto average = [&](int k, int x, int y) {
+        const JBLOCKROW row = upright[k][static_cast<std::size_t>(y * frame.v[k] / maxV)];
+        return row[x * frame.h[k] / maxH][0] * frame.quant[k][0] / 8.0 + 128.0;
+    };
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* out = rgb.row(y);
+        for (int x = 0; x < width; ++x, out += 3) {
+            const double luma = average(0, x, y);
+            if (frame.grey) {
+                out[0] = out[1] = out[2] = clampedByte(luma);
+                continue;
+            }
+            const double cb = average(1, x, y) - 128.0;
+            const double cr = average(2, x, y) - 128.0;
+            out[0] = clampedByte(luma + 1.402 * cr);
+            out[1] = clampedByte(luma - 0.344136 * cb - 0.714136 * cr);
+            out[2] = clampedByte(luma + 1.772 * cb);
+        }
+    }
+    return rgb;
+}
+
 bool supported(const jpeg_decompress_struct& info) {
     const jpeg_component_info* c = info.comp_info;
     const auto simple = [](int f) { return f == 1 || f == 2; };
@@ -479,6 +512,7 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     if (const Box box = job.boxFor(frame.width, frame.height); !box.empty()) {
         drawOnBlocks(frame, upright, box, job.draw);
     }
+    result.eighth = eighthFromAverages(frame, upright);
 
     jpeg_create_compress(&copy);
     jpeg_copy_critical_parameters(&source, &copy);

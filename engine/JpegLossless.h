@@ -20,6 +20,9 @@ struct Lossless {
     std::string icc;
     int width = 0; // upright
     int height = 0;
+    // The copy at an eighth of its size, from its blocks' averages: what a decoder scaling
+    // by 1/8 gives, without decoding the copy again.
+    Bitmap eighth;
 };
 
 // A rectangle of the upright picture, in pixels.

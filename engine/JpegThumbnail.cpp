@@ -127,4 +127,14 @@ Encoded thumbnail(std::span<const std::uint8_t> jpeg, int side, int quality) {
     return encodeRgb(averagedDown(decodeScaled(jpeg, side), side), quality);
 }
 
+Encoded thumbnail(const Bitmap& rgb, int side, int quality) {
+    SmallPicture picture{rgb.width, rgb.height, {}};
+    picture.rgb.resize(static_cast<std::size_t>(rgb.width) * rgb.height * 3);
+    for (int y = 0; y < rgb.height; ++y) {
+        std::copy_n(rgb.row(y), static_cast<std::size_t>(rgb.width) * 3,
+                    picture.rgb.begin() + static_cast<std::ptrdiff_t>(y) * rgb.width * 3);
+    }
+    return encodeRgb(averagedDown(picture, side), quality);
+}
+
 } // namespace orvane::jpeg

@@ -11,4 +11,7 @@ namespace orvane::jpeg {
 // decoded at a fraction of its size and averaged down. Throws Failure.
 Encoded thumbnail(std::span<const std::uint8_t> jpeg, int side, int quality);
 
+// The same from RGB pixels already at hand, such as a picture's block averages.
+Encoded thumbnail(const Bitmap& rgb, int side, int quality);
+
 } // namespace orvane::jpeg

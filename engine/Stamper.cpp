@@ -157,11 +157,15 @@ VipsBytes jpegBytes(const VImage& image, int q) {
 // read.
 fs::path saveJpeg(const fs::path& input, const fs::path& output,
                   std::span<const std::uint8_t> pixels, const std::string& icc,
-                  const MetadataCopy& metadata, Size upright, const NextFree& nextFree) {
-    // A fresh thumbnail, made from the stamped copy itself.
+                  const MetadataCopy& metadata, Size upright, const NextFree& nextFree,
+                  const Bitmap* eighth = nullptr) {
+    // A fresh thumbnail, made from the stamped copy itself: from its eighth when that is at
+    // hand and large enough, else by decoding the copy at a fraction of its size.
     jpeg::Encoded thumbnail;
     if (metadata.hadThumbnail()) {
-        thumbnail = jpeg::thumbnail(pixels, thumbnailSide, 80);
+        thumbnail = eighth && std::max(eighth->width, eighth->height) >= thumbnailSide
+                        ? jpeg::thumbnail(*eighth, thumbnailSide, 80)
+                        : jpeg::thumbnail(pixels, thumbnailSide, 80);
     }
     std::optional<MetadataCopy::JpegFile> file =
         carriedJpegHeader(input, pixels, icc, metadata, upright, thumbnail.span());
@@ -266,8 +270,8 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
     stage(ExportError::cannotWrite(output), [&] {
         const Size upright{static_cast<double>(copy->width), static_cast<double>(copy->height)};
         metadata.makeUpright(upright, orientation != 1);
-        written =
-            saveJpeg(input, output, copy->jpeg.span(), copy->icc, metadata, upright, nextFree);
+        written = saveJpeg(input, output, copy->jpeg.span(), copy->icc, metadata, upright, nextFree,
+                           &copy->eighth);
     });
     return written;
 }
