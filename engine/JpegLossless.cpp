@@ -487,6 +487,11 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         if (!table) {
             throw Failure("a quantisation table is missing");
         }
+        // The encoder divides by every entry; a table with a zero cannot code the mark's blocks.
+        if (std::find(table->quantval, table->quantval + blockSize, 0) !=
+            table->quantval + blockSize) {
+            return std::nullopt;
+        }
         // A transposed block's coefficients are quantised by the transposed table.
         for (int v = 0; v < blockSide; ++v) {
             for (int u = 0; u < blockSide; ++u) {

@@ -4,9 +4,9 @@
 //   fuzz_seeds SEEDS [REGRESSIONS OUT]
 //
 // SEEDS/<target>/ gets the seeds of each target (svg_path, placement, file_naming, mark, photo,
-// metadata). Each .hex file under REGRESSIONS becomes a file of its bytes at the same place
-// under OUT, without the extension: pairs of hex digits, white space ignored, '#' starting a
-// comment to the end of the line.
+// metadata, jpeg_lossless). Each .hex file under REGRESSIONS becomes a file of its bytes at the
+// same place under OUT, without the extension: pairs of hex digits, white space ignored, '#'
+// starting a comment to the end of the line.
 #include "engine/PhotoReader.h"
 #include "engine/Placement.h"
 #include "support/PhotoFixtures.h"
@@ -312,6 +312,7 @@ int main(int argc, char** argv) {
         const auto photos = photoSeeds(scratch);
         writeSeeds(seeds / "photo", photos);
         writeSeeds(seeds / "metadata", photos);
+        writeSeeds(seeds / "jpeg_lossless", photos);
         writeSeeds(seeds / "mark", markSeeds(scratch));
         writeSeeds(seeds / "placement", placementSeeds());
         writeSeeds(seeds / "file_naming", namingSeeds());

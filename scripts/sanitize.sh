@@ -14,7 +14,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-sanitize"
 seconds="${ORVANE_FUZZ_SECONDS:-30}"
 seed="${ORVANE_FUZZ_SEED:-1}"
-targets=(svg_path placement file_naming mark photo metadata)
+targets=(svg_path placement file_naming mark photo metadata jpeg_lossless)
 
 "$root/scripts/deps.sh"
 
