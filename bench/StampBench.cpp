@@ -422,12 +422,15 @@ int main(int argc, char** argv) {
         orvane::Mark mark(markFile);
         const fs::path output = work / "out" / "in-process.jpg";
         orvane::Exporter::stamp(jpeg, output, mark, placement);
-        const auto inProcess = [&](const fs::path& input, orvane::JpegCopies copies) {
+        const auto inProcess = [&](const fs::path& input, orvane::JpegCopies copies,
+                                   orvane::MarkColor color = placement.color) {
+            orvane::Placement coloured = placement;
+            coloured.color = color;
             std::vector<Usage> all;
             for (int i = 0; i < runs; ++i) {
                 const double cpuBefore = processCpuSeconds();
                 const auto wallBefore = std::chrono::steady_clock::now();
-                orvane::Exporter::stamp(input, output, mark, placement, {}, copies);
+                orvane::Exporter::stamp(input, output, mark, coloured, {}, copies);
                 all.push_back(
                     {processCpuSeconds() - cpuBefore,
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore)
@@ -445,6 +448,12 @@ int main(int argc, char** argv) {
         print("orientation 6 4:2:2, keeping the original",
               inProcess(jpeg, JpegCopies::keepOriginal), &floor);
         print("orientation 6 4:2:2, re-encoded", inProcess(jpeg, JpegCopies::reencode), &floor);
+        // Auto colour is measured on the pixels the stamp decodes anyway.
+        print("upright 4:2:0, keeping the original, auto colour",
+              inProcess(upright, JpegCopies::keepOriginal, orvane::MarkColor::automatic),
+              &uprightRuns[0]);
+        print("orientation 6 4:2:2, re-encoded, auto colour",
+              inProcess(jpeg, JpegCopies::reencode, orvane::MarkColor::automatic), &floor);
     }
 
     if (batch && fs::exists(tool)) {
