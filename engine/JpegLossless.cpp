@@ -119,6 +119,34 @@ void turnBlocks(const BlockRows& stored, const BlockRows& upright, const Frame& 
     }
 }
 
+// Mirrors without transposing, in place: the picture keeps its size, so no second set of
+// coefficients is needed.
+void mirrorBlocks(const BlockRows& rows, const Frame& frame, Turn turn) {
+    for (int k = 0; k < frame.components; ++k) {
+        const int wide = frame.blocksWide(k);
+        const int high = frame.blocksHigh(k);
+        const auto& component = rows[static_cast<std::size_t>(k)];
+        if (turn.flipY) {
+            for (int y = 0; y < high / 2; ++y) {
+                std::swap_ranges(component[static_cast<std::size_t>(y)],
+                                 component[static_cast<std::size_t>(y)] + wide,
+                                 component[static_cast<std::size_t>(high - 1 - y)]);
+            }
+        }
+        for (int y = 0; y < high; ++y) {
+            JBLOCKROW row = component[static_cast<std::size_t>(y)];
+            if (turn.flipX) {
+                std::reverse(row, row + wide);
+            }
+            for (int x = 0; x < wide; ++x) {
+                JBLOCK turned;
+                turnBlock(row[x], turned, turn);
+                std::copy(turned, turned + blockSize, row[x]);
+            }
+        }
+    }
+}
+
 // Sets the copy's sampling and tables on an encoder whose size and colour space are set.
 void useFrame(jpeg_compress_struct& info, const Frame& frame) {
     for (int k = 0; k < frame.components; ++k) {
@@ -446,7 +474,8 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         const jpeg_component_info& c = source.comp_info[k];
         blocks += std::size_t{c.width_in_blocks + 2} * (c.height_in_blocks + 2);
     }
-    if (blocks * sizeof(JBLOCK) * (job.orientation != 1 ? 2 : 1) > maxCoefficientBytes) {
+    if (blocks * sizeof(JBLOCK) * (turnFor(job.orientation).transpose ? 2 : 1) >
+        maxCoefficientBytes) {
         return std::nullopt;
     }
     if (jpeg_read_icc_profile(&source, &icc, &iccLength)) {
@@ -456,7 +485,8 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     }
 
     const Turn turn = turnFor(job.orientation);
-    const bool turned = job.orientation != 1;
+    // Only a transposing turn needs a second set of coefficients; mirrors are done in place.
+    const bool turned = turn.transpose;
     frame.components = source.num_components;
     frame.grey = source.num_components == 1;
     frame.width = turn.transpose ? height : width;
@@ -513,6 +543,9 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         turnBlocks(stored, upright, frame, turn);
     } else {
         upright = stored;
+        if (turn.flipX || turn.flipY) {
+            mirrorBlocks(upright, frame, turn);
+        }
     }
     if (const Box box = job.boxFor(frame.width, frame.height); !box.empty()) {
         drawOnBlocks(frame, upright, box, job.draw);
