@@ -485,8 +485,6 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     }
 
     const Turn turn = turnFor(job.orientation);
-    // Only a transposing turn needs a second set of coefficients; mirrors are done in place.
-    const bool turned = turn.transpose;
     frame.components = source.num_components;
     frame.grey = source.num_components == 1;
     frame.width = turn.transpose ? height : width;
@@ -496,11 +494,11 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         frame.h[k] = turn.transpose ? c.v_samp_factor : c.h_samp_factor;
         frame.v[k] = turn.transpose ? c.h_samp_factor : c.v_samp_factor;
     }
-    // The upright arrays are asked for before the coefficients are read, which makes room
-    // for every array at once.
+    // A transposing turn needs upright arrays of their own (mirrors are done in place). They
+    // are asked for before the coefficients are read, which makes room for every array at once.
     jvirt_barray_ptr uprightArrays[3] = {};
     int uprightRows[3] = {};
-    if (turned) {
+    if (turn.transpose) {
         for (int k = 0; k < frame.components; ++k) {
             uprightRows[k] = frame.blocksHigh(k);
             uprightArrays[k] = (*source.mem->request_virt_barray)(
@@ -537,7 +535,7 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     }
     stored =
         rowsOf(reinterpret_cast<j_common_ptr>(&source), storedArrays, frame.components, storedRows);
-    if (turned) {
+    if (turn.transpose) {
         upright = rowsOf(reinterpret_cast<j_common_ptr>(&source), uprightArrays, frame.components,
                          uprightRows);
         turnBlocks(stored, upright, frame, turn);
@@ -573,7 +571,7 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         jpeg_simple_progression(&copy);
     }
     jpeg_mem_dest(&copy, &buffer, &size);
-    jpeg_write_coefficients(&copy, turned ? uprightArrays : storedArrays);
+    jpeg_write_coefficients(&copy, turn.transpose ? uprightArrays : storedArrays);
     jpeg_finish_compress(&copy);
     jpeg_finish_decompress(&source);
     result.jpeg = released(copyGuard, size);

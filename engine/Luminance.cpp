@@ -105,4 +105,8 @@ double averageLuminance(const Bitmap& image, Rect area) {
     return total / (sampleSide * sampleSide);
 }
 
+MarkColor colorOver(const Bitmap& image, Rect area) {
+    return averageLuminance(image, area) > 0.5 ? MarkColor::black : MarkColor::white;
+}
+
 } // namespace orvane::Exporter

@@ -2,6 +2,7 @@
 
 #include "engine/Bitmap.h"
 #include "engine/Geometry.h"
+#include "engine/MarkColor.h"
 
 namespace orvane::Exporter {
 
@@ -11,5 +12,9 @@ namespace orvane::Exporter {
 // Transparent pixels count as black. 0.5 when nothing can be measured (no image, or an
 // overlap under one pixel wide or high).
 double averageLuminance(const Bitmap& image, Rect area);
+
+// What auto colour draws over `area` of `image` (fractions, as above): black where the pixels
+// are light, white where they are dark.
+MarkColor colorOver(const Bitmap& image, Rect area);
 
 } // namespace orvane::Exporter

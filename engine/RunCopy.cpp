@@ -28,12 +28,7 @@ MarkColor drawnColor(const Mark& mark, const Placement& placement, Size photo,
     const Rect r = geometry::markRect(placement, photo, mark.aspect());
     const Rect normalised{r.x / photo.width, r.y / photo.height, r.width / photo.width,
                           r.height / photo.height};
-    return Exporter::averageLuminance(*image, normalised) > 0.5 ? MarkColor::black
-                                                                : MarkColor::white;
-}
-
-Placement placementFor(const Mark& mark, const Placement& stored, Size photo) {
-    return mark.clamped(stored, photo);
+    return Exporter::colorOver(*image, normalised);
 }
 
 CopyOutcome writeCopy(const fs::path& photo, const fs::path& output, Mark& mark,

@@ -22,10 +22,6 @@ namespace orvane::run {
 MarkColor drawnColor(const Mark& mark, const Placement& placement, Size photo,
                      const std::function<std::optional<Bitmap>()>& preview);
 
-// The stored placement as it applies to one photo: kept on the photo. Auto colour is left for
-// the stamp to resolve from the pixels it decodes anyway, so a photo is decoded once.
-Placement placementFor(const Mark& mark, const Placement& stored, Size photo);
-
 // Where a copy went, or the sentence why it was not written (empty on success).
 struct CopyOutcome {
     std::filesystem::path written;

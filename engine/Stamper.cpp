@@ -98,7 +98,7 @@ MarkColor autoColor(const Bitmap& pixels, const MarkBox& box, const Mark& mark) 
     }
     const Rect under{(box.rect.x - box.left) / pixels.width, (box.rect.y - box.top) / pixels.height,
                      box.rect.width / pixels.width, box.rect.height / pixels.height};
-    return averageLuminance(pixels, under) > 0.5 ? MarkColor::black : MarkColor::white;
+    return colorOver(pixels, under);
 }
 
 // The mark drawn onto `pixels`, which hold the box's part of the photo.

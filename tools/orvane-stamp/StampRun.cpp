@@ -89,8 +89,8 @@ private:
 };
 
 std::string stampOne(Mark& mark, const Placement& stored, const Job& job, JpegCopies jpegCopies) {
-    return run::writeCopy(job.photo, job.output, mark, run::placementFor(mark, stored, job.size),
-                          job.nextFree, jpegCopies)
+    return run::writeCopy(job.photo, job.output, mark, mark.clamped(stored, job.size), job.nextFree,
+                          jpegCopies)
         .failure;
 }
 
