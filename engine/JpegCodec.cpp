@@ -1,6 +1,7 @@
 #include "engine/JpegCodec.h"
 
 #include "engine/JpegLib.h"
+#include "engine/LargePages.h"
 #include "engine/PhotoFile.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <sys/mman.h>
 #include <vector>
 
 namespace orvane::jpeg {
@@ -17,28 +17,6 @@ namespace orvane::jpeg {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Room for a whole decoded photo. It is filled at once, so it is taken in large pages where
-// the system offers them: tens of thousands of page faults otherwise cost as much as decoding.
-std::shared_ptr<std::uint8_t[]> photoBuffer(std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-    // Large pages need 2 MB alignment: map a little more and use the aligned part.
-    constexpr std::size_t largePage = std::size_t{2} << 20;
-    const std::size_t mapped = size + largePage;
-    void* memory =
-        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    const auto start = reinterpret_cast<std::uintptr_t>(memory);
-    auto* aligned = reinterpret_cast<std::uint8_t*>((start + largePage - 1) & ~(largePage - 1));
-    ::madvise(aligned, size, MADV_HUGEPAGE);
-    return std::shared_ptr<std::uint8_t[]>(
-        aligned, [memory, mapped](std::uint8_t*) { ::munmap(memory, mapped); });
-#else
-    return std::make_shared_for_overwrite<std::uint8_t[]>(size);
-#endif
-}
 
 int normalised(int orientation) {
     return orientation >= 2 && orientation <= 8 ? orientation : 1;
@@ -282,7 +260,7 @@ std::optional<Raw> decodeRaw(const fs::path& file) {
         plane.height = static_cast<int>(c[k].downsampled_height);
         plane.stride = static_cast<std::size_t>(c[k].width_in_blocks) * DCTSIZE;
         const std::size_t rows = static_cast<std::size_t>(bands) * c[k].v_samp_factor * DCTSIZE;
-        plane.data = photoBuffer(plane.stride * rows);
+        plane.data = largePagesOf(plane.stride * rows);
     }
     for (int band = 0; band < bands; ++band) {
         for (int k = 0; k < 3; ++k) {

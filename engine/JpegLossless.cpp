@@ -1,13 +1,12 @@
 #include "engine/JpegLossless.h"
 
+#include "engine/JpegCoefficients.h"
 #include "engine/JpegLib.h"
 #include "engine/PhotoFile.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <memory>
-#include <vector>
 
 namespace orvane::jpeg {
 
@@ -72,80 +71,101 @@ struct Frame {
     int blocksHigh(int k) const { return roundUp(height, mcuHeight()) * v[k]; }
 };
 
-// Every block row of each component of a picture whose coefficients are all in memory.
-using BlockRows = std::array<std::vector<JBLOCKROW>, 3>;
+// How a block's coefficients move when it is turned: the upright block's coefficient i is the
+// stored block's coefficient from[i], negated where sign[i] says.
+struct BlockTurn {
+    std::array<std::uint8_t, blockSize> from{};
+    std::array<bool, blockSize> negate{};
 
-BlockRows rowsOf(j_common_ptr owner, const jvirt_barray_ptr* arrays, int components,
-                 const int* rowCounts) {
-    BlockRows rows;
-    for (int k = 0; k < components; ++k) {
-        rows[k].resize(static_cast<std::size_t>(rowCounts[k]));
-        for (int r = 0; r < rowCounts[k]; ++r) {
-            rows[k][static_cast<std::size_t>(r)] = (*owner->mem->access_virt_barray)(
-                owner, arrays[k], static_cast<JDIMENSION>(r), 1, TRUE)[0];
-        }
-    }
-    return rows;
-}
-
-void turnBlock(const JCOEF* in, JCOEF* out, Turn turn) {
-    for (int v = 0; v < blockSide; ++v) {
-        for (int u = 0; u < blockSide; ++u) {
-            JCOEF c = turn.transpose ? in[u * blockSide + v] : in[v * blockSide + u];
-            // Mirroring a cosine basis negates its odd frequencies along that axis.
-            if ((turn.flipX && (u & 1)) != (turn.flipY && (v & 1))) {
-                c = static_cast<JCOEF>(-c);
-            }
-            out[v * blockSide + u] = c;
-        }
-    }
-}
-
-// The stored blocks put into the upright arrays, each block turned.
-void turnBlocks(const BlockRows& stored, const BlockRows& upright, const Frame& frame, Turn turn) {
-    for (int k = 0; k < frame.components; ++k) {
-        const int wide = frame.blocksWide(k);
-        const int high = frame.blocksHigh(k);
-        for (int uy = 0; uy < high; ++uy) {
-            JBLOCKROW out = upright[k][static_cast<std::size_t>(uy)];
-            const int ty = turn.flipY ? high - 1 - uy : uy;
-            for (int ux = 0; ux < wide; ++ux) {
-                const int tx = turn.flipX ? wide - 1 - ux : ux;
-                const int bx = turn.transpose ? ty : tx;
-                const int by = turn.transpose ? tx : ty;
-                turnBlock(stored[k][static_cast<std::size_t>(by)][bx], out[ux], turn);
+    explicit BlockTurn(Turn turn) {
+        for (int v = 0; v < blockSide; ++v) {
+            for (int u = 0; u < blockSide; ++u) {
+                const int i = v * blockSide + u;
+                from[i] = static_cast<std::uint8_t>(turn.transpose ? u * blockSide + v : i);
+                // Mirroring a cosine basis negates its odd frequencies along that axis.
+                negate[i] = (turn.flipX && (u & 1)) != (turn.flipY && (v & 1));
             }
         }
     }
-}
+};
 
-// Mirrors without transposing, in place: the picture keeps its size, so no second set of
-// coefficients is needed.
-void mirrorBlocks(const BlockRows& rows, const Frame& frame, Turn turn) {
-    for (int k = 0; k < frame.components; ++k) {
-        const int wide = frame.blocksWide(k);
-        const int high = frame.blocksHigh(k);
-        const auto& component = rows[static_cast<std::size_t>(k)];
-        if (turn.flipY) {
-            for (int y = 0; y < high / 2; ++y) {
-                std::swap_ranges(component[static_cast<std::size_t>(y)],
-                                 component[static_cast<std::size_t>(y)] + wide,
-                                 component[static_cast<std::size_t>(high - 1 - y)]);
+// The photo's stored coefficients seen as the upright picture's: each upright block is found
+// where the turn put it and turned as it is read, so the upright picture never exists whole.
+class UprightBlocks final : public BlockRowSource {
+public:
+    UprightBlocks(const Frame& frame, Turn turn, const std::array<JBLOCKROW*, 3>& stored)
+        : frame_(frame)
+        , turn_(turn)
+        , blockTurn_(turn)
+        , stored_(stored)
+        , identity_(!turn.transpose && !turn.flipX && !turn.flipY) {
+        for (int k = 0; k < frame.components && !identity_; ++k) {
+            const auto wide = static_cast<std::size_t>(frame.blocksWide(k));
+            buffer_[k] = std::make_unique<JBLOCK[]>(wide * static_cast<std::size_t>(frame.v[k]));
+            for (int r = 0; r < frame.v[k]; ++r) {
+                bufferRows_[k][static_cast<std::size_t>(r)] =
+                    buffer_[k].get() + wide * static_cast<std::size_t>(r);
             }
         }
-        for (int y = 0; y < high; ++y) {
-            JBLOCKROW row = component[static_cast<std::size_t>(y)];
-            if (turn.flipX) {
-                std::reverse(row, row + wide);
-            }
+    }
+
+    // The stored block that upright block (x, y) of component k comes from.
+    JCOEF* storedBlock(int k, int x, int y) const {
+        const int tx = turn_.flipX ? frame_.blocksWide(k) - 1 - x : x;
+        const int ty = turn_.flipY ? frame_.blocksHigh(k) - 1 - y : y;
+        return turn_.transpose ? stored_[k][tx][ty] : stored_[k][ty][tx];
+    }
+
+    void read(int k, int x, int y, JCOEF* out) const {
+        const JCOEF* in = storedBlock(k, x, y);
+        for (int i = 0; i < blockSize; ++i) {
+            const JCOEF c = in[blockTurn_.from[i]];
+            out[i] = blockTurn_.negate[i] ? static_cast<JCOEF>(-c) : c;
+        }
+    }
+
+    // Puts an upright block back where it is stored, turned back.
+    void write(int k, int x, int y, const JCOEF* in) const {
+        JCOEF* out = storedBlock(k, x, y);
+        for (int i = 0; i < blockSize; ++i) {
+            out[blockTurn_.from[i]] = blockTurn_.negate[i] ? static_cast<JCOEF>(-in[i]) : in[i];
+        }
+    }
+
+    // A block's average, which no turn changes.
+    JCOEF dc(int k, int x, int y) const { return storedBlock(k, x, y)[0]; }
+
+    JBLOCKARRAY rows(int k, JDIMENSION start, JDIMENSION count) noexcept override {
+        const auto high = static_cast<JDIMENSION>(frame_.blocksHigh(k));
+        if (k < 0 || k >= frame_.components || start > high || count > high - start) {
+            return nullptr;
+        }
+        if (identity_) {
+            return stored_[k] + start;
+        }
+        if (count > static_cast<JDIMENSION>(frame_.v[k])) {
+            return nullptr;
+        }
+        const int wide = frame_.blocksWide(k);
+        for (JDIMENSION r = 0; r < count; ++r) {
+            JBLOCKROW row = bufferRows_[k][r];
             for (int x = 0; x < wide; ++x) {
-                JBLOCK turned;
-                turnBlock(row[x], turned, turn);
-                std::copy(turned, turned + blockSize, row[x]);
+                read(k, x, static_cast<int>(start + r), row[x]);
             }
         }
+        return bufferRows_[k].data();
     }
-}
+
+private:
+    const Frame& frame_;
+    Turn turn_;
+    BlockTurn blockTurn_;
+    std::array<JBLOCKROW*, 3> stored_;
+    bool identity_;
+    // The rows last asked for by the encoder, turned.
+    std::array<std::unique_ptr<JBLOCK[]>, 3> buffer_;
+    std::array<std::array<JBLOCKROW, 2>, 3> bufferRows_{};
+};
 
 // Sets the copy's sampling and tables on an encoder whose size and colour space are set.
 void useFrame(jpeg_compress_struct& info, const Frame& frame) {
@@ -174,7 +194,7 @@ Encoded released(CompressGuard& guard, unsigned long size) {
 }
 
 // The blocks of an MCU-aligned area of the upright picture, as a JPEG of their own.
-Encoded areaAsJpeg(const Frame& frame, const BlockRows& upright, int mcuX, int mcuY, int width,
+Encoded areaAsJpeg(const Frame& frame, const UprightBlocks& upright, int mcuX, int mcuY, int width,
                    int height) {
     jpeg_compress_struct info{};
     ErrorManager errors{};
@@ -214,8 +234,9 @@ Encoded areaAsJpeg(const Frame& frame, const BlockRows& upright, int mcuX, int m
             JBLOCKROW row =
                 (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[k],
                                                 static_cast<JDIMENSION>(r), 1, TRUE)[0];
-            std::memcpy(row, upright[k][static_cast<std::size_t>(top + r)] + left,
-                        static_cast<std::size_t>(wide) * sizeof(JBLOCK));
+            for (int x = 0; x < wide; ++x) {
+                upright.read(k, left + x, top + r, row[x]);
+            }
         }
     }
     jpeg_mem_dest(&info, &buffer, &size);
@@ -284,7 +305,7 @@ Encoded encodedInFrame(const Bitmap& pixels, int left, int top, int width, int h
 }
 
 // The blocks of `jpeg`, an MCU-aligned area in the copy's own coding, put in its place.
-void putBlocks(const Encoded& jpeg, const Frame& frame, const BlockRows& upright, int mcuX,
+void putBlocks(const Encoded& jpeg, const Frame& frame, const UprightBlocks& upright, int mcuX,
                int mcuY) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
@@ -308,15 +329,16 @@ void putBlocks(const Encoded& jpeg, const Frame& frame, const BlockRows& upright
             JBLOCKROW row =
                 (*info.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&info), arrays[k],
                                                 static_cast<JDIMENSION>(r), 1, FALSE)[0];
-            std::memcpy(upright[k][static_cast<std::size_t>(top + r)] + left, row,
-                        static_cast<std::size_t>(wide) * sizeof(JBLOCK));
+            for (int x = 0; x < wide; ++x) {
+                upright.write(k, left + x, top + r, row[x]);
+            }
         }
     }
     jpeg_finish_decompress(&info);
 }
 
 // Draws on the MCUs that `box` touches and puts them back re-encoded.
-void drawOnBlocks(const Frame& frame, const BlockRows& upright, Box box,
+void drawOnBlocks(const Frame& frame, const UprightBlocks& upright, Box box,
                   const std::function<void(Bitmap&, int, int)>& draw) {
     const int mw = frame.mcuWidth();
     const int mh = frame.mcuHeight();
@@ -356,7 +378,7 @@ std::uint8_t clampedByte(double v) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-Bitmap eighthFromAverages(const Frame& frame, const BlockRows& upright) {
+Bitmap eighthFromAverages(const Frame& frame, const UprightBlocks& upright) {
     const int width = roundUp(frame.width, blockSide);
     const int height = roundUp(frame.height, blockSide);
     Bitmap rgb = Bitmap::allocate(width, height, 3);
@@ -364,8 +386,9 @@ Bitmap eighthFromAverages(const Frame& frame, const BlockRows& upright) {
     const int maxV = frame.maxV();
     // A block's average is its DC coefficient, dequantised, over 8, around the level shift.
     const auto average = [&](int k, int x, int y) {
-        const JBLOCKROW row = upright[k][static_cast<std::size_t>(y * frame.v[k] / maxV)];
-        return row[x * frame.h[k] / maxH][0] * frame.quant[k][0] / 8.0 + 128.0;
+        return upright.dc(k, x * frame.h[k] / maxH, y * frame.v[k] / maxV) * frame.quant[k][0] /
+                   8.0 +
+               128.0;
     };
     for (int y = 0; y < height; ++y) {
         std::uint8_t* out = rgb.row(y);
@@ -435,6 +458,8 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     if (!in) {
         throw Failure("cannot open the file");
     }
+    // Everything a jump back to setjmp must leave alone lives before it.
+    CoefficientStore store;
     jpeg_decompress_struct source{};
     jpeg_compress_struct copy{};
     ErrorManager errors{};
@@ -444,8 +469,8 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     unsigned int iccLength = 0;
     Lossless result;
     Frame frame;
-    BlockRows stored;
-    BlockRows upright;
+    std::optional<UprightBlocks> upright;
+    std::optional<EncoderView> view;
     useErrors(errors);
     source.err = &errors.manager;
     copy.err = &errors.manager;
@@ -456,6 +481,7 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         throw Failure(errors.message);
     }
     jpeg_create_decompress(&source);
+    store.serve(&source);
     jpeg_stdio_src(&source, in.get());
     jpeg_save_markers(&source, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&source, TRUE);
@@ -474,8 +500,7 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         const jpeg_component_info& c = source.comp_info[k];
         blocks += std::size_t{c.width_in_blocks + 2} * (c.height_in_blocks + 2);
     }
-    if (blocks * sizeof(JBLOCK) * (turnFor(job.orientation).transpose ? 2 : 1) >
-        maxCoefficientBytes) {
+    if (blocks * sizeof(JBLOCK) > maxCoefficientBytes) {
         return std::nullopt;
     }
     if (jpeg_read_icc_profile(&source, &icc, &iccLength)) {
@@ -494,20 +519,8 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         frame.h[k] = turn.transpose ? c.v_samp_factor : c.h_samp_factor;
         frame.v[k] = turn.transpose ? c.h_samp_factor : c.v_samp_factor;
     }
-    // A transposing turn needs upright arrays of their own (mirrors are done in place). They
-    // are asked for before the coefficients are read, which makes room for every array at once.
-    jvirt_barray_ptr uprightArrays[3] = {};
-    int uprightRows[3] = {};
-    if (turn.transpose) {
-        for (int k = 0; k < frame.components; ++k) {
-            uprightRows[k] = frame.blocksHigh(k);
-            uprightArrays[k] = (*source.mem->request_virt_barray)(
-                reinterpret_cast<j_common_ptr>(&source), JPOOL_IMAGE, FALSE,
-                static_cast<JDIMENSION>(frame.blocksWide(k)),
-                static_cast<JDIMENSION>(uprightRows[k]), static_cast<JDIMENSION>(frame.v[k]));
-        }
-    }
     jvirt_barray_ptr* storedArrays = jpeg_read_coefficients(&source);
+    std::array<JBLOCKROW*, 3> stored{};
     for (int k = 0; k < frame.components; ++k) {
         const jpeg_component_info& c = source.comp_info[k];
         const JQUANT_TBL* table =
@@ -527,28 +540,20 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
                     table->quantval[turn.transpose ? u * blockSide + v : v * blockSide + u];
             }
         }
-    }
-    int storedRows[3] = {};
-    for (int k = 0; k < frame.components; ++k) {
-        const jpeg_component_info& c = source.comp_info[k];
-        storedRows[k] = roundUp(height, source.max_v_samp_factor * blockSide) * c.v_samp_factor;
-    }
-    stored =
-        rowsOf(reinterpret_cast<j_common_ptr>(&source), storedArrays, frame.components, storedRows);
-    if (turn.transpose) {
-        upright = rowsOf(reinterpret_cast<j_common_ptr>(&source), uprightArrays, frame.components,
-                         uprightRows);
-        turnBlocks(stored, upright, frame, turn);
-    } else {
-        upright = stored;
-        if (turn.flipX || turn.flipY) {
-            mirrorBlocks(upright, frame, turn);
+        // Every upright block must have a stored one, padding included.
+        const int storedWide = turn.transpose ? frame.blocksHigh(k) : frame.blocksWide(k);
+        const int storedHigh = turn.transpose ? frame.blocksWide(k) : frame.blocksHigh(k);
+        stored[k] = store.rowsOf(storedArrays[k]);
+        if (!stored[k] || store.blocksPerRow(storedArrays[k]) < JDIMENSION(storedWide) ||
+            store.rowCount(storedArrays[k]) < JDIMENSION(storedHigh)) {
+            return std::nullopt;
         }
     }
+    upright.emplace(frame, turn, stored);
     if (const Box box = job.boxFor(frame.width, frame.height); !box.empty()) {
-        drawOnBlocks(frame, upright, box, job.draw);
+        drawOnBlocks(frame, *upright, box, job.draw);
     }
-    result.eighth = eighthFromAverages(frame, upright);
+    result.eighth = eighthFromAverages(frame, *upright);
 
     jpeg_create_compress(&copy);
     jpeg_copy_critical_parameters(&source, &copy);
@@ -571,7 +576,8 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         jpeg_simple_progression(&copy);
     }
     jpeg_mem_dest(&copy, &buffer, &size);
-    jpeg_write_coefficients(&copy, turn.transpose ? uprightArrays : storedArrays);
+    view.emplace(&copy, *upright);
+    jpeg_write_coefficients(&copy, view->arrays());
     jpeg_finish_compress(&copy);
     jpeg_finish_decompress(&source);
     result.jpeg = released(copyGuard, size);
