@@ -3,9 +3,11 @@
 #include "engine/LargePages.h"
 
 #include <cstdlib>
+#include <cstring>
 // jerror.h after jpeglib.h, which JpegCoefficients.h brings.
 #include <jerror.h>
 #include <new>
+#include <utility>
 
 namespace orvane::jpeg {
 
@@ -21,7 +23,34 @@ constexpr std::size_t mostBytes = std::size_t{1} << 31;
     std::abort(); // error_exit does not return
 }
 
+// The last store's memory on this thread, kept for the next photo: a photo's worth of fresh
+// pages costs far more to fault in than to clear.
+struct Spare {
+    std::shared_ptr<std::uint8_t[]> memory;
+    std::size_t size = 0;
+};
+thread_local Spare spare;
+
+// Zero-filled memory of at least `size` bytes: the spare when it fits without wasting much,
+// else fresh pages (the spare is let go first, so the two are never held at once).
+std::shared_ptr<std::uint8_t[]> zeroedMemory(std::size_t size, std::size_t& held) {
+    if (spare.memory && spare.size >= size && spare.size / 2 <= size) {
+        std::memset(spare.memory.get(), 0, size);
+        held = spare.size;
+        return std::exchange(spare.memory, nullptr);
+    }
+    spare = {};
+    held = size;
+    return largePagesOf(size);
+}
+
 } // namespace
+
+CoefficientStore::~CoefficientStore() {
+    if (memory_) {
+        spare = {std::move(memory_), held_};
+    }
+}
 
 void CoefficientStore::serve(j_decompress_ptr decoder) {
     jpeg_memory_mgr* memory = decoder->mem;
@@ -91,7 +120,7 @@ void CoefficientStore::realize(j_common_ptr owner) {
     }
     bool allocated = true;
     try {
-        store->memory_ = largePagesOf(blockBytes + pointerBytes);
+        store->memory_ = zeroedMemory(blockBytes + pointerBytes, store->held_);
     } catch (const std::bad_alloc&) {
         allocated = false;
     }

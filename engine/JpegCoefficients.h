@@ -11,11 +11,14 @@
 namespace orvane::jpeg {
 
 // The block arrays a decoder asks for while it reads a whole picture's coefficients, in one
-// zero-filled allocation in large pages. libjpeg's pools would zero them again and fault them
-// in page by page, which costs as much as reading the picture.
+// zero-filled allocation in large pages, reused by the thread's next picture. libjpeg's pools
+// would zero them again and fault them in page by page, which costs as much as reading the
+// picture.
 class CoefficientStore {
 public:
     CoefficientStore() = default;
+    // Keeps its memory for the thread's next store.
+    ~CoefficientStore();
     CoefficientStore(const CoefficientStore&) = delete;
     CoefficientStore& operator=(const CoefficientStore&) = delete;
 
@@ -47,6 +50,7 @@ private:
     std::array<Array, 4> arrays_{};
     int count_ = 0;
     std::shared_ptr<std::uint8_t[]> memory_;
+    std::size_t held_ = 0;
     decltype(jpeg_memory_mgr::request_virt_barray) request_ = nullptr;
     decltype(jpeg_memory_mgr::realize_virt_arrays) realize_ = nullptr;
     decltype(jpeg_memory_mgr::access_virt_barray) access_ = nullptr;

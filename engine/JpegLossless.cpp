@@ -475,6 +475,14 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     source.err = &errors.manager;
     copy.err = &errors.manager;
     const DecompressGuard sourceGuard{&source};
+    // Room for about the photo's own size, so the copy is not grown and moved time and again.
+    std::error_code sizeError;
+    const std::uintmax_t fileSize = fs::file_size(file, sizeError);
+    if (!sizeError && fileSize < maxCoefficientBytes) {
+        size = static_cast<unsigned long>(fileSize + fileSize / 16 + 65536);
+        buffer = static_cast<unsigned char*>(std::malloc(size));
+        size = buffer ? size : 0;
+    }
     CompressGuard copyGuard(&copy, &buffer);
     if (setjmp(errors.jump)) {
         std::free(icc);

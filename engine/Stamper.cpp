@@ -114,13 +114,9 @@ void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, Placement placemen
                placement.opacity, mode);
 }
 
-// The mark composed onto a libvips canvas: the box is taken into memory, drawn on and put
-// back, so a large photo is never held twice.
-VImage withMark(const VImage& canvas, Mark& mark, const Placement& placement) {
-    const MarkBox box = markBox(canvas.width(), canvas.height(), mark, placement);
-    if (box.empty()) {
-        return canvas;
-    }
+// The pixels of a libvips canvas under the mark's box, in memory: only the box is ever taken,
+// so a large photo is never held twice.
+Bitmap pixelsUnder(const VImage& canvas, const MarkBox& box) {
     Bitmap pixels = Bitmap::allocate(box.width, box.height, 3);
     VipsBytes region;
     region.data.reset(
@@ -130,9 +126,16 @@ VImage withMark(const VImage& canvas, Mark& mark, const Placement& placement) {
         throw vips::VError("unexpected mark box size");
     }
     std::memcpy(pixels.pixels.get(), region.data.get(), region.size);
+    return pixels;
+}
+
+// The mark drawn on `pixels`, the canvas's pixels under `box`, and put back in their place.
+VImage withMark(const VImage& canvas, Bitmap pixels, const MarkBox& box, Mark& mark,
+                const Placement& placement) {
     drawMark(pixels, box, mark, placement);
-    VipsImage* drawn = vips_image_new_from_memory_copy(pixels.pixels.get(), region.size, box.width,
-                                                       box.height, 3, VIPS_FORMAT_UCHAR);
+    VipsImage* drawn = vips_image_new_from_memory_copy(
+        pixels.pixels.get(), pixels.stride * static_cast<std::size_t>(box.height), box.width,
+        box.height, 3, VIPS_FORMAT_UCHAR);
     if (!drawn) {
         throw vips::VError();
     }
@@ -282,22 +285,38 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
                             MetadataCopy& metadata, const NextFree& nextFree) {
     DecodedPhoto photo =
         stage(ExportError::cannotRead(input), [&] { return decodePhoto(input, decoder); });
-    UprightCanvas canvas = stage(ExportError::cannotDraw(input), [&] {
-        UprightCanvas composed = uprightCanvas(photo);
-        composed.image = withMark(composed.image, mark, placement);
-        return composed;
-    });
+    // A photo read while its copy is encoded fails wherever its pixels are first read when it
+    // is damaged: under the mark, or while the copy is encoded.
+    const ExportError whenRead =
+        photo.readWhileEncoded ? ExportError::cannotRead(input) : ExportError::cannotDraw(input);
+    UprightCanvas canvas =
+        stage(ExportError::cannotDraw(input), [&] { return uprightCanvas(photo); });
+    if (const MarkBox box = markBox(canvas.image.width(), canvas.image.height(), mark, placement);
+        !box.empty()) {
+        Bitmap under = stage(whenRead, [&] { return pixelsUnder(canvas.image, box); });
+        canvas.image = stage(ExportError::cannotDraw(input), [&] {
+            return withMark(canvas.image, std::move(under), box, mark, placement);
+        });
+    }
     const bool rotated = photo.orientation >= 2 && photo.orientation <= 8;
+    const bool readWhileEncoded = photo.readWhileEncoded;
     photo = {};
     const int width = canvas.image.width();
     const int height = canvas.image.height();
+    const bool heic = outputType(input).format == ImageFormat::heic;
+    std::optional<VipsBytes> pixels;
+    if (!heic) {
+        pixels = stage(readWhileEncoded ? ExportError::cannotRead(input)
+                                        : ExportError::cannotWrite(output),
+                       [&] { return jpegBytes(canvas.image, jpegQuality); });
+    }
 
     ensureFolder(output);
     fs::path written;
     stage(ExportError::cannotWrite(output), [&] {
         const Size upright{static_cast<double>(width), static_cast<double>(height)};
         metadata.makeUpright(upright, rotated);
-        if (outputType(input).format == ImageFormat::heic) {
+        if (heic) {
             HeicOptions options{
                 .quality = quality,
                 .icc = std::move(canvas.icc),
@@ -326,10 +345,9 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
             canvas = {};
             written = put(output, {file}, nextFree);
         } else {
-            const VipsBytes pixels = jpegBytes(canvas.image, jpegQuality);
             const std::string icc = std::move(canvas.icc);
             canvas = {};
-            written = saveJpeg(input, output, pixels.span(), icc, metadata, upright, nextFree);
+            written = saveJpeg(input, output, pixels->span(), icc, metadata, upright, nextFree);
         }
     });
     return written;

@@ -89,14 +89,19 @@ DecodedPhoto decodePhoto(const fs::path& source, photofile::Decoder decoder) {
     if (decoder != photofile::Decoder::heif && image.get_typeof(VIPS_META_ORIENTATION) != 0) {
         orientation = image.get_int(VIPS_META_ORIENTATION);
     }
+    const bool turned = orientation >= 2 && orientation <= 8;
     if (decoder == photofile::Decoder::tiff) {
-        // TIFF strips are otherwise read lazily, while the copy is being encoded.
+        // libtiff reads the strips that are asked for: in order when nothing is turned, and
+        // over and over for a turn unless the photo is in memory.
+        if (!turned) {
+            return {image, orientation, true};
+        }
         image = image.copy_memory();
     } else {
         // Other random-access loaders decode the whole image on the first pixel asked for.
         image.getpoint(0, 0);
     }
-    return {image, orientation};
+    return {image, orientation, false};
 }
 
 UprightCanvas uprightCanvas(const DecodedPhoto& photo) {

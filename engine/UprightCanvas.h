@@ -10,13 +10,16 @@ namespace orvane {
 
 // A source photo decoded for stamping. Engine-internal; throws vips::VError.
 struct DecodedPhoto {
-    vips::VImage image;  // as stored, fully decoded
+    vips::VImage image;  // as stored
     int orientation = 1; // as tagged; 1 for HEIF, whose decoder already turns the pixels
+    // True when the pixels are read as the copy is encoded, so read errors surface then.
+    bool readWhileEncoded = false;
 };
 
-// The first image of `source`, decoded by `decoder` into memory at once so that every read
-// error surfaces here. Random access: turning a photo upright reads it out of order. A photo
-// beyond the size limits is refused before it is decoded.
+// The first image of `source` as decoded by `decoder`, in memory at once so that every read
+// error surfaces here; random access, as turning a photo upright reads it out of order. A TIFF
+// that needs no turn is the exception: it is read strip by strip while its copy is encoded,
+// never held whole. A photo beyond the size limits is refused before it is decoded.
 DecodedPhoto decodePhoto(const std::filesystem::path& source, photofile::Decoder decoder);
 
 // What a copy is composed on: upright, 8-bit RGB, no alpha.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vips/vips8>
@@ -454,4 +455,41 @@ TEST(Stamper, TakesAHeicRotationFromItsContainerOnce) {
     }
     const auto meta = metadataOf(output);
     EXPECT_EQ(exifText(*meta, "Exif.Image.Orientation"), "1");
+}
+
+// An upright TIFF is read strip by strip while its copy is encoded; a damaged one must still be
+// reported as unreadable, with nothing written, like a turned one read whole first.
+TEST(Stamper, ATiffWithDamagedStripsIsReportedUnreadableAndLeavesNoCopy) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+    for (const int orientation : {1, 6}) {
+        SCOPED_TRACE(orientation);
+        const fs::path source = dir / ("scan-" + std::to_string(orientation) + ".tif");
+        VImage pixels = fx::photoLike(96, 400, 3).copy();
+        pixels.set(VIPS_META_ORIENTATION, orientation);
+        pixels.tiffsave(source.c_str(),
+                        VImage::option()
+                            ->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE)
+                            ->set("predictor", VIPS_FOREIGN_TIFF_PREDICTOR_NONE));
+        // Strips in the middle of the file overwritten; the directory at its end is intact.
+        std::string bytes = fx::fileBytes(source);
+        ASSERT_GT(bytes.size(), 20000u);
+        std::fill(bytes.begin() + static_cast<long>(bytes.size() / 2),
+                  bytes.begin() + static_cast<long>(bytes.size() / 2 + 4000), '\x5a');
+        std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes;
+        const fs::path output = dir / "out" / (source.stem().string() + ".jpg");
+        // A mark at the top reads its pixels first; a transparent one reads none before the copy
+        // is encoded.
+        for (const double opacity : {1.0, 0.0}) {
+            try {
+                Exporter::stamp(source, output, *mark,
+                                placed(0.5, 0.1, 20, opacity, MarkColor::black));
+                ADD_FAILURE() << "a damaged TIFF was stamped, opacity " << opacity;
+            } catch (const ExportError& error) {
+                EXPECT_EQ(error.kind(), ExportError::Kind::cannotRead) << opacity;
+            }
+            EXPECT_FALSE(fs::exists(output));
+        }
+    }
 }
