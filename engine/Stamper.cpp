@@ -10,21 +10,18 @@
 #include "engine/JpegThumbnail.h"
 #include "engine/Luminance.h"
 #include "engine/MetadataCopy.h"
+#include "engine/PhotoCodecs.h"
 #include "engine/PhotoFile.h"
 #include "engine/PlacementGeometry.h"
-#include "engine/UprightCanvas.h"
-#include "engine/Vips.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <vips/vips8>
 
 namespace orvane::Exporter {
 
 namespace fs = std::filesystem;
-using vips::VImage;
 using NextFree = std::function<fs::path()>;
 
 namespace {
@@ -32,14 +29,6 @@ namespace {
 constexpr double quality = 0.95;
 constexpr int jpegQuality = 95;
 constexpr int thumbnailSide = 160;
-
-// Bytes that libvips allocated.
-struct VipsBytes {
-    std::unique_ptr<std::uint8_t, decltype(&g_free)> data{nullptr, &g_free};
-    std::size_t size = 0;
-
-    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
-};
 
 // Finished bytes put in place: over what is at `output`, or beside it when `nextFree` is given.
 fs::path put(const fs::path& output, std::initializer_list<std::span<const std::uint8_t>> pieces,
@@ -114,42 +103,16 @@ void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, Placement placemen
                placement.opacity, mode);
 }
 
-// The mark composed onto a libvips canvas: the box is taken into memory, drawn on and put
-// back, so a large photo is never held twice.
-VImage withMark(const VImage& canvas, Mark& mark, const Placement& placement) {
+// The mark composed onto the canvas: the box is taken into memory, drawn on and put back, so
+// a large photo is never held twice.
+void drawOn(codecs::Canvas& canvas, Mark& mark, const Placement& placement) {
     const MarkBox box = markBox(canvas.width(), canvas.height(), mark, placement);
     if (box.empty()) {
-        return canvas;
+        return;
     }
-    Bitmap pixels = Bitmap::allocate(box.width, box.height, 3);
-    VipsBytes region;
-    region.data.reset(
-        static_cast<std::uint8_t*>(canvas.extract_area(box.left, box.top, box.width, box.height)
-                                       .write_to_memory(&region.size)));
-    if (region.size != pixels.stride * static_cast<std::size_t>(box.height)) {
-        throw vips::VError("unexpected mark box size");
-    }
-    std::memcpy(pixels.pixels.get(), region.data.get(), region.size);
+    Bitmap pixels = canvas.box(box.left, box.top, box.width, box.height);
     drawMark(pixels, box, mark, placement);
-    VipsImage* drawn = vips_image_new_from_memory_copy(pixels.pixels.get(), region.size, box.width,
-                                                       box.height, 3, VIPS_FORMAT_UCHAR);
-    if (!drawn) {
-        throw vips::VError();
-    }
-    return canvas.insert(VImage(drawn), box.left, box.top);
-}
-
-VipsBytes jpegBytes(const VImage& image, int q) {
-    VipsBytes bytes;
-    void* data = nullptr;
-    image.write_to_buffer(".jpg", &data, &bytes.size,
-                          VImage::option()
-                              ->set("Q", q)
-                              ->set("strip", true)
-                              ->set("optimize_coding", false)
-                              ->set("interlace", false));
-    bytes.data.reset(static_cast<std::uint8_t*>(data));
-    return bytes;
+    canvas.put(pixels, box.left, box.top);
 }
 
 // The encoded pixels with the metadata, saved in one step. A JPEG photo's own header blocks
@@ -187,8 +150,9 @@ template <typename Work>
 auto stage(const ExportError& failure, Work&& work) -> decltype(work()) {
     try {
         return work();
+    } catch (const codecs::Unavailable&) {
+        throw ExportError::missingDecoders(failure.path());
     } catch (const std::exception&) {
-        vips_error_clear();
         throw failure;
     }
 }
@@ -276,59 +240,50 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
     return written;
 }
 
-// Any other source, or a HEIC copy, through libvips.
+// Any other source, or a HEIC copy, through the photo codecs.
 fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
                             const fs::path& output, Mark& mark, const Placement& placement,
                             MetadataCopy& metadata, const NextFree& nextFree) {
-    DecodedPhoto photo =
-        stage(ExportError::cannotRead(input), [&] { return decodePhoto(input, decoder); });
-    UprightCanvas canvas = stage(ExportError::cannotDraw(input), [&] {
-        UprightCanvas composed = uprightCanvas(photo);
-        composed.image = withMark(composed.image, mark, placement);
-        return composed;
+    std::unique_ptr<codecs::Canvas> canvas = stage(
+        ExportError::cannotRead(input), [&] { return codecs::loaded().decode(input, decoder); });
+    stage(ExportError::cannotDraw(input), [&] {
+        canvas->makeUpright();
+        drawOn(*canvas, mark, placement);
     });
-    const bool rotated = photo.orientation >= 2 && photo.orientation <= 8;
-    photo = {};
-    const int width = canvas.image.width();
-    const int height = canvas.image.height();
+    const int width = canvas->width();
+    const int height = canvas->height();
 
     ensureFolder(output);
     fs::path written;
     stage(ExportError::cannotWrite(output), [&] {
         const Size upright{static_cast<double>(width), static_cast<double>(height)};
-        metadata.makeUpright(upright, rotated);
+        metadata.makeUpright(upright, canvas->rotated());
         if (outputType(input).format == ImageFormat::heic) {
             HeicOptions options{
                 .quality = quality,
-                .icc = std::move(canvas.icc),
+                .icc = canvas->icc(),
                 .exif = metadata.exifBlock(),
                 .xmp = metadata.xmpPacket(),
                 .coding = {},
             };
             // The copy's samples are coded with its own matrix; its RGB values are the
             // source's, in the source's primaries and transfer.
-            if (canvas.sourceEncoding) {
+            if (canvas->sourceEncoding()) {
                 options.coding = heicCodingOf(input).value_or(HeicCoding{});
             }
             // The canvas goes to the encoder a strip at a time, never whole as RGB.
-            const vips::VRegion region = vips::VRegion::new_from_image(canvas.image);
-            const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
             const std::vector<std::uint8_t> file = encodeHeic(
                 width, height,
                 [&](int first, int count, std::uint8_t* rows, std::size_t stride) {
-                    region.prepare(0, first, width, count);
-                    for (int k = 0; k < count; ++k) {
-                        std::memcpy(rows + static_cast<std::size_t>(k) * stride,
-                                    region.addr(0, first + k), rowBytes);
-                    }
+                    canvas->rows(first, count, rows, stride);
                 },
                 options);
-            canvas = {};
+            canvas.reset();
             written = put(output, {file}, nextFree);
         } else {
-            const VipsBytes pixels = jpegBytes(canvas.image, jpegQuality);
-            const std::string icc = std::move(canvas.icc);
-            canvas = {};
+            const jpeg::Encoded pixels = canvas->jpeg(jpegQuality);
+            const std::string icc = canvas->icc();
+            canvas.reset();
             written = saveJpeg(input, output, pixels.span(), icc, metadata, upright, nextFree);
         }
     });
@@ -339,11 +294,11 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
 
 fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
                const Placement& placement, const NextFree& nextFree, JpegCopies jpegCopies) {
-    ensureVipsStarted();
     if (sameFile(input, output)) {
         throw ExportError::cannotWrite(output);
     }
     // What is not a photo, or one too large to decode, is refused before it is decoded.
+    // Only photos that need them load the codecs: a JPEG's header is read directly.
     const photofile::Decoder decoder = stage(ExportError::cannotRead(input), [&] {
         const auto header = photofile::readHeader(input);
         if (!header) {
