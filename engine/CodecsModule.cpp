@@ -112,7 +112,8 @@ private:
 
 class VipsCodecs final : public PhotoCodecs {
 public:
-    void startVips() override { codecs::startVips(); }
+    // Code beside the engine may open any of the four formats with libvips itself.
+    void startVips() override { startHeifDecoder(); }
 
     StoredHeader header(const fs::path& photo, Decoder decoder) override {
         return cleared([&] {
@@ -135,19 +136,6 @@ public:
 
     std::unique_ptr<Canvas> decode(const fs::path& photo, Decoder decoder) override {
         return cleared([&] { return std::make_unique<VipsCanvas>(decodePhoto(photo, decoder)); });
-    }
-
-    std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
-                                         const HeicOptions& options) override {
-        return cleared([&] { return codecs::encodeHeic(width, height, rows, options); });
-    }
-
-    std::optional<HeicCoding> heicCodingOf(const fs::path& path) override {
-        return codecs::heicCodingOf(path);
-    }
-
-    std::optional<HeifMetadata> heifMetadataOf(const fs::path& path) override {
-        return codecs::heifMetadataOf(path);
     }
 };
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "engine/Bitmap.h"
-#include "engine/HeifReading.h"
-#include "engine/HeifWriter.h"
 #include "engine/PhotoFile.h"
 
 #include <filesystem>
@@ -11,11 +9,15 @@
 #include <vips/vips8>
 
 // Inside the photo codecs module only (see PhotoCodecs.h): what its parts give each other.
-// Everything here may throw vips::VError or HeicFailure.
+// Everything here may throw vips::VError.
 namespace orvane::codecs {
 
 // Starts libvips once per process; safe from any thread, cheap after the first call.
 void startVips();
+
+// Makes the HEIF decoder available, which starts libvips first. libheif and the HEVC and AV1
+// decoders it links are loaded by the first HEIF photo only.
+void startHeifDecoder();
 
 // Opens the first image lazily with `decoder`: the header is read now and pixels only when
 // asked. Decoding stops with an error at damaged or missing data instead of filling in grey.
@@ -30,10 +32,5 @@ int orientationOf(const vips::VImage& image, photofile::Decoder decoder);
 // The previewing pipeline, on a photo opened by `open`.
 Bitmap preview(const std::filesystem::path& photo, photofile::Decoder decoder, int orientation,
                int maxPixels);
-
-std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
-                                     const HeicOptions& options);
-std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path);
-std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path);
 
 } // namespace orvane::codecs

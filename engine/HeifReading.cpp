@@ -1,4 +1,4 @@
-#include "engine/CodecsModule.h"
+#include "engine/HeifModule.h"
 
 #include "engine/HeifHandles.h"
 

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fstream>
-#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -20,36 +19,45 @@ namespace {
 
 // Beside the program: <prefix>/bin/program and <prefix>/lib/orvane/module, so a build folder
 // and an installed package find theirs alike, and never one elsewhere on the system.
-fs::path modulePath() {
+fs::path modulePath(const char* name) {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (error) {
         return {};
     }
-    return program.parent_path().parent_path() / "lib" / "orvane" / moduleName;
+    return program.parent_path().parent_path() / "lib" / "orvane" / name;
 }
 
-PhotoCodecs* load() {
-    const fs::path path = modulePath();
+template <typename Codecs>
+Codecs* load(const char* name, const char* entryName) {
+    const fs::path path = modulePath(name);
     if (path.empty()) {
         return nullptr;
     }
-    // Kept open for the life of the process: libvips and libheif register what they load.
+    // Kept open for the life of the process: the libraries it brings register what they load.
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         return nullptr;
     }
-    using Entry = PhotoCodecs* (*)(int);
-    const auto entry = reinterpret_cast<Entry>(dlsym(module, "orvane_photo_codecs"));
+    using Entry = Codecs* (*)(int);
+    const auto entry = reinterpret_cast<Entry>(dlsym(module, entryName));
     return entry ? entry(interfaceVersion) : nullptr;
 }
 
 } // namespace
 
-PhotoCodecs& loaded() {
-    static PhotoCodecs* const codecs = load();
+PhotoCodecs& photoCodecs() {
+    static PhotoCodecs* const codecs = load<PhotoCodecs>(photoModuleName, "orvane_photo_codecs");
     if (!codecs) {
         throw Unavailable("the photo codecs module is not installed");
+    }
+    return *codecs;
+}
+
+HeifCodecs& heifCodecs() {
+    static HeifCodecs* const codecs = load<HeifCodecs>(heifModuleName, "orvane_heif_codecs");
+    if (!codecs) {
+        throw Unavailable("the HEIF codecs module is not installed");
     }
     return *codecs;
 }
@@ -61,12 +69,12 @@ namespace orvane {
 namespace fs = std::filesystem;
 
 void ensureVipsStarted() {
-    codecs::loaded().startVips();
+    codecs::photoCodecs().startVips();
 }
 
 std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
                                      const HeicOptions& options) {
-    return codecs::loaded().encodeHeic(width, height, rows, options);
+    return codecs::heifCodecs().encodeHeic(width, height, rows, options);
 }
 
 std::vector<std::uint8_t> encodeHeic(const RgbPixels& pixels, const HeicOptions& options) {
@@ -96,11 +104,11 @@ bool boxedFile(const fs::path& path) {
 } // namespace
 
 std::optional<HeicCoding> heicCodingOf(const fs::path& path) {
-    return boxedFile(path) ? codecs::loaded().heicCodingOf(path) : std::nullopt;
+    return boxedFile(path) ? codecs::heifCodecs().heicCodingOf(path) : std::nullopt;
 }
 
 std::optional<HeifMetadata> heifMetadataOf(const fs::path& path) {
-    return boxedFile(path) ? codecs::loaded().heifMetadataOf(path) : std::nullopt;
+    return boxedFile(path) ? codecs::heifCodecs().heifMetadataOf(path) : std::nullopt;
 }
 
 } // namespace orvane

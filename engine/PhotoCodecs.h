@@ -16,14 +16,16 @@
 #include <vector>
 
 // What only libvips and libheif do here: decoding PNG, TIFF and HEIF photos, composing copies
-// of photos the direct JPEG paths cannot take, HEIC copies, previews. It lives in a module of
-// its own, loaded on first need, so that a run of JPEG photos never loads those libraries nor
-// the many they link. Engine-internal: the engine's own functions call it, and every failure in
-// it is a std::exception.
+// of photos the direct JPEG paths cannot take, previews (libvips); reading HEIF containers and
+// writing HEIC copies (libheif). Each lives in a module of its own, loaded on first need, so that
+// a run of JPEG photos loads neither library nor the many they link, and one of PNG photos no
+// HEVC or AV1 codec. Engine-internal: the engine's own functions call them, and every failure in
+// them is a std::exception.
 namespace orvane::codecs {
 
-// The module's file name, found in the folder lib/orvane beside the program's own folder.
-inline constexpr const char* moduleName = "orvane-codecs.so";
+// The modules' file names, found in the folder lib/orvane beside the program's own folder.
+inline constexpr const char* photoModuleName = "orvane-codecs.so";
+inline constexpr const char* heifModuleName = "orvane-heif.so";
 
 // What the decoder reports from a photo's header.
 struct StoredHeader {
@@ -63,7 +65,7 @@ class PhotoCodecs {
 public:
     virtual ~PhotoCodecs() = default;
 
-    // Starts libvips with only the decoders a photo may be opened with.
+    // Starts libvips with only the decoders a photo may be opened with, HEIF's among them.
     virtual void startVips() = 0;
     // The header of a PNG, TIFF or HEIF photo as its decoder reads it.
     virtual StoredHeader header(const std::filesystem::path& photo, photofile::Decoder decoder) = 0;
@@ -74,10 +76,6 @@ public:
     // The photo decoded in full, every read error surfacing here.
     virtual std::unique_ptr<Canvas> decode(const std::filesystem::path& photo,
                                            photofile::Decoder decoder) = 0;
-    virtual std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
-                                                 const HeicOptions& options) = 0;
-    virtual std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path) = 0;
-    virtual std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path) = 0;
 
 protected:
     PhotoCodecs() = default;
@@ -85,20 +83,39 @@ protected:
     PhotoCodecs& operator=(const PhotoCodecs&) = default;
 };
 
+// As HeifWriter.h and HeifReading.h describe them.
+class HeifCodecs {
+public:
+    virtual ~HeifCodecs() = default;
+
+    virtual std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
+                                                 const HeicOptions& options) = 0;
+    virtual std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path) = 0;
+    virtual std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path) = 0;
+
+protected:
+    HeifCodecs() = default;
+    HeifCodecs(const HeifCodecs&) = default;
+    HeifCodecs& operator=(const HeifCodecs&) = default;
+};
+
 // Changes whenever the classes above do, so that a module built against other ones is refused.
 inline constexpr int interfaceVersion = 1;
 
-// The module could not be found or loaded; what() says so in one sentence.
+// A module could not be found or loaded; what() says so in one sentence.
 struct Unavailable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The module, loaded on the first call from any thread. Throws Unavailable, then and on every
+// Each module, loaded on the first call from any thread. Throws Unavailable, then and on every
 // later call, when it cannot be.
-PhotoCodecs& loaded();
+PhotoCodecs& photoCodecs();
+HeifCodecs& heifCodecs();
 
 } // namespace orvane::codecs
 
-// The one symbol the module exports: its codecs, or null when built for another interface.
+// The one symbol each module exports: its codecs, or null when built for another interface.
 extern "C" __attribute__((visibility("default"))) orvane::codecs::PhotoCodecs*
 orvane_photo_codecs(int interfaceVersion);
+extern "C" __attribute__((visibility("default"))) orvane::codecs::HeifCodecs*
+orvane_heif_codecs(int interfaceVersion);

@@ -205,7 +205,7 @@ std::optional<Header> readHeader(const fs::path& file) {
         header.exif = std::move(read.exif);
         header.orientation = orientationIn(header.exif);
     } else {
-        codecs::StoredHeader read = codecs::loaded().header(file, *decoder);
+        codecs::StoredHeader read = codecs::photoCodecs().header(file, *decoder);
         header.width = read.width;
         header.height = read.height;
         header.orientation = read.orientation;

@@ -233,7 +233,7 @@ std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
             return std::nullopt;
         }
         return std::optional(
-            codecs::loaded().preview(photo, header->decoder, header->orientation, maxPixels));
+            codecs::photoCodecs().preview(photo, header->decoder, header->orientation, maxPixels));
     });
 }
 

@@ -244,8 +244,9 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
 fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
                             const fs::path& output, Mark& mark, const Placement& placement,
                             MetadataCopy& metadata, const NextFree& nextFree) {
-    std::unique_ptr<codecs::Canvas> canvas = stage(
-        ExportError::cannotRead(input), [&] { return codecs::loaded().decode(input, decoder); });
+    std::unique_ptr<codecs::Canvas> canvas = stage(ExportError::cannotRead(input), [&] {
+        return codecs::photoCodecs().decode(input, decoder);
+    });
     stage(ExportError::cannotDraw(input), [&] {
         canvas->makeUpright();
         drawOn(*canvas, mark, placement);
@@ -306,7 +307,9 @@ fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
         }
         return header->decoder;
     });
-    MetadataCopy metadata = MetadataCopy::read(input);
+    // A HEIF's metadata is read by the HEIF codecs, which may be missing.
+    MetadataCopy metadata =
+        stage(ExportError::cannotRead(input), [&] { return MetadataCopy::read(input); });
     // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
     // libvips' own reading of it decides.
     if (outputType(input).format == ImageFormat::jpeg && decoder == photofile::Decoder::jpeg &&

@@ -17,7 +17,11 @@ int orientationOf(const VImage& image, Decoder decoder) {
 }
 
 VImage open(const fs::path& file, Decoder decoder, VipsAccess access, int jpegShrink) {
-    startVips();
+    if (decoder == Decoder::heif) {
+        startHeifDecoder();
+    } else {
+        startVips();
+    }
     const auto options = [access] {
         return VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)->set("access", access);
     };

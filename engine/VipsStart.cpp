@@ -1,5 +1,7 @@
 #include "engine/CodecsModule.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <gmodule.h>
 #include <mutex>
@@ -47,23 +49,38 @@ void loadHeifModule() {
 #endif
 }
 
+const std::array<const char*, 4> photoLoaders = {"VipsForeignLoadJpeg", "VipsForeignLoadPng",
+                                                 "VipsForeignLoadTiff", "VipsForeignLoadHeif"};
+
+void* shutUnlessPhotoLoader(VipsObjectClass* loader, void*) {
+    const GType type = G_OBJECT_CLASS_TYPE(loader);
+    const bool photo = std::any_of(photoLoaders.begin(), photoLoaders.end(), [&](const char* name) {
+        const GType allowed = g_type_from_name(name);
+        return allowed != 0 && g_type_is_a(type, allowed);
+    });
+    if (!photo) {
+        vips_operation_block_set(G_OBJECT_CLASS_NAME(loader), TRUE);
+    }
+    return nullptr;
+}
+
+// A photo is only ever decoded as JPEG, PNG, TIFF or HEIF. Every other loader stays shut,
+// whatever a file's contents say: some read other files that the contents name, and none is
+// needed. Operations libvips itself marks as unsafe for untrusted input too. Blocking marks
+// only the classes registered so far, so this follows the loading of any module. It shuts
+// loaders one by one and never touches the four, which other threads may be using meanwhile.
+void shutOtherLoaders() {
+    vips_block_untrusted_set(TRUE);
+    vips_class_map_all(g_type_from_name("VipsForeignLoad"), shutUnlessPhotoLoader, nullptr);
+}
+
 } // namespace
 
 void startVips() {
     static std::once_flag started;
     std::call_once(started, [] {
         startWithoutModules();
-        loadHeifModule();
-        // A photo is only ever decoded as JPEG, PNG, TIFF or HEIF. Every other loader stays shut,
-        // whatever a file's contents say: some read other files that the contents name, and
-        // none is needed. Operations libvips itself marks as unsafe for untrusted input too.
-        // Blocking marks the classes registered so far, so it follows the module's loading.
-        vips_block_untrusted_set(TRUE);
-        vips_operation_block_set("VipsForeignLoad", TRUE);
-        for (const char* loader : {"VipsForeignLoadJpeg", "VipsForeignLoadPng",
-                                   "VipsForeignLoadTiff", "VipsForeignLoadHeif"}) {
-            vips_operation_block_set(loader, FALSE);
-        }
+        shutOtherLoaders();
         // Photos are decoded once each; a large operation cache would only hold memory.
         vips_cache_set_max(0);
         // Damaged files are reported to callers as absent results; libvips' own warnings about
@@ -71,6 +88,15 @@ void startVips() {
         g_log_set_handler(
             "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
             [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
+}
+
+void startHeifDecoder() {
+    startVips();
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        loadHeifModule();
+        shutOtherLoaders();
     });
 }
 
