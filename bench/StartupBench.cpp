@@ -4,7 +4,7 @@
 // (LD_DEBUG=files), modules opened on the way included. A JPEG run should cost little more
 // than --help: libvips, libheif and what they link are loaded only for photos that need them.
 //
-//   bench_startup [runs]
+//   bench_startup [runs [program]]    (program: another build's orvane-stamp, to compare)
 
 #include "support/StampFixtures.h"
 #include "support/TempDir.h"
@@ -81,7 +81,7 @@ std::size_t objectsLoaded(const std::vector<std::string>& argv, const fs::path& 
 int main(int argc, char** argv) {
     namespace fx = orvane::test;
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const std::string program = ORVANE_STAMP_PROGRAM;
+    const std::string program = argc > 2 ? argv[2] : ORVANE_STAMP_PROGRAM;
     fx::TempDir dir;
     dir.write("mark.svg", fx::rectangleSvg(30, 10));
     struct Case {
@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
     }
     fs::create_directories(dir / "logs");
 
-    std::printf("orvane-stamp start-up, CPU time (user + system), median of %d runs:\n", runs);
+    std::printf("%s start-up, CPU time (user + system), median of %d runs:\n", program.c_str(),
+                runs);
     for (const auto& c : cases) {
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i) {
