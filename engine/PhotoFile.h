@@ -39,8 +39,8 @@ struct Header {
 
 // The header of a photo that may be decoded; nothing for anything that is not a regular file
 // (after following links), that another decoder would read, that cannot be read or that is
-// beyond the limits. A JPEG's is read here; the others' by their decoders in the photo codecs
-// module. Throws what that module throws, among them codecs::Unavailable.
+// beyond the limits. A JPEG's is read here, with libjpeg; the others' by their decoders in the
+// photo codecs module. Throws on a damaged header, and codecs::Unavailable without the module.
 std::optional<Header> readHeader(const std::filesystem::path& file);
 
 } // namespace orvane::photofile
