@@ -24,4 +24,11 @@ ExportError::ExportError(Kind kind, std::filesystem::path path)
     , path_(std::move(path))
     , description_(describe(kind_, path_)) {}
 
+ExportError ExportError::missingDecoders(std::filesystem::path source) {
+    ExportError error(Kind::cannotRead, std::move(source));
+    error.description_ =
+        "Could not read " + error.path_.filename().string() + ": its decoder is not installed.";
+    return error;
+}
+
 } // namespace orvane

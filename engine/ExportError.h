@@ -28,6 +28,8 @@ public:
     static ExportError cannotWrite(std::filesystem::path output) {
         return {Kind::cannotWrite, std::move(output)};
     }
+    // cannotRead of a photo whose decoder (in the photo codecs module) is not installed.
+    static ExportError missingDecoders(std::filesystem::path source);
 
     Kind kind() const { return kind_; }
     // The source photo for cannotRead and cannotDraw, the output file for cannotWrite.

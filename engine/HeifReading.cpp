@@ -1,4 +1,4 @@
-#include "engine/HeifReading.h"
+#include "engine/HeifModule.h"
 
 #include "engine/HeifHandles.h"
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <fstream>
 
-namespace orvane {
+namespace orvane::codecs {
 
 namespace {
 
@@ -120,4 +120,4 @@ std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path) {
     return metadata;
 }
 
-} // namespace orvane
+} // namespace orvane::codecs

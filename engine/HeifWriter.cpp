@@ -1,4 +1,4 @@
-#include "engine/HeifWriter.h"
+#include "engine/HeifModule.h"
 
 #include "engine/HeifHandles.h"
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-namespace orvane {
+namespace orvane::codecs {
 
 namespace {
 
@@ -101,20 +101,6 @@ void convertStrip(const std::uint8_t* rgb, std::size_t stride, int width, int fi
 
 } // namespace
 
-std::vector<std::uint8_t> encodeHeic(const RgbPixels& pixels, const HeicOptions& options) {
-    return encodeHeic(
-        pixels.width, pixels.height,
-        [&](int first, int count, std::uint8_t* rows, std::size_t stride) {
-            const std::size_t rowBytes = static_cast<std::size_t>(pixels.width) * 3;
-            for (int k = 0; k < count; ++k) {
-                std::memcpy(rows + static_cast<std::size_t>(k) * stride,
-                            pixels.data + static_cast<std::size_t>(first + k) * pixels.stride,
-                            rowBytes);
-            }
-        },
-        options);
-}
-
 std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
                                      const HeicOptions& options) {
     const Context context(heif_context_alloc());
@@ -195,4 +181,4 @@ std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
     return bytes;
 }
 
-} // namespace orvane
+} // namespace orvane::codecs

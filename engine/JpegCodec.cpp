@@ -205,6 +205,34 @@ int uprightHeight(const Raw& raw, int orientation) {
     return transposes(normalised(orientation)) ? raw.width : raw.height;
 }
 
+Header readHeader(std::FILE* file) {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    useErrors(errors);
+    info.err = &errors.manager;
+    const DecompressGuard guard{&info}; // safe on a struct that was never created
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        throw Failure("cannot read the file");
+    }
+    if (setjmp(errors.jump)) {
+        throw Failure(errors.message);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(&info, TRUE);
+    Header header{static_cast<int>(info.image_width), static_cast<int>(info.image_height), {}};
+    static constexpr char exif[] = {'E', 'x', 'i', 'f', '\0', '\0'};
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && m->data_length > sizeof exif &&
+            std::memcmp(m->data, exif, sizeof exif) == 0) {
+            header.exif.assign(m->data + sizeof exif, m->data + m->data_length);
+            break;
+        }
+    }
+    return header;
+}
+
 std::optional<Raw> decodeRaw(const fs::path& file) {
     const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!in) {

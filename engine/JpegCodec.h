@@ -3,6 +3,7 @@
 #include "engine/Bitmap.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -57,6 +58,16 @@ struct Raw {
 // (4:4:4, 4:2:2, 4:2:0, 4:4:0). Nothing for any other JPEG (grey, CMYK, RGB, exotic sampling),
 // which the general path converts. Throws Failure when the file cannot be opened or decoded.
 std::optional<Raw> decodeRaw(const std::filesystem::path& file);
+
+// What a JPEG's header says, read without decoding a pixel.
+struct Header {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> exif; // the first EXIF block after its "Exif\0\0"; empty if none
+};
+
+// The header of the JPEG `file` is open on, from its start. Throws Failure when it is damaged.
+Header readHeader(std::FILE* file);
 
 // The upright size under EXIF orientation `orientation` (anything but 2..8 is 1).
 int uprightWidth(const Raw& raw, int orientation);

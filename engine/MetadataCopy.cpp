@@ -70,8 +70,9 @@ void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value
     }
 }
 
-// The EXIF orientation, 1 when there is none or one outside 1..8.
-int orientationOf(const Exiv2::ExifData& exif) {
+} // namespace
+
+int exifOrientation(const Exiv2::ExifData& exif) {
     const auto tagged = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (tagged == exif.end() || tagged->count() == 0) {
         return 1;
@@ -79,8 +80,6 @@ int orientationOf(const Exiv2::ExifData& exif) {
     const long value = tagged->toLong();
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
 }
-
-} // namespace
 
 // Everything before it is the file's header, which is all metadata writing has to touch.
 std::size_t MetadataCopy::endOfHeader(std::span<const std::uint8_t> jpeg) {
@@ -129,7 +128,7 @@ MetadataCopy MetadataCopy::fromHeif(const HeifMetadata& blocks) {
     } catch (const std::exception&) {
         copy.xmp_.clear();
     }
-    copy.orientation_ = orientationOf(copy.exif_);
+    copy.orientation_ = exifOrientation(copy.exif_);
     return copy;
 }
 
@@ -149,7 +148,7 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
                                                                         : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";
-        copy.orientation_ = orientationOf(copy.exif_);
+        copy.orientation_ = exifOrientation(copy.exif_);
         // In a TIFF the second directory is another page, not a thumbnail.
         if (!copy.fromTiff_) {
             copy.hadThumbnail_ = Exiv2::ExifThumbC(copy.exif_).copy().size_ > 0;

@@ -13,6 +13,9 @@ namespace orvane {
 
 struct HeifMetadata;
 
+// The EXIF orientation, 1 when there is none or one outside 1..8.
+int exifOrientation(const Exiv2::ExifData& exif);
+
 // A source photo's descriptive metadata (EXIF with GPS and maker notes, IPTC, XMP), carried
 // into a stamped copy whose pixels are upright. Engine-internal; throws Exiv2::AnyError.
 class MetadataCopy {

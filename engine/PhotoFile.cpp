@@ -1,6 +1,9 @@
 #include "engine/PhotoFile.h"
 
-#include "engine/Vips.h"
+#include "engine/Exiv2.h"
+#include "engine/JpegCodec.h"
+#include "engine/MetadataCopy.h"
+#include "engine/PhotoCodecs.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,19 +17,8 @@
 namespace orvane::photofile {
 
 namespace fs = std::filesystem;
-using vips::VImage;
 
 namespace {
-
-int orientationOf(const VImage& image, Decoder decoder) {
-    // libheif turns HEIF pixels upright itself (its rotation and mirror boxes); an EXIF
-    // orientation in such a file is informative only and must not turn them again.
-    if (decoder == Decoder::heif || image.get_typeof(VIPS_META_ORIENTATION) != G_TYPE_INT) {
-        return 1;
-    }
-    const int orientation = image.get_int(VIPS_META_ORIENTATION);
-    return orientation >= 1 && orientation <= 8 ? orientation : 1;
-}
 
 std::uint64_t number(const unsigned char* bytes, int size, bool bigEndian) {
     std::uint64_t value = 0;
@@ -128,6 +120,21 @@ bool pngChunksFit(std::FILE* in) {
     return true;
 }
 
+// The orientation an EXIF block gives; 1 when it says none or cannot be read.
+int orientationIn(const std::vector<std::uint8_t>& exif) {
+    if (exif.empty()) {
+        return 1;
+    }
+    try {
+        ensureExiv2Started();
+        Exiv2::ExifData data;
+        Exiv2::ExifParser::decode(data, exif.data(), static_cast<std::uint32_t>(exif.size()));
+        return exifOrientation(data);
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
 // The decoder for the file's first bytes. Photos are told apart by their signatures here rather
 // than by asking every decoder libvips has, so no other decoder's code ever looks at the file.
 std::optional<Decoder> signatureOf(std::FILE* in) {
@@ -163,29 +170,6 @@ std::optional<Decoder> signatureOf(std::FILE* in) {
 
 } // namespace
 
-bool withinLimits(int width, int height) {
-    return width > 0 && height > 0 && width <= maxSide && height <= maxSide &&
-           static_cast<double>(width) * height <= maxPixels;
-}
-
-VImage open(const fs::path& file, Decoder decoder, VipsAccess access, int jpegShrink) {
-    ensureVipsStarted();
-    const auto options = [access] {
-        return VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)->set("access", access);
-    };
-    switch (decoder) {
-    case Decoder::jpeg:
-        return VImage::jpegload(file.c_str(), options()->set("shrink", jpegShrink));
-    case Decoder::png:
-        return VImage::pngload(file.c_str(), options());
-    case Decoder::tiff:
-        return VImage::tiffload(file.c_str(), options());
-    case Decoder::heif:
-        break;
-    }
-    return VImage::heifload(file.c_str(), options());
-}
-
 std::optional<Header> readHeader(const fs::path& file) {
     // A FIFO or device named like a photo would block or never end; only regular files are read.
     std::error_code error;
@@ -213,11 +197,24 @@ std::optional<Header> readHeader(const fs::path& file) {
             return std::nullopt;
         }
     }
-    VImage image = open(file, *decoder, VIPS_ACCESS_SEQUENTIAL);
-    if (!withinLimits(image.width(), image.height())) {
+    Header header{*decoder, 0, 0, 1, {}};
+    if (*decoder == Decoder::jpeg) {
+        jpeg::Header read = jpeg::readHeader(in.get());
+        header.width = read.width;
+        header.height = read.height;
+        header.exif = std::move(read.exif);
+        header.orientation = orientationIn(header.exif);
+    } else {
+        codecs::StoredHeader read = codecs::photoCodecs().header(file, *decoder);
+        header.width = read.width;
+        header.height = read.height;
+        header.orientation = read.orientation;
+        header.exif = std::move(read.exif);
+    }
+    if (!withinLimits(header.width, header.height)) {
         return std::nullopt;
     }
-    return Header{*decoder, image, orientationOf(image, *decoder)};
+    return header;
 }
 
 } // namespace orvane::photofile

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <vips/vips8>
+#include <vector>
 
 // Opening a photo file for reading, the one way every reading and writing path does it: only
 // regular files, only the JPEG, PNG, TIFF and HEIF decoders (chosen by the file's contents, so
 // a PNG called .jpg still reads), and only photos whose size can be decoded and written within
-// bounded memory. Engine-internal; throws vips::VError.
+// bounded memory. Engine-internal.
 namespace orvane::photofile {
 
 // Larger photos are refused from their header, before a pixel is decoded: their pixels alone
@@ -19,26 +20,26 @@ inline constexpr int maxSide = 65535;
 // Whether a photo stored `width` by `height` may be decoded: both sides positive and within
 // maxSide (which also bounds the upright copy, whose sides are the same two), and at most
 // maxPixels in all.
-bool withinLimits(int width, int height);
+inline bool withinLimits(int width, int height) {
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide &&
+           static_cast<double>(width) * height <= maxPixels;
+}
 
 enum class Decoder { jpeg, png, tiff, heif };
-
-// Opens the first image lazily with `decoder`: the header is read now and pixels only when
-// asked. Decoding stops with an error at damaged or missing data instead of filling in grey.
-// `access` is how the pixels will be asked for; `jpegShrink` reduces a JPEG while decoding.
-vips::VImage open(const std::filesystem::path& file, Decoder decoder, VipsAccess access,
-                  int jpegShrink = 1);
 
 // What the header says, before any pixel is decoded.
 struct Header {
     Decoder decoder;
-    vips::VImage image; // opened for sequential reading
-    int orientation;    // 1..8; always 1 for HEIF, whose decoder turns the pixels itself
+    int width; // as stored
+    int height;
+    int orientation; // 1..8; always 1 for HEIF, whose decoder turns the pixels itself
+    std::vector<std::uint8_t> exif; // the EXIF block as the header holds it; empty when none
 };
 
 // The header of a photo that may be decoded; nothing for anything that is not a regular file
 // (after following links), that another decoder would read, that cannot be read or that is
-// beyond the limits.
+// beyond the limits. A JPEG's is read here, with libjpeg; the others' by their decoders in the
+// photo codecs module. Throws on a damaged header, and codecs::Unavailable without the module.
 std::optional<Header> readHeader(const std::filesystem::path& file);
 
 } // namespace orvane::photofile

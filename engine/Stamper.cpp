@@ -10,21 +10,19 @@
 #include "engine/JpegThumbnail.h"
 #include "engine/Luminance.h"
 #include "engine/MetadataCopy.h"
+#include "engine/PhotoCodecs.h"
 #include "engine/PhotoFile.h"
 #include "engine/PlacementGeometry.h"
-#include "engine/UprightCanvas.h"
-#include "engine/Vips.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <vips/vips8>
+#include <optional>
 
 namespace orvane::Exporter {
 
 namespace fs = std::filesystem;
-using vips::VImage;
 using NextFree = std::function<fs::path()>;
 
 namespace {
@@ -32,14 +30,6 @@ namespace {
 constexpr double quality = 0.95;
 constexpr int jpegQuality = 95;
 constexpr int thumbnailSide = 160;
-
-// Bytes that libvips allocated.
-struct VipsBytes {
-    std::unique_ptr<std::uint8_t, decltype(&g_free)> data{nullptr, &g_free};
-    std::size_t size = 0;
-
-    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
-};
 
 // Finished bytes put in place: over what is at `output`, or beside it when `nextFree` is given.
 fs::path put(const fs::path& output, std::initializer_list<std::span<const std::uint8_t>> pieces,
@@ -114,47 +104,6 @@ void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, Placement placemen
                placement.opacity, mode);
 }
 
-// The pixels of a libvips canvas under the mark's box, in memory: only the box is ever taken,
-// so a large photo is never held twice.
-Bitmap pixelsUnder(const VImage& canvas, const MarkBox& box) {
-    Bitmap pixels = Bitmap::allocate(box.width, box.height, 3);
-    VipsBytes region;
-    region.data.reset(
-        static_cast<std::uint8_t*>(canvas.extract_area(box.left, box.top, box.width, box.height)
-                                       .write_to_memory(&region.size)));
-    if (region.size != pixels.stride * static_cast<std::size_t>(box.height)) {
-        throw vips::VError("unexpected mark box size");
-    }
-    std::memcpy(pixels.pixels.get(), region.data.get(), region.size);
-    return pixels;
-}
-
-// The mark drawn on `pixels`, the canvas's pixels under `box`, and put back in their place.
-VImage withMark(const VImage& canvas, Bitmap pixels, const MarkBox& box, Mark& mark,
-                const Placement& placement) {
-    drawMark(pixels, box, mark, placement);
-    VipsImage* drawn = vips_image_new_from_memory_copy(
-        pixels.pixels.get(), pixels.stride * static_cast<std::size_t>(box.height), box.width,
-        box.height, 3, VIPS_FORMAT_UCHAR);
-    if (!drawn) {
-        throw vips::VError();
-    }
-    return canvas.insert(VImage(drawn), box.left, box.top);
-}
-
-VipsBytes jpegBytes(const VImage& image, int q) {
-    VipsBytes bytes;
-    void* data = nullptr;
-    image.write_to_buffer(".jpg", &data, &bytes.size,
-                          VImage::option()
-                              ->set("Q", q)
-                              ->set("strip", true)
-                              ->set("optimize_coding", false)
-                              ->set("interlace", false));
-    bytes.data.reset(static_cast<std::uint8_t*>(data));
-    return bytes;
-}
-
 // The encoded pixels with the metadata, saved in one step. A JPEG photo's own header blocks
 // are carried byte for byte where they can be; otherwise the header is built from what exiv2
 // read.
@@ -190,10 +139,27 @@ template <typename Work>
 auto stage(const ExportError& failure, Work&& work) -> decltype(work()) {
     try {
         return work();
+    } catch (const codecs::Unavailable&) {
+        throw ExportError::missingDecoders(failure.path());
     } catch (const std::exception&) {
-        vips_error_clear();
         throw failure;
     }
+}
+
+// The mark composed onto the canvas: the box is taken into memory, drawn on and put back, so
+// a large photo is never held twice. `whenRead` is the failure of reading the box's pixels.
+void drawOn(codecs::Canvas& canvas, Mark& mark, const Placement& placement,
+            const ExportError& whenRead) {
+    const MarkBox box = markBox(canvas.width(), canvas.height(), mark, placement);
+    if (box.empty()) {
+        return;
+    }
+    Bitmap pixels =
+        stage(whenRead, [&] { return canvas.box(box.left, box.top, box.width, box.height); });
+    stage(ExportError::cannotDraw(whenRead.path()), [&] {
+        drawMark(pixels, box, mark, placement);
+        canvas.put(pixels, box.left, box.top);
+    });
 }
 
 // A colour JPEG to a JPEG copy: its YCbCr samples decoded once, the mark drawn on the pixels of
@@ -279,74 +245,59 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
     return written;
 }
 
-// Any other source, or a HEIC copy, through libvips.
+// Any other source, or a HEIC copy, through the photo codecs.
 fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
                             const fs::path& output, Mark& mark, const Placement& placement,
                             MetadataCopy& metadata, const NextFree& nextFree) {
-    DecodedPhoto photo =
-        stage(ExportError::cannotRead(input), [&] { return decodePhoto(input, decoder); });
+    std::unique_ptr<codecs::Canvas> canvas = stage(ExportError::cannotRead(input), [&] {
+        return codecs::photoCodecs().decode(input, decoder);
+    });
     // A photo read while its copy is encoded fails wherever its pixels are first read when it
     // is damaged: under the mark, or while the copy is encoded.
-    const ExportError whenRead =
-        photo.readWhileEncoded ? ExportError::cannotRead(input) : ExportError::cannotDraw(input);
-    UprightCanvas canvas =
-        stage(ExportError::cannotDraw(input), [&] { return uprightCanvas(photo); });
-    if (const MarkBox box = markBox(canvas.image.width(), canvas.image.height(), mark, placement);
-        !box.empty()) {
-        Bitmap under = stage(whenRead, [&] { return pixelsUnder(canvas.image, box); });
-        canvas.image = stage(ExportError::cannotDraw(input), [&] {
-            return withMark(canvas.image, std::move(under), box, mark, placement);
-        });
-    }
-    const bool rotated = photo.orientation >= 2 && photo.orientation <= 8;
-    const bool readWhileEncoded = photo.readWhileEncoded;
-    photo = {};
-    const int width = canvas.image.width();
-    const int height = canvas.image.height();
+    stage(ExportError::cannotDraw(input), [&] { canvas->makeUpright(); });
+    drawOn(*canvas, mark, placement,
+           canvas->readWhileEncoded() ? ExportError::cannotRead(input)
+                                      : ExportError::cannotDraw(input));
+    const int width = canvas->width();
+    const int height = canvas->height();
     const bool heic = outputType(input).format == ImageFormat::heic;
-    std::optional<VipsBytes> pixels;
+    std::optional<jpeg::Encoded> pixels;
     if (!heic) {
-        pixels = stage(readWhileEncoded ? ExportError::cannotRead(input)
-                                        : ExportError::cannotWrite(output),
-                       [&] { return jpegBytes(canvas.image, jpegQuality); });
+        pixels = stage(canvas->readWhileEncoded() ? ExportError::cannotRead(input)
+                                                  : ExportError::cannotWrite(output),
+                       [&] { return canvas->jpeg(jpegQuality); });
     }
 
     ensureFolder(output);
     fs::path written;
     stage(ExportError::cannotWrite(output), [&] {
         const Size upright{static_cast<double>(width), static_cast<double>(height)};
-        metadata.makeUpright(upright, rotated);
+        metadata.makeUpright(upright, canvas->rotated());
         if (heic) {
             HeicOptions options{
                 .quality = quality,
-                .icc = std::move(canvas.icc),
+                .icc = canvas->icc(),
                 .exif = metadata.exifBlock(),
                 .xmp = metadata.xmpPacket(),
                 .coding = {},
             };
             // The copy's samples are coded with its own matrix; its RGB values are the
             // source's, in the source's primaries and transfer.
-            if (canvas.sourceEncoding) {
+            if (canvas->sourceEncoding()) {
                 options.coding = heicCodingOf(input).value_or(HeicCoding{});
             }
             // The canvas goes to the encoder a strip at a time, never whole as RGB.
-            const vips::VRegion region = vips::VRegion::new_from_image(canvas.image);
-            const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
             const std::vector<std::uint8_t> file = encodeHeic(
                 width, height,
                 [&](int first, int count, std::uint8_t* rows, std::size_t stride) {
-                    region.prepare(0, first, width, count);
-                    for (int k = 0; k < count; ++k) {
-                        std::memcpy(rows + static_cast<std::size_t>(k) * stride,
-                                    region.addr(0, first + k), rowBytes);
-                    }
+                    canvas->rows(first, count, rows, stride);
                 },
                 options);
-            canvas = {};
+            canvas.reset();
             written = put(output, {file}, nextFree);
         } else {
-            const std::string icc = std::move(canvas.icc);
-            canvas = {};
+            const std::string icc = canvas->icc();
+            canvas.reset();
             written = saveJpeg(input, output, pixels->span(), icc, metadata, upright, nextFree);
         }
     });
@@ -357,11 +308,11 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
 
 fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
                const Placement& placement, const NextFree& nextFree, JpegCopies jpegCopies) {
-    ensureVipsStarted();
     if (sameFile(input, output)) {
         throw ExportError::cannotWrite(output);
     }
     // What is not a photo, or one too large to decode, is refused before it is decoded.
+    // Only photos that need them load the codecs: a JPEG's header is read directly.
     const photofile::Decoder decoder = stage(ExportError::cannotRead(input), [&] {
         const auto header = photofile::readHeader(input);
         if (!header) {
@@ -369,7 +320,9 @@ fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
         }
         return header->decoder;
     });
-    MetadataCopy metadata = MetadataCopy::read(input);
+    // A HEIF's metadata is read by the HEIF codecs, which may be missing.
+    MetadataCopy metadata =
+        stage(ExportError::cannotRead(input), [&] { return MetadataCopy::read(input); });
     // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
     // libvips' own reading of it decides.
     if (outputType(input).format == ImageFormat::jpeg && decoder == photofile::Decoder::jpeg &&

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace orvane {
+namespace orvane::codecs {
 
 namespace fs = std::filesystem;
 using vips::VImage;
@@ -81,7 +81,7 @@ VImage rgb8(VImage image) {
 } // namespace
 
 DecodedPhoto decodePhoto(const fs::path& source, photofile::Decoder decoder) {
-    VImage image = photofile::open(source, decoder, VIPS_ACCESS_RANDOM);
+    VImage image = open(source, decoder, VIPS_ACCESS_RANDOM);
     if (!photofile::withinLimits(image.width(), image.height())) {
         throw vips::VError("the photo is too large");
     }
@@ -142,4 +142,4 @@ UprightCanvas uprightCanvas(const DecodedPhoto& photo) {
     return {image, std::move(icc), rgb};
 }
 
-} // namespace orvane
+} // namespace orvane::codecs

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "engine/PhotoFile.h"
+#include "engine/CodecsModule.h"
 
 #include <filesystem>
 #include <string>
 #include <vips/vips8>
 
-namespace orvane {
+namespace orvane::codecs {
 
-// A source photo decoded for stamping. Engine-internal; throws vips::VError.
+// A source photo decoded for stamping. Inside the photo codecs module; throws vips::VError.
 struct DecodedPhoto {
     vips::VImage image;  // as stored
     int orientation = 1; // as tagged; 1 for HEIF, whose decoder already turns the pixels
@@ -36,4 +36,4 @@ struct UprightCanvas {
 // 16-bit becomes 8-bit; transparent areas become white. Then turned upright.
 UprightCanvas uprightCanvas(const DecodedPhoto& photo);
 
-} // namespace orvane
+} // namespace orvane::codecs

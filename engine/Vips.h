@@ -2,8 +2,10 @@
 
 namespace orvane {
 
-// Starts libvips once per process; safe to call from any thread, cheap after the first call.
-// Every engine operation that touches libvips calls it first, so callers never have to.
+// Starts libvips once per process, through the photo codecs module (see PhotoCodecs.h), with
+// only the decoders a photo may be opened with; safe from any thread, cheap after the first
+// call. For code that uses libvips itself beside the engine. Throws codecs::Unavailable when
+// the module cannot be loaded.
 void ensureVipsStarted();
 
 } // namespace orvane

@@ -85,6 +85,15 @@ for program in orvane orvane-stamp; do
   missing="$(ldd "$binary" | grep 'not found' || true)"
   [ -z "$missing" ] || fail "$program does not find: $missing"
 done
+# The codec modules, loaded by both programs on first need from lib/orvane beside bin.
+for module in orvane-codecs.so orvane-heif.so; do
+  if [ -f "$root/usr/lib/orvane/$module" ]; then
+    missing="$(ldd "$root/usr/lib/orvane/$module" | grep 'not found' || true)"
+    [ -z "$missing" ] || fail "$module does not find: $missing"
+  else
+    fail "usr/lib/orvane/$module is missing"
+  fi
+done
 if [ -x "$root/usr/bin/orvane-stamp" ]; then
   "$root/usr/bin/orvane-stamp" --help | grep -q -- '--mark' || fail "orvane-stamp --help"
 fi

@@ -32,12 +32,13 @@ std::string shellQuoted(const std::string& text) {
     return q + "'";
 }
 
-// Runs the built program in `dir` with `arguments`; `prefix` goes before it in the shell, and
-// `wrapper` is the command that runs it.
+// Runs the built program (or `program`) in `dir` with `arguments`; `prefix` goes before it in
+// the shell, and `wrapper` is the command that runs it.
 Outcome runTool(const TempDir& dir, const std::vector<std::string>& arguments,
-                const std::string& prefix = "", const std::string& wrapper = "") {
+                const std::string& prefix = "", const std::string& wrapper = "",
+                const std::string& program = ORVANE_STAMP_PROGRAM) {
     std::string command = "cd " + shellQuoted(dir.path().string()) + " && " + prefix + "exec " +
-                          wrapper + shellQuoted(ORVANE_STAMP_PROGRAM);
+                          wrapper + shellQuoted(program);
     for (const auto& a : arguments) {
         command += " " + shellQuoted(a);
     }
@@ -338,4 +339,36 @@ TEST(StampTool, TwoRunsKeepingBothIntoOneFolderLoseNothing) {
                              " & a=$!; " + run + " & b=$!; wait $a && wait $b)";
     EXPECT_EQ(std::system(("sh -c " + shellQuoted(both)).c_str()), 0);
     EXPECT_EQ(names(dir / "Trip watermarked").size(), 36u);
+}
+
+TEST(StampTool, WithoutItsCodecsModuleJpegsAreStampedAndOtherPhotosGetOneSentence) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    fx::writeRichJpeg(dir / "Trip" / "rich.jpg", 300, 200);
+    fx::writeFlat(dir / "Trip" / "grey.jpg", 64, 48, {90});
+    fx::writeCmykJpeg(dir / "Trip" / "cmyk.jpg", 64, 48, {200, 60, 40});
+    fx::writeFlat(dir / "Trip" / "flat.png", 64, 48, {0, 0, 0});
+    fx::writeFlat(dir / "Trip" / "flat.tif", 64, 48, {0, 0, 0});
+    fx::writeHeic(dir / "Trip" / "phone.heic", 64, 48);
+    dir.write("mark.svg", mark);
+    // The program alone in a folder of its own: no lib/orvane beside it.
+    fs::create_directories(dir / "alone" / "bin");
+    const fs::path alone = dir / "alone" / "bin" / "orvane-stamp";
+    fs::copy_file(ORVANE_STAMP_PROGRAM, alone);
+
+    const Outcome outcome = runTool(dir, {"--mark", "mark.svg", "--quiet", "Trip"}, "", "", alone);
+    EXPECT_EQ(outcome.status, 1);
+    const std::string missing = ": its decoder is not installed.";
+    EXPECT_EQ(lines(outcome.err), (std::vector<std::string>{
+                                      "cmyk.jpg: Could not read cmyk.jpg" + missing,
+                                      "flat.png: Could not read flat.png" + missing,
+                                      "flat.tif: Could not read flat.tif" + missing,
+                                      "phone.heic: Could not read phone.heic" + missing,
+                                  }));
+    EXPECT_EQ(names(dir / "Trip watermarked"), (std::vector<std::string>{"grey.jpg", "rich.jpg"}));
+    // Turned upright by the orientation the JPEG's header gives, without libvips.
+    const auto copy = vips::VImage::new_from_file((dir / "Trip watermarked" / "rich.jpg").c_str());
+    EXPECT_EQ(copy.width(), 200);
+    EXPECT_EQ(copy.height(), 300);
 }
