@@ -1,12 +1,14 @@
 // Stamping one copy, measured against other programs doing the same job, side by side in one
-// run: CPU time, wall time and peak memory of each as a child process. Also the batch tool
-// with one and two workers.
+// run: CPU time, wall time and peak memory of each as a child process (orvane-stamp over a
+// folder of that one photo); the same stamps inside this process, as the app makes them; and
+// the batch tool with one and two workers.
 //
 //   bench_stamp [N | --runs N] [--workdir DIR] [--no-batch]
 //
 // Inputs are generated once into the work folder: a 6000 by 4000 JPEG (quality 95, 4:2:2,
-// orientation 6, Adobe RGB, EXIF with GPS and maker note, XMP, IPTC, thumbnail) and a 4032
-// by 3024 HEIC.
+// orientation 6, Adobe RGB, EXIF with GPS and maker note, XMP, IPTC, thumbnail), the same
+// picture upright in 4:2:0, a 4032 by 3024 HEIC, a 16-bit TIFF and an RGBA PNG of 6000 by 4000,
+// and a 12000 by 8000 JPEG.
 
 #include "engine/Exiv2.h"
 #include "engine/HeifWriter.h"
@@ -205,16 +207,34 @@ void writeBenchHeic(const fs::path& file) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
-int stampOnce(const fs::path& input, const fs::path& output, const fs::path& markFile,
-              orvane::JpegCopies copies) {
-    orvane::Mark mark(markFile);
-    orvane::Exporter::stamp(input, output, mark, placement, {}, copies);
-    return 0;
-}
-
 // The same picture stored upright with 4:2:0 chroma, as most cameras write it.
 void writeUprightJpeg(const fs::path& file) {
     orvane::test::writePhoto(orvane::test::photoLike(jpegWidth, jpegHeight, 7), file,
+                             {.orientation = 1,
+                              .iccProfile = {},
+                              .exif = {{"Exif.Image.Make", "Orvane"}},
+                              .quality = 95,
+                              .chroma = orvane::test::ChromaSubsampling::both});
+}
+
+// The other 24 MP sources whose peak memory matters: 16-bit RGB TIFF and RGBA PNG, both upright.
+void writeDeepTiff(const fs::path& file) {
+    const VImage pixels =
+        (orvane::test::photoLike(jpegWidth, jpegHeight, 5) * 257)
+            .cast(VIPS_FORMAT_USHORT)
+            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+    orvane::test::writePhoto(pixels, file, {.format = orvane::test::PhotoFormat::tiff});
+}
+
+void writeAlphaPng(const fs::path& file) {
+    const VImage pixels = orvane::test::photoLike(jpegWidth, jpegHeight, 6);
+    orvane::test::writePhoto(pixels.bandjoin_const({230}), file,
+                             {.format = orvane::test::PhotoFormat::png});
+}
+
+// 96 MP, upright 4:2:0, as a high-resolution camera writes it.
+void writeLargeJpeg(const fs::path& file) {
+    orvane::test::writePhoto(orvane::test::photoLike(jpegWidth * 2, jpegHeight * 2, 8), file,
                              {.orientation = 1,
                               .iccProfile = {},
                               .exif = {{"Exif.Image.Make", "Orvane"}},
@@ -251,16 +271,14 @@ MarkBox markBox(double photoWidth, double photoHeight, double aspect) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--stamp-once") {
-        return stampOnce(argv[2], argv[3], argv[4],
-                         argc == 6 ? orvane::JpegCopies::reencode
-                                   : orvane::JpegCopies::keepOriginal);
-    }
     if (argc == 4 && std::string(argv[1]) == "--generate") {
         orvane::ensureVipsStarted();
         const std::string kind = argv[2];
         kind == "jpeg"      ? writeBenchJpeg(argv[3])
         : kind == "upright" ? writeUprightJpeg(argv[3])
+        : kind == "tiff16"  ? writeDeepTiff(argv[3])
+        : kind == "png"     ? writeAlphaPng(argv[3])
+        : kind == "large"   ? writeLargeJpeg(argv[3])
                             : writeBenchHeic(argv[3]);
         return 0;
     }
@@ -293,8 +311,12 @@ int main(int argc, char** argv) {
     std::ofstream(markFile) << markSvg;
     // Inputs are made by a child process: a child's peak memory starts from its parent's
     // at the moment of forking, so this process stays small for the measurements.
+    const fs::path deepTiff = work / "deep.tif";
+    const fs::path alphaPng = work / "alpha.png";
+    const fs::path large = work / "large.jpg";
     for (const auto& [kind, file] :
-         {std::pair{"jpeg", jpeg}, std::pair{"heic", heic}, std::pair{"upright", upright}}) {
+         {std::pair{"jpeg", jpeg}, std::pair{"heic", heic}, std::pair{"upright", upright},
+          std::pair{"tiff16", deepTiff}, std::pair{"png", alphaPng}, std::pair{"large", large}}) {
         if (!fs::exists(file)) {
             std::cout << "Generating " << file << std::endl;
             const fs::path partial = file.string() + ".partial";
@@ -323,12 +345,29 @@ int main(int argc, char** argv) {
         return medians;
     };
 
+    // The whole process as a user runs it: the tool over a folder holding only this photo, its
+    // copy written to out/<name>/.
+    const std::string placementJson = placement.toJson().value_or("");
     const auto stampChild = [&](const fs::path& input, const char* name, bool reencode) {
-        std::vector<std::string> argv{self.string(), "--stamp-once", input.string(),
-                                      (work / "out" / name).string(), markFile.string()};
+        const fs::path folder = work / "single" / input.stem();
+        if (!fs::exists(folder / input.filename())) {
+            fs::create_directories(folder);
+            fs::copy_file(input, folder / input.filename());
+        }
+        std::vector<std::string> argv{tool.string(),
+                                      "--mark",
+                                      markFile.string(),
+                                      "--placement",
+                                      placementJson,
+                                      "--jobs",
+                                      "1",
+                                      "--quiet",
+                                      "--output",
+                                      (work / "out" / name).string()};
         if (reencode) {
             argv.push_back("--reencode");
         }
+        argv.push_back(folder.string());
         return runChild(argv);
     };
     const auto floorOf = [&](const fs::path& input, const std::string& options) {
@@ -344,8 +383,8 @@ int main(int argc, char** argv) {
                 runs);
     const std::vector<Usage> uprightRuns = interleaved({
         [&] { return floorOf(upright, ""); },
-        [&] { return stampChild(upright, "kept.jpg", false); },
-        [&] { return stampChild(upright, "fresh.jpg", true); },
+        [&] { return stampChild(upright, "kept", false); },
+        [&] { return stampChild(upright, "fresh", true); },
         [&] { return jpegtran(upright, ""); },
     });
     print("floor: djpeg | cjpeg -quality 95", uprightRuns[0]);
@@ -362,8 +401,8 @@ int main(int argc, char** argv) {
                                   quoted(work / "out" / "mark.png");
     const std::vector<Usage> jpegRuns = interleaved({
         [&] { return floorOf(jpeg, ""); },
-        [&] { return stampChild(jpeg, "orvane.jpg", false); },
-        [&] { return stampChild(jpeg, "orvane-fresh.jpg", true); },
+        [&] { return stampChild(jpeg, "orvane", false); },
+        [&] { return stampChild(jpeg, "orvane-fresh", true); },
         // The copy keeps the source's chroma detail (4:2:2 turned is 4:4:0), which cjpeg's
         // default 4:2:0 halves; this floor encodes as many chroma samples as the copy.
         [&] { return floorOf(jpeg, "-sample 2x1"); },
@@ -394,16 +433,13 @@ int main(int argc, char** argv) {
     print("ImageMagick 6 convert + rsvg-convert", jpegRuns[6], &floor);
     std::printf("  sizes: photo %.1f MB, kept %.1f MB, re-encoded %.1f MB\n",
                 double(fs::file_size(jpeg)) / 1e6,
-                double(fs::file_size(work / "out" / "orvane.jpg")) / 1e6,
-                double(fs::file_size(work / "out" / "orvane-fresh.jpg")) / 1e6);
+                double(fs::file_size(work / "out" / "orvane" / jpeg.filename())) / 1e6,
+                double(fs::file_size(work / "out" / "orvane-fresh" / jpeg.filename())) / 1e6);
 
     std::printf("\nStamping one 4032x3024 HEIC, median of %d runs:\n", runs);
     const MarkBox heicBox = markBox(heicWidth, heicHeight, aspect);
     const std::vector<Usage> heicRuns = interleaved({
-        [&] {
-            return runChild({self.string(), "--stamp-once", heic.string(),
-                             (work / "out" / "orvane.heic").string(), markFile.string()});
-        },
+        [&] { return stampChild(heic, "orvane-heic", false); },
         [&] {
             return shell("rsvg-convert -w " + std::to_string(heicBox.width) + " -h " +
                          std::to_string(heicBox.height) + " " + quoted(markFile) + " -o " +
@@ -415,6 +451,18 @@ int main(int argc, char** argv) {
     });
     print("orvane stamp", heicRuns[0]);
     print("vips composite2 + heifsave Q=50 (CLI)", heicRuns[1]);
+
+    std::printf("\nPeak memory of one stamp by source, median of %d runs:\n", runs);
+    const std::vector<Usage> sourceRuns = interleaved({
+        [&] { return stampChild(deepTiff, "deep", false); },
+        [&] { return stampChild(alphaPng, "alpha", false); },
+        [&] { return stampChild(large, "large", false); },
+        [&] { return stampChild(large, "large-fresh", true); },
+    });
+    print("16-bit RGB TIFF, 6000x4000", sourceRuns[0]);
+    print("RGBA PNG, 6000x4000", sourceRuns[1]);
+    print("JPEG 12000x8000 4:2:0, keeping the original", sourceRuns[2]);
+    print("JPEG 12000x8000 4:2:0, re-encoded", sourceRuns[3]);
 
     // Inside the app the libraries are loaded once, so each photo costs only the stamping:
     // measured here in this process, after a first stamp has loaded and warmed everything.

@@ -8,6 +8,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orvane::jpeg {
 
@@ -72,20 +75,84 @@ struct Frame {
     int blocksHigh(int k) const { return roundUp(height, mcuHeight()) * v[k]; }
 };
 
-// How a block's coefficients move when it is turned: the upright block's coefficient i is the
-// stored block's coefficient from[i], negated where sign[i] says.
+// How a block's coefficients change when it is turned: transposed, then its odd frequencies
+// negated along each mirrored axis (mirroring a cosine basis negates those).
 struct BlockTurn {
-    std::array<std::uint8_t, blockSize> from{};
-    std::array<bool, blockSize> negate{};
+    bool transpose = false;
+    bool negates = false;
+    std::array<JCOEF, blockSize> sign{};
 
-    explicit BlockTurn(Turn turn) {
+    explicit BlockTurn(Turn turn)
+        : transpose(turn.transpose)
+        , negates(turn.flipX || turn.flipY) {
         for (int v = 0; v < blockSide; ++v) {
             for (int u = 0; u < blockSide; ++u) {
-                const int i = v * blockSide + u;
-                from[i] = static_cast<std::uint8_t>(turn.transpose ? u * blockSide + v : i);
-                // Mirroring a cosine basis negates its odd frequencies along that axis.
-                negate[i] = (turn.flipX && (u & 1)) != (turn.flipY && (v & 1));
+                sign[v * blockSide + u] =
+                    (turn.flipX && (u & 1)) != (turn.flipY && (v & 1)) ? -1 : 1;
             }
+        }
+    }
+
+    // Runs for every block of a turned photo.
+    static void transposed(const JCOEF* in, JCOEF* out) {
+#if defined(__SSE2__)
+        // Rows interleaved in pairs, then pairs of pairs, then halves: the columns come out.
+        const auto row = [in](int r) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + r * blockSide));
+        };
+        const __m128i t0 = _mm_unpacklo_epi16(row(0), row(1));
+        const __m128i t1 = _mm_unpackhi_epi16(row(0), row(1));
+        const __m128i t2 = _mm_unpacklo_epi16(row(2), row(3));
+        const __m128i t3 = _mm_unpackhi_epi16(row(2), row(3));
+        const __m128i t4 = _mm_unpacklo_epi16(row(4), row(5));
+        const __m128i t5 = _mm_unpackhi_epi16(row(4), row(5));
+        const __m128i t6 = _mm_unpacklo_epi16(row(6), row(7));
+        const __m128i t7 = _mm_unpackhi_epi16(row(6), row(7));
+        const __m128i u[8] = {_mm_unpacklo_epi32(t0, t2), _mm_unpackhi_epi32(t0, t2),
+                              _mm_unpacklo_epi32(t1, t3), _mm_unpackhi_epi32(t1, t3),
+                              _mm_unpacklo_epi32(t4, t6), _mm_unpackhi_epi32(t4, t6),
+                              _mm_unpacklo_epi32(t5, t7), _mm_unpackhi_epi32(t5, t7)};
+        auto* columns = reinterpret_cast<__m128i*>(out);
+        for (int c = 0; c < 4; ++c) {
+            _mm_storeu_si128(columns + 2 * c, _mm_unpacklo_epi64(u[c], u[c + 4]));
+            _mm_storeu_si128(columns + 2 * c + 1, _mm_unpackhi_epi64(u[c], u[c + 4]));
+        }
+#else
+        for (int v = 0; v < blockSide; ++v) {
+            for (int u = 0; u < blockSide; ++u) {
+                out[v * blockSide + u] = in[u * blockSide + v];
+            }
+        }
+#endif
+    }
+    void negate(JCOEF* block) const {
+        for (int i = 0; i < blockSize; ++i) {
+            block[i] = static_cast<JCOEF>(block[i] * sign[i]);
+        }
+    }
+
+    // A stored block as the upright picture has it.
+    void apply(const JCOEF* in, JCOEF* out) const {
+        if (transpose) {
+            transposed(in, out);
+        } else {
+            std::copy(in, in + blockSize, out);
+        }
+        if (negates) {
+            negate(out);
+        }
+    }
+    // An upright block as it is stored: the same steps undone, in the other order.
+    void undo(const JCOEF* in, JCOEF* out) const {
+        JBLOCK signed_;
+        std::copy(in, in + blockSize, signed_);
+        if (negates) {
+            negate(signed_);
+        }
+        if (transpose) {
+            transposed(signed_, out);
+        } else {
+            std::copy(signed_, signed_ + blockSize, out);
         }
     }
 };
@@ -100,61 +167,66 @@ public:
         , blockTurn_(turn)
         , stored_(stored)
         , identity_(!turn.transpose && !turn.flipX && !turn.flipY) {
+        for (int k = 0; k < frame.components; ++k) {
+            wide_[k] = frame.blocksWide(k);
+            high_[k] = frame.blocksHigh(k);
+        }
         for (int k = 0; k < frame.components && !identity_; ++k) {
-            const auto wide = static_cast<std::size_t>(frame.blocksWide(k));
-            buffer_[k] = std::make_unique<JBLOCK[]>(wide * static_cast<std::size_t>(frame.v[k]));
-            for (int r = 0; r < frame.v[k]; ++r) {
-                bufferRows_[k][static_cast<std::size_t>(r)] =
-                    buffer_[k].get() + wide * static_cast<std::size_t>(r);
+            const auto wide = static_cast<std::size_t>(wide_[k]);
+            buffer_[k] = std::make_unique<JBLOCK[]>(wide * stripRows);
+            for (std::size_t r = 0; r < stripRows; ++r) {
+                bufferRows_[k][r] = buffer_[k].get() + wide * r;
             }
         }
     }
 
     // The stored block that upright block (x, y) of component k comes from.
     JCOEF* storedBlock(int k, int x, int y) const {
-        const int tx = turn_.flipX ? frame_.blocksWide(k) - 1 - x : x;
-        const int ty = turn_.flipY ? frame_.blocksHigh(k) - 1 - y : y;
+        const int tx = turn_.flipX ? wide_[k] - 1 - x : x;
+        const int ty = turn_.flipY ? high_[k] - 1 - y : y;
         return turn_.transpose ? stored_[k][tx][ty] : stored_[k][ty][tx];
     }
 
     void read(int k, int x, int y, JCOEF* out) const {
-        const JCOEF* in = storedBlock(k, x, y);
-        for (int i = 0; i < blockSize; ++i) {
-            const JCOEF c = in[blockTurn_.from[i]];
-            out[i] = blockTurn_.negate[i] ? static_cast<JCOEF>(-c) : c;
-        }
+        blockTurn_.apply(storedBlock(k, x, y), out);
     }
 
     // Puts an upright block back where it is stored, turned back.
     void write(int k, int x, int y, const JCOEF* in) const {
-        JCOEF* out = storedBlock(k, x, y);
-        for (int i = 0; i < blockSize; ++i) {
-            out[blockTurn_.from[i]] = blockTurn_.negate[i] ? static_cast<JCOEF>(-in[i]) : in[i];
-        }
+        blockTurn_.undo(in, storedBlock(k, x, y));
     }
 
     // A block's average, which no turn changes.
     JCOEF dc(int k, int x, int y) const { return storedBlock(k, x, y)[0]; }
 
     JBLOCKARRAY rows(int k, JDIMENSION start, JDIMENSION count) noexcept override {
-        const auto high = static_cast<JDIMENSION>(frame_.blocksHigh(k));
-        if (k < 0 || k >= frame_.components || start > high || count > high - start) {
+        if (k < 0 || k >= frame_.components) {
+            return nullptr;
+        }
+        const auto high = static_cast<JDIMENSION>(high_[k]);
+        if (start > high || count > high - start) {
             return nullptr;
         }
         if (identity_) {
             return stored_[k] + start;
         }
-        if (count > static_cast<JDIMENSION>(frame_.v[k])) {
+        if (count > stripRows) {
             return nullptr;
         }
-        const int wide = frame_.blocksWide(k);
-        for (JDIMENSION r = 0; r < count; ++r) {
-            JBLOCKROW row = bufferRows_[k][r];
-            for (int x = 0; x < wide; ++x) {
-                read(k, x, static_cast<int>(start + r), row[x]);
+        // The encoder asks for a row or two at a time, in order. A strip of rows is turned at
+        // once: a transposed strip reads runs of neighbouring blocks, where row by row it would
+        // read one block in every stored row.
+        const JDIMENSION first = stripStart_[k];
+        if (start < first || start + count > first + stripHeight_[k]) {
+            stripStart_[k] = start;
+            stripHeight_[k] = std::min<JDIMENSION>(stripRows, high - start);
+            for (int x = 0; x < wide_[k]; ++x) {
+                for (JDIMENSION r = 0; r < stripHeight_[k]; ++r) {
+                    read(k, x, static_cast<int>(start + r), bufferRows_[k][r][x]);
+                }
             }
         }
-        return bufferRows_[k].data();
+        return bufferRows_[k].data() + (start - stripStart_[k]);
     }
 
 private:
@@ -162,10 +234,15 @@ private:
     Turn turn_;
     BlockTurn blockTurn_;
     std::array<JBLOCKROW*, 3> stored_;
+    std::array<int, 3> wide_{}; // upright blocks per row and rows, padding included
+    std::array<int, 3> high_{};
     bool identity_;
-    // The rows last asked for by the encoder, turned.
+    // The strip of turned rows the encoder reads from.
+    static constexpr JDIMENSION stripRows = 8;
     std::array<std::unique_ptr<JBLOCK[]>, 3> buffer_;
-    std::array<std::array<JBLOCKROW, 2>, 3> bufferRows_{};
+    std::array<std::array<JBLOCKROW, stripRows>, 3> bufferRows_{};
+    std::array<JDIMENSION, 3> stripStart_{};
+    std::array<JDIMENSION, 3> stripHeight_{};
 };
 
 // Sets the copy's sampling and tables on an encoder whose size and colour space are set.
