@@ -72,21 +72,6 @@ const CoefficientStore::Array* CoefficientStore::find(jvirt_barray_ptr array) co
     return nullptr;
 }
 
-JBLOCKROW* CoefficientStore::rowsOf(jvirt_barray_ptr array) const {
-    const Array* found = find(array);
-    return found ? found->rowPointers : nullptr;
-}
-
-JDIMENSION CoefficientStore::blocksPerRow(jvirt_barray_ptr array) const {
-    const Array* found = find(array);
-    return found ? found->blocksPerRow : 0;
-}
-
-JDIMENSION CoefficientStore::rowCount(jvirt_barray_ptr array) const {
-    const Array* found = find(array);
-    return found ? found->rows : 0;
-}
-
 jvirt_barray_ptr CoefficientStore::request(j_common_ptr owner, int, boolean,
                                            JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION) {
     auto* store = static_cast<CoefficientStore*>(owner->client_data);

@@ -26,25 +26,20 @@ public:
     // Takes the decoder's client_data.
     void serve(j_decompress_ptr decoder);
 
-    // The rows of one of this store's arrays, as jpeg_read_coefficients returns it; nothing
-    // for another array.
-    JBLOCKROW* rowsOf(jvirt_barray_ptr array) const;
-    // Its size in blocks.
-    JDIMENSION blocksPerRow(jvirt_barray_ptr array) const;
-    JDIMENSION rowCount(jvirt_barray_ptr array) const;
-
-private:
     struct Array {
         JDIMENSION blocksPerRow = 0;
         JDIMENSION rows = 0;
-        JBLOCKROW* rowPointers = nullptr;
+        JBLOCKROW* rowPointers = nullptr; // once realized
     };
+    // One of this store's arrays, as jpeg_read_coefficients returns it; nothing for another.
+    const Array* find(jvirt_barray_ptr array) const;
+
+private:
     static jvirt_barray_ptr request(j_common_ptr owner, int pool, boolean preZero,
                                     JDIMENSION blocksPerRow, JDIMENSION rows, JDIMENSION maxAccess);
     static void realize(j_common_ptr owner);
     static JBLOCKARRAY access(j_common_ptr owner, jvirt_barray_ptr array, JDIMENSION start,
                               JDIMENSION count, boolean writable);
-    const Array* find(jvirt_barray_ptr array) const;
 
     // A colour picture has three components; four leaves room for what libjpeg might add.
     std::array<Array, 4> arrays_{};

@@ -629,11 +629,12 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         // Every upright block must have a stored one, padding included.
         const int storedWide = turn.transpose ? frame.blocksHigh(k) : frame.blocksWide(k);
         const int storedHigh = turn.transpose ? frame.blocksWide(k) : frame.blocksHigh(k);
-        stored[k] = store.rowsOf(storedArrays[k]);
-        if (!stored[k] || store.blocksPerRow(storedArrays[k]) < JDIMENSION(storedWide) ||
-            store.rowCount(storedArrays[k]) < JDIMENSION(storedHigh)) {
+        const CoefficientStore::Array* array = store.find(storedArrays[k]);
+        if (!array || !array->rowPointers || array->blocksPerRow < JDIMENSION(storedWide) ||
+            array->rows < JDIMENSION(storedHigh)) {
             return std::nullopt;
         }
+        stored[k] = array->rowPointers;
     }
     upright.emplace(frame, turn, stored);
     if (const Box box = job.boxFor(frame.width, frame.height); !box.empty()) {

@@ -147,16 +147,17 @@ auto stage(const ExportError& failure, Work&& work) -> decltype(work()) {
 }
 
 // The mark composed onto the canvas: the box is taken into memory, drawn on and put back, so
-// a large photo is never held twice. `whenRead` is the failure of reading the box's pixels.
-void drawOn(codecs::Canvas& canvas, Mark& mark, const Placement& placement,
-            const ExportError& whenRead) {
+// a large photo is never held twice. A photo read while its copy is encoded is read here first
+// (the box's pixels), so a damaged one fails here as unreadable.
+void drawOn(codecs::Canvas& canvas, const fs::path& input, Mark& mark, const Placement& placement) {
     const MarkBox box = markBox(canvas.width(), canvas.height(), mark, placement);
     if (box.empty()) {
         return;
     }
-    Bitmap pixels =
-        stage(whenRead, [&] { return canvas.box(box.left, box.top, box.width, box.height); });
-    stage(ExportError::cannotDraw(whenRead.path()), [&] {
+    Bitmap pixels = stage(canvas.readWhileEncoded() ? ExportError::cannotRead(input)
+                                                    : ExportError::cannotDraw(input),
+                          [&] { return canvas.box(box.left, box.top, box.width, box.height); });
+    stage(ExportError::cannotDraw(input), [&] {
         drawMark(pixels, box, mark, placement);
         canvas.put(pixels, box.left, box.top);
     });
@@ -252,17 +253,14 @@ fs::path stampThroughCanvas(const fs::path& input, photofile::Decoder decoder,
     std::unique_ptr<codecs::Canvas> canvas = stage(ExportError::cannotRead(input), [&] {
         return codecs::photoCodecs().decode(input, decoder);
     });
-    // A photo read while its copy is encoded fails wherever its pixels are first read when it
-    // is damaged: under the mark, or while the copy is encoded.
     stage(ExportError::cannotDraw(input), [&] { canvas->makeUpright(); });
-    drawOn(*canvas, mark, placement,
-           canvas->readWhileEncoded() ? ExportError::cannotRead(input)
-                                      : ExportError::cannotDraw(input));
+    drawOn(*canvas, input, mark, placement);
     const int width = canvas->width();
     const int height = canvas->height();
     const bool heic = outputType(input).format == ImageFormat::heic;
     std::optional<jpeg::Encoded> pixels;
     if (!heic) {
+        // Encoding reads the rest of a photo read while encoded.
         pixels = stage(canvas->readWhileEncoded() ? ExportError::cannotRead(input)
                                                   : ExportError::cannotWrite(output),
                        [&] { return canvas->jpeg(jpegQuality); });
