@@ -486,6 +486,13 @@ Bitmap eighthFromAverages(const Frame& frame, const UprightBlocks& upright) {
     return rgb;
 }
 
+// Quantisation table `number` of a coder, as a file's headers name it: nothing when the number
+// is out of range or the table was never defined.
+template <typename Coder>
+JQUANT_TBL* quantTable(const Coder& info, int number) {
+    return number >= 0 && number < NUM_QUANT_TBLS ? info.quant_tbl_ptrs[number] : nullptr;
+}
+
 bool supported(const jpeg_decompress_struct& info) {
     const jpeg_component_info* c = info.comp_info;
     const auto simple = [](int f) { return f == 1 || f == 2; };
@@ -609,8 +616,10 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
     std::array<JBLOCKROW*, 3> stored{};
     for (int k = 0; k < frame.components; ++k) {
         const jpeg_component_info& c = source.comp_info[k];
+        // A component no scan has reached yet has latched no table; its frame header's number
+        // is then all there is, and nothing has checked it.
         const JQUANT_TBL* table =
-            c.quant_table ? c.quant_table : source.quant_tbl_ptrs[c.quant_tbl_no];
+            c.quant_table ? c.quant_table : quantTable(source, c.quant_tbl_no);
         if (!table) {
             throw Failure("a quantisation table is missing");
         }
@@ -650,8 +659,7 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
         for (int k = 0; k < frame.components; ++k) {
             copy.comp_info[k].h_samp_factor = frame.h[k];
             copy.comp_info[k].v_samp_factor = frame.v[k];
-            JQUANT_TBL* table = copy.quant_tbl_ptrs[copy.comp_info[k].quant_tbl_no];
-            if (table) {
+            if (JQUANT_TBL* table = quantTable(copy, copy.comp_info[k].quant_tbl_no)) {
                 std::copy(frame.quant[k].begin(), frame.quant[k].end(), table->quantval);
             }
         }

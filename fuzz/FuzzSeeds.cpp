@@ -1,19 +1,16 @@
-// Writes the fuzz targets' starting inputs, generated here rather than kept as binary files,
-// and turns the hex text of the kept regression inputs into the bytes the targets read.
+// Writes the fuzz targets' starting inputs, generated here rather than kept as binary files.
 //
-//   fuzz_seeds SEEDS [REGRESSIONS OUT]
+//   fuzz_seeds SEEDS
 //
 // SEEDS/<target>/ gets the seeds of each target (svg_path, placement, file_naming, mark, photo,
-// metadata, jpeg_lossless). Each .hex file under REGRESSIONS becomes a file of its bytes at the
-// same place under OUT, without the extension: pairs of hex digits, white space ignored, '#'
-// starting a comment to the end of the line.
+// metadata, jpeg_lossless). The same build writes the same bytes every time, so that a fuzzing
+// run from them can be repeated.
 #include "engine/PhotoReader.h"
 #include "engine/Placement.h"
 #include "support/PhotoFixtures.h"
 #include "support/StampFixtures.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -249,60 +246,11 @@ void writeSeeds(const fs::path& folder,
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string bytesOfHex(const fs::path& file) {
-    std::ifstream in(file);
-    std::string bytes;
-    std::string line;
-    int high = -1;
-    while (std::getline(in, line)) {
-        for (const char c : std::string_view(line).substr(0, line.find('#'))) {
-            if (std::isspace(static_cast<unsigned char>(c))) {
-                continue;
-            }
-            const int digit = hexDigit(c);
-            if (digit < 0) {
-                throw std::runtime_error(file.string() + ": not a hex digit: " + c);
-            }
-            if (high < 0) {
-                high = digit;
-            } else {
-                bytes.push_back(static_cast<char>(high << 4 | digit));
-                high = -1;
-            }
-        }
-    }
-    if (high >= 0) {
-        throw std::runtime_error(file.string() + ": an odd number of hex digits");
-    }
-    return bytes;
-}
-
-// Every .hex file under `source`, at the same place under `out`.
-void writeRegressions(const fs::path& source, const fs::path& out) {
-    if (!fs::is_directory(source)) {
-        return;
-    }
-    for (const auto& entry : fs::recursive_directory_iterator(source)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".hex") {
-            const fs::path relative = entry.path().lexically_relative(source);
-            writeBytes(out / relative.parent_path() / relative.stem(), bytesOfHex(entry.path()));
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 4) {
-        std::cerr << "usage: fuzz_seeds SEEDS [REGRESSIONS OUT]\n";
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds SEEDS\n";
         return 2;
     }
     try {
@@ -318,9 +266,6 @@ int main(int argc, char** argv) {
         writeSeeds(seeds / "file_naming", namingSeeds());
         writeSeeds(seeds / "svg_path", pathSeeds());
         fs::remove_all(scratch);
-        if (argc == 4) {
-            writeRegressions(argv[2], argv[3]);
-        }
     } catch (const std::exception& error) {
         std::cerr << "fuzz_seeds: " << error.what() << "\n";
         return 1;

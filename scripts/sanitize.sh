@@ -1,103 +1,85 @@
 #!/usr/bin/env bash
-# The sanitizer build: the engine, the batch tool, their tests and the fuzz targets built by
-# clang with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/. Runs the
-# tests, replays every kept regression input, then fuzzes each target for a bounded time from
-# generated seeds. Exits non-zero when anything fails; crash inputs land in
-# build-sanitize/fuzz/artifacts/ and each target's output in build-sanitize/fuzz/logs/.
+# The sanitizer builds, as CI runs them: the engine, the batch tool and their tests built by
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/, the fuzz
+# targets into build-fuzz/. Runs the tests (every kept fuzz input among them), reports the open
+# findings, then fuzzes each target for a fixed number of inputs from a fixed seed: the same
+# commit gives the same verdict on any machine, however fast. Exits non-zero when anything
+# fails; a failing input lands in build-fuzz/fuzz/artifacts/ and each target's output in
+# build-fuzz/fuzz/logs/. Finding new failures is scripts/fuzz-campaign.sh's work.
 #
-#   ORVANE_FUZZ_SECONDS  fuzzing time per target (default 30; 0 only replays the regressions)
-#   ORVANE_FUZZ_SEED     libFuzzer's random seed (default 1, so that a run can be repeated)
-#   ORVANE_BUILD_LOCK    a lock file held while configuring and compiling, for machines where
-#                        other builds run at the same time
+#   ORVANE_FUZZ_RUNS=0  only replay: build, test and report the open findings
+#   ORVANE_BUILD_LOCK   see scripts/fuzz-setup.sh
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$root/build-sanitize"
-seconds="${ORVANE_FUZZ_SECONDS:-30}"
-seed="${ORVANE_FUZZ_SEED:-1}"
-targets=(svg_path placement file_naming mark photo metadata jpeg_lossless)
+source "$(dirname "$0")/fuzz-setup.sh"
 
-"$root/scripts/deps.sh"
-
-locked() {
-    if [ -n "${ORVANE_BUILD_LOCK:-}" ]; then
-        flock "$ORVANE_BUILD_LOCK" "$@"
-    else
-        "$@"
-    fi
-}
+# Inputs per target: about 30 seconds each, 3.5 minutes in all, on the two cores of the
+# machines CI runs on.
+declare -A runs=(
+    [svg_path]=800000
+    [placement]=600000
+    [file_naming]=1600000
+    [mark]=55000
+    [photo]=15000
+    [metadata]=9500
+    [jpeg_lossless]=45000
+)
+fuzzing="${ORVANE_FUZZ_RUNS:-on}"
 
 started=$SECONDS
 elapsed() { echo "sanitize: $1 after $((SECONDS - started)) s"; }
 
-# Every finding stops the process with a stack trace. Leaks of system libraries are listed,
-# each with its reason, in the suppression file; nothing of ours is.
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=2"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-export LSAN_OPTIONS="suppressions=$root/fuzz/lsan.supp:print_suppressions=0"
-
-locked cmake -S "$root" -B "$build" -G Ninja -Wno-dev \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DORVANE_ENGINE_ONLY=ON -DORVANE_FUZZ=ON -DORVANE_BUILD_BENCH=OFF >/dev/null
-locked cmake --build "$build" --parallel 2
+build_tests
+build_fuzzers
 elapsed "built"
-
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
 elapsed "tested"
 
-fuzz="$build/fuzz"
-# The targets write each input to a file; in memory, and gone afterwards even where a crash or
-# a timeout left some behind.
-scratch="$(mktemp -d /dev/shm/orvane-fuzz.XXXXXX 2>/dev/null || mktemp -d)"
+# The targets write each input to a file in a folder of their own under TMPDIR. Its name has
+# the same length on every machine, since what a target does with a path can depend on it.
+scratch="$(mktemp -d /tmp/orvane-fuzz.XXXXXXXXXX)"
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
-rm -rf "$fuzz/seeds" "$fuzz/regressions" "$fuzz/corpus" "$fuzz/artifacts" "$fuzz/logs"
+rm -rf "$fuzz/corpus" "$fuzz/artifacts" "$fuzz/logs"
 mkdir -p "$fuzz/artifacts" "$fuzz/logs"
-"$build/bin/fuzz_seeds" "$fuzz/seeds" "$root/fuzz/regressions" "$fuzz/regressions"
 
+# Findings not fixed yet: reported on every run, without failing it.
+shopt -s nullglob
+for target in "${targets[@]}"; do
+    for input in "$root/fuzz/regressions/open/$target"/*.hex; do
+        if "$build/bin/replay_$target" "$input" >>"$fuzz/logs/$target-open.log" 2>&1; then
+            echo "sanitize: replay_$target now passes open finding $(basename "$input");" \
+                "move it from fuzz/regressions/open/ to fuzz/regressions/$target/"
+        else
+            echo "sanitize: replay_$target: finding $(basename "$input") is still open"
+        fi
+    done
+done
+shopt -u nullglob
+if [ "$fuzzing" = 0 ]; then
+    exit 0
+fi
+
+write_seeds
 failed=()
 for target in "${targets[@]}"; do
-    program="$build/bin/fuzz_$target"
     log="$fuzz/logs/$target.log"
-    options=(-timeout=10 -rss_limit_mb=2048 -artifact_prefix="$fuzz/artifacts/$target-")
-    # The format's own tokens, where there is a list of them; both photo targets share one.
-    dictionary="$root/fuzz/${target/metadata/photo}.dict"
-    if [ -f "$dictionary" ]; then
-        options+=(-dict="$dictionary")
-    fi
-
-    # Inputs that once failed and were fixed: each runs once and must pass.
-    shopt -s nullglob
-    kept=("$fuzz/regressions/$target"/*)
-    open=("$fuzz/regressions/open/$target"/*)
-    shopt -u nullglob
-    if [ ${#kept[@]} -gt 0 ] && ! "$program" "${options[@]}" "${kept[@]}" >"$log" 2>&1; then
-        echo "sanitize: fuzz_$target fails on a kept regression input:" >&2
+    fuzz_options "$target" "$fuzz/artifacts"
+    mkdir -p "$fuzz/corpus/$target"
+    # Nothing that varies between machines or runs steers the mutations: no rereading of the
+    # corpus folder on a timer, and no values taken from comparisons, where addresses appear.
+    if ! "$fuzzbuild/bin/fuzz_$target" "${options[@]}" -runs="${runs[$target]}" -seed=1 \
+        -reload=0 -use_cmp=0 -print_final_stats=1 \
+        "$fuzz/corpus/$target" "$fuzz/seeds/$target" >"$log" 2>&1; then
+        echo "sanitize: fuzz_$target found a failure:" >&2
         tail -n 60 "$log" >&2
+        echo "sanitize: keep the input as fuzz/regressions/open/$target/<what-it-does>.hex" \
+            "(od -An -v -tx1 < INPUT) until it is fixed" >&2
         failed+=("$target")
         continue
     fi
-    # Findings not fixed yet: reported on every run, without failing it.
-    for input in "${open[@]}"; do
-        if "$program" "${options[@]}" "$input" >>"$log" 2>&1; then
-            echo "sanitize: fuzz_$target now passes open finding $(basename "$input");" \
-                "move it from fuzz/regressions/open/ to fuzz/regressions/$target/"
-        else
-            echo "sanitize: fuzz_$target: finding $(basename "$input") is still open"
-        fi
-    done
-
-    if [ "$seconds" -gt 0 ]; then
-        mkdir -p "$fuzz/corpus/$target"
-        if ! "$program" "${options[@]}" -max_total_time="$seconds" -seed="$seed" \
-            -print_final_stats=1 "$fuzz/corpus/$target" "$fuzz/seeds/$target" >>"$log" 2>&1; then
-            echo "sanitize: fuzz_$target found a failure:" >&2
-            tail -n 60 "$log" >&2
-            failed+=("$target")
-            continue
-        fi
-    fi
-    echo "sanitize: fuzz_$target passed ($(grep -o 'stat::number_of_executed_units: [0-9]*' \
-        "$log" | grep -o '[0-9]*$' || echo "${#kept[@]}") inputs)"
+    # What the run explored: the same figures on every machine.
+    echo "sanitize: fuzz_$target passed: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" |
+        sed -E 's/^#([0-9]+)[[:space:]]+DONE[[:space:]]+cov: ([0-9]+) ft: ([0-9]+) corp: ([0-9]+).*/\1 inputs, \2 edges, \3 features, corpus of \4/')"
 done
 elapsed "fuzzed"
 

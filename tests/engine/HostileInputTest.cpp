@@ -1,5 +1,6 @@
 #include "engine/AtomicFile.h"
 #include "engine/ExportError.h"
+#include "engine/JpegLossless.h"
 #include "engine/Mark.h"
 #include "engine/MarkError.h"
 #include "engine/MarkLimits.h"
@@ -119,6 +120,61 @@ TEST(HostileInput, PhotosAreReadWithinTheirLimitsOrRefusedWithTheirSentence) {
             EXPECT_FALSE(c.stamped);
             EXPECT_EQ(std::string(error.what()), "Could not read " + std::string(c.name) + ".");
             EXPECT_FALSE(fs::exists(output));
+        }
+    }
+}
+
+// A JPEG names its tables by number; each row names one that is out of range or undefined, in
+// one place a decoder reads it. Every path that reads blocks either reads the file or refuses
+// it with its sentence, and the preview and both ways of stamping agree.
+TEST(HostileInput, JpegsNamingTablesTheyDoNotHaveAreReadOrRefusedOnEveryPath) {
+    using Fault = orvane::test::JpegTableFault;
+    const struct {
+        const char* name;
+        Fault fault;
+        bool readable;
+    } cases[] = {
+        // The component's blocks were never coded, so the decoders draw it flat.
+        {"quant-unscanned", Fault::quantOfUnscannedComponent, true},
+        {"quant-undefined-unscanned", Fault::undefinedQuantOfUnscannedComponent, true},
+        {"quant-scanned", Fault::quantOfScannedComponent, false},
+        {"quant-definition", Fault::quantDefinition, false},
+        {"huffman-definition", Fault::huffmanDefinition, false},
+        {"huffman-scan", Fault::huffmanOfScan, false},
+        {"huffman-undefined", Fault::undefinedHuffmanOfScan, false},
+        {"huffman-progressive", Fault::huffmanOfProgressiveScan, false},
+        {"arithmetic-definition", Fault::arithmeticDefinition, false},
+    };
+    const auto corner = [](int, int) { return orvane::jpeg::Box{0, 0, 16, 16}; };
+    const auto leaveAlone = [](orvane::Bitmap&, int, int) {};
+    TempDir dir;
+    Mark mark(dir.write("mark.svg", orvane::test::rectangleSvg(10, 10)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string(c.name) + ".jpg";
+        const fs::path photo = dir / name;
+        writePhotoBytes(photo, orvane::test::jpegWithTableFault(c.fault));
+        EXPECT_EQ(Exporter::preview(photo, 64).has_value(), c.readable);
+        // The copy that keeps the photo's blocks cannot name the missing table either: it
+        // gives up with its own failure, and stamping takes the decoding path.
+        for (int orientation : {1, 6}) {
+            EXPECT_THROW(orvane::jpeg::stampLosslessly(photo, orientation, corner, leaveAlone),
+                         orvane::jpeg::Failure)
+                << orientation;
+        }
+        for (const auto copies : {orvane::JpegCopies::keepOriginal, orvane::JpegCopies::reencode}) {
+            const fs::path output = dir / "out" / name;
+            fs::remove(output);
+            try {
+                Exporter::stamp(photo, output, mark, whiteMark(), {}, copies);
+                EXPECT_TRUE(c.readable);
+                EXPECT_TRUE(fs::exists(output));
+                EXPECT_TRUE(Exporter::info(output).has_value());
+            } catch (const ExportError& error) {
+                EXPECT_FALSE(c.readable);
+                EXPECT_EQ(std::string(error.what()), "Could not read " + name + ".");
+                EXPECT_FALSE(fs::exists(output));
+            }
         }
     }
 }

@@ -2,6 +2,11 @@
 
 #include "support/PhotoFixtures.h"
 
+#include "engine/JpegLib.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <stdexcept>
 #include <vips/vips8>
 #include <zlib.h>
@@ -34,6 +39,88 @@ std::string pngChunk(const std::string& type, const std::string& data) {
     return chunk;
 }
 
+// The frame headers libjpeg writes: baseline, extended, progressive, arithmetic.
+constexpr std::initializer_list<unsigned char> frameMarkers = {0xc0, 0xc1, 0xc2, 0xc9};
+
+// Where the `nth` segment (from 0) with one of `markers` starts in `jpeg`: walked segment by
+// segment, over the coded data that follows each scan header.
+std::size_t markerAt(const std::string& jpeg, std::initializer_list<unsigned char> markers,
+                     int nth = 0) {
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(jpeg.at(at)); };
+    for (std::size_t at = 2; at + 4 <= jpeg.size();) {
+        const unsigned char marker = byte(at + 1);
+        if (std::find(markers.begin(), markers.end(), marker) != markers.end() && nth-- == 0) {
+            return at;
+        }
+        at += 2 + ((byte(at + 2) << 8) | byte(at + 3));
+        if (marker == 0xda) {
+            // Coded data ends at the first marker that is neither a stuffed zero nor a restart.
+            while (at + 1 < jpeg.size() &&
+                   !(byte(at) == 0xff && byte(at + 1) != 0 && (byte(at + 1) & 0xf8) != 0xd0)) {
+                ++at;
+            }
+        }
+    }
+    throw std::logic_error("no such marker");
+}
+
+enum class JpegCoding { baseline, scanPerComponent, progressive, arithmetic };
+
+// A 32 by 32 colour gradient in 4:2:0, coded as asked by libjpeg itself.
+std::string libjpegEncoded(JpegCoding coding) {
+    jpeg_compress_struct info{};
+    jpeg::ErrorManager errors{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg::useErrors(errors);
+    info.err = &errors.manager;
+    jpeg::CompressGuard guard(&info, &buffer);
+    if (setjmp(errors.jump)) {
+        throw std::runtime_error(errors.message);
+    }
+    jpeg_create_compress(&info);
+    info.image_width = 32;
+    info.image_height = 32;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    static const jpeg_scan_info scanPerComponent[] = {
+        {1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0}, {1, {2}, 0, 63, 0, 0}};
+    switch (coding) {
+    case JpegCoding::baseline:
+        break;
+    case JpegCoding::scanPerComponent:
+        info.scan_info = scanPerComponent;
+        info.num_scans = 3;
+        break;
+    case JpegCoding::progressive:
+        jpeg_simple_progression(&info);
+        break;
+    case JpegCoding::arithmetic:
+        info.arith_code = TRUE;
+        break;
+    }
+    jpeg_mem_dest(&info, &buffer, &size);
+    jpeg_start_compress(&info, TRUE);
+    std::array<JSAMPLE, 32 * 3> row{};
+    while (info.next_scanline < info.image_height) {
+        for (std::size_t x = 0; x < 32; ++x) {
+            row[3 * x] = static_cast<JSAMPLE>(x * 8);
+            row[3 * x + 1] = static_cast<JSAMPLE>(info.next_scanline * 8);
+            row[3 * x + 2] = 128;
+        }
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    return std::string(reinterpret_cast<const char*>(buffer), size);
+}
+
+// `jpeg` cut after its first scan, as a file whose later scans never came.
+std::string firstScanOnly(const std::string& jpeg) {
+    return jpeg.substr(0, markerAt(jpeg, {0xda}, 1)) + "\xff\xd9";
+}
+
 } // namespace
 
 std::string base64(std::string_view bytes) {
@@ -60,21 +147,51 @@ std::string jpegClaiming(int width, int height) {
     solid(16, 16, {128, 128, 128}).write_to_buffer(".jpg", &data, &size);
     std::string jpeg(static_cast<const char*>(data), size);
     g_free(data);
-    // Walk the markers to the frame header and put the claimed size there.
-    for (std::size_t at = 2; at + 9 < jpeg.size();) {
-        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
-        const std::size_t length = (static_cast<unsigned char>(jpeg[at + 2]) << 8) |
-                                   static_cast<unsigned char>(jpeg[at + 3]);
-        if (marker >= 0xC0 && marker <= 0xC2) {
-            std::string dimensions;
-            putBigEndian(dimensions, static_cast<std::uint32_t>(height), 2);
-            putBigEndian(dimensions, static_cast<std::uint32_t>(width), 2);
-            jpeg.replace(at + 5, 4, dimensions);
-            return jpeg;
-        }
-        at += 2 + length;
+    std::string dimensions;
+    putBigEndian(dimensions, static_cast<std::uint32_t>(height), 2);
+    putBigEndian(dimensions, static_cast<std::uint32_t>(width), 2);
+    jpeg.replace(markerAt(jpeg, frameMarkers) + 5, 4, dimensions);
+    return jpeg;
+}
+
+std::string jpegWithTableFault(JpegTableFault fault) {
+    using Fault = JpegTableFault;
+    const auto set = [](std::string jpeg, std::initializer_list<unsigned char> markers,
+                        std::size_t offset, unsigned char value) {
+        jpeg.at(markerAt(jpeg, markers) + offset) = static_cast<char>(value);
+        return jpeg;
+    };
+    // Where the frame header keeps component k's table number, and where a scan header keeps
+    // its first component's Huffman table numbers (DC high, AC low).
+    const auto frameTable = [](std::size_t k) { return 12 + 3 * k; };
+    constexpr std::size_t scanTables = 6;
+    switch (fault) {
+    case Fault::quantOfUnscannedComponent:
+        return set(firstScanOnly(libjpegEncoded(JpegCoding::scanPerComponent)), frameMarkers,
+                   frameTable(2), 41);
+    case Fault::undefinedQuantOfUnscannedComponent:
+        return set(firstScanOnly(libjpegEncoded(JpegCoding::scanPerComponent)), frameMarkers,
+                   frameTable(2), 3);
+    case Fault::quantOfScannedComponent:
+        return set(libjpegEncoded(JpegCoding::baseline), frameMarkers, frameTable(0), 41);
+    case Fault::quantDefinition:
+        return set(libjpegEncoded(JpegCoding::baseline), {0xdb}, 4, 9);
+    case Fault::huffmanDefinition:
+        return set(libjpegEncoded(JpegCoding::baseline), {0xc4}, 4, 9);
+    case Fault::huffmanOfScan:
+        return set(libjpegEncoded(JpegCoding::baseline), {0xda}, scanTables, 0x99);
+    case Fault::undefinedHuffmanOfScan:
+        return set(libjpegEncoded(JpegCoding::baseline), {0xda}, scanTables, 0x33);
+    case Fault::huffmanOfProgressiveScan:
+        return set(libjpegEncoded(JpegCoding::progressive), {0xda}, scanTables, 0x99);
+    case Fault::arithmeticDefinition: {
+        std::string jpeg = libjpegEncoded(JpegCoding::arithmetic);
+        // Conditioning for table class 5, number 9: classes are 0 (DC) and 1 (AC).
+        jpeg.insert(markerAt(jpeg, frameMarkers), std::string("\xff\xcc\x00\x04\x59\x01", 6));
+        return jpeg;
     }
-    throw std::logic_error("no frame header");
+    }
+    throw std::logic_error("no such fault");
 }
 
 std::string pngClaiming(std::uint32_t width, std::uint32_t height) {

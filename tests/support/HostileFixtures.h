@@ -14,6 +14,22 @@ std::string base64(std::string_view bytes);
 // A small real JPEG whose frame header claims `width` by `height`.
 std::string jpegClaiming(int width, int height);
 
+// The ways a JPEG can name a table it does not have, one per kind of table and place.
+enum class JpegTableFault {
+    quantOfUnscannedComponent,          // the frame names table 41 for a component no scan codes
+    undefinedQuantOfUnscannedComponent, // ... table 3, which nothing defines
+    quantOfScannedComponent,            // the frame names table 41 for a coded component
+    quantDefinition,                    // a quantisation table is defined as number 9
+    huffmanDefinition,                  // a Huffman table is defined as number 9
+    huffmanOfScan,                      // a scan codes with Huffman table 9
+    undefinedHuffmanOfScan,             // ... with Huffman table 3, which nothing defines
+    huffmanOfProgressiveScan,           // a progressive scan codes with Huffman table 9
+    arithmeticDefinition,               // an arithmetic coding condition for table class 5
+};
+
+// A small 4:2:0 colour JPEG, written by libjpeg, with that one fault put in by hand.
+std::string jpegWithTableFault(JpegTableFault fault);
+
 // A PNG whose header claims `width` by `height`, with a tiny image data chunk.
 std::string pngClaiming(std::uint32_t width, std::uint32_t height);
 

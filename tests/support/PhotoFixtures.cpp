@@ -241,6 +241,9 @@ std::string adobeRgbProfile() {
     }
     std::string bytes(size, '\0');
     cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
+    // lcms dates the header with the second it was made; a fixed date makes the same bytes
+    // every time, so that files made from them can be compared and fuzzing runs repeated.
+    bytes.replace(24, 12, std::string("\x07\xe8\x00\x05\x00\x11\x00\x08\x00\x1e\x00\x00", 12));
     return bytes;
 }
 
