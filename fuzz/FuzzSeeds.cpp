@@ -7,6 +7,7 @@
 // run from them can be repeated.
 #include "engine/PhotoReader.h"
 #include "engine/Placement.h"
+#include "support/HostileFixtures.h"
 #include "support/PhotoFixtures.h"
 #include "support/StampFixtures.h"
 
@@ -90,6 +91,18 @@ std::vector<std::pair<std::string, std::string>> photoSeeds(const fs::path& scra
         .icc_transform("cmyk", vips::VImage::option()->set("input_profile", "srgb"))
         .write_to_file((scratch / "cmyk.jpg").c_str(), vips::VImage::option()->set("strip", true));
     add("cmyk", scratch / "cmyk.jpg");
+    // Codings libjpeg reads though cameras seldom write them, each with decoding paths of its
+    // own: a scan per component (and a file whose later scans never came), progressive scans,
+    // arithmetic coding.
+    const std::pair<const char*, std::string> codings[] = {
+        {"scan-per-component", jpegCoded(JpegCoding::scanPerComponent)},
+        {"first-scan-only", firstScanOnly(jpegCoded(JpegCoding::scanPerComponent))},
+        {"progressive", jpegCoded(JpegCoding::progressive)},
+        {"arithmetic", jpegCoded(JpegCoding::arithmetic)},
+    };
+    for (const auto& [name, bytes] : codings) {
+        seeds.emplace_back(std::string(name) + ".jpg", photoSeed("jpg", bytes));
+    }
 
     writePhoto(photoLike(32, 24), scratch / "profiled.png",
                {.format = PhotoFormat::png,

@@ -1,19 +1,49 @@
-// The JPEG copy that keeps a photo's own compressed data, on any file: it gives a copy, or
-// nothing when the photo needs the decoding path, or a failure of its own; never a crash. A
-// copy has the upright size and decodes.
+// The JPEG copy that keeps a photo's own compressed data, on any file of up to a megapixel: it
+// gives a copy, or nothing when the photo needs the decoding path, or a failure of its own;
+// never a crash. A copy has the upright size and decodes.
+#include "engine/JpegCodec.h"
 #include "engine/JpegLossless.h"
 #include "fuzz/FuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <memory>
 
 using namespace orvane;
 using orvane::fuzz::require;
 
+namespace {
+
+// Pictures larger than this add time, not paths: every block is held, turned and written alike
+// at any size. A few bytes can claim 40 megapixels, which takes seconds to write out, so the
+// fuzzer would spend its time on them.
+constexpr long maxPixels = 1L << 20;
+
+bool small(const std::filesystem::path& file) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
+                                                             &std::fclose);
+    if (!in) {
+        return true;
+    }
+    try {
+        const jpeg::Header header = jpeg::readHeader(in.get());
+        return static_cast<long>(header.width) * header.height <= maxPixels;
+    } catch (const jpeg::Failure&) {
+        return true; // the copy fails on it as quickly
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::PhotoInput input = fuzz::photoInput(data, size);
     const auto file = fuzz::writeInput("photo.jpg", input.bytes);
+    if (!small(file)) {
+        return 0;
+    }
     // The extension byte picks the orientation too.
     const int orientation = size > 0 ? data[0] % 9 : 1;
     try {

@@ -3,7 +3,7 @@
 # campaigns in build-fuzz/fuzz/campaign/. Unlike scripts/sanitize.sh, whose fixed runs CI
 # repeats, what a campaign explores depends on the machine's speed and the seed; it never runs
 # in CI. Each distinct failure it finds is kept as fuzz/regressions/open/<target>/<kind>-<hash>.hex,
-# the smallest input for each sanitizer summary, with that summary and the seed as its comment;
+# the smallest input for each sanitizer summary, with that summary as its comment;
 # scripts/sanitize.sh reports it on every run until it is fixed and moved.
 #
 #   scripts/fuzz-campaign.sh [-m MINUTES] [-s SEED] [-j JOBS] [TARGET...]
@@ -37,25 +37,32 @@ scratch="$(mktemp -d /dev/shm/orvane-campaign.XXXXXX 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
 
-# Fuzzes one target in a child process, restarted after each failure, so that one finding
-# does not end the campaign; failures land in the target's artifacts folder.
+# Fuzzes one target until its time is up, starting it again after each failure it stops at, so
+# that one finding does not end the campaign; failures land in the target's artifacts folder.
 fuzz_target() {
     local target="$1" here="$campaign/$1"
     # Earlier campaigns' findings are kept already; only this one's are looked at.
-    rm -rf "$here/artifacts"
+    rm -rf "$here/artifacts" "$here/log"
     mkdir -p "$here/corpus" "$here/artifacts"
     fuzz_options "$target" "$here/artifacts"
-    "$fuzzbuild/bin/fuzz_$target" "${options[@]}" -seed="$seed" -max_total_time=$((minutes * 60)) \
-        -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -print_final_stats=1 \
-        "$here/corpus" "$fuzz/seeds/$target" >"$here/log" 2>&1 || true
-    echo "fuzz-campaign: $target: $(grep -E 'cov: ' "$here/log" | tail -n 1)"
+    local deadline=$((SECONDS + minutes * 60)) round=0
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        # A fixed seed moves on at each start, or every start would find the same failure.
+        "$fuzzbuild/bin/fuzz_$target" "${options[@]}" \
+            -seed=$((seed == 0 ? 0 : seed + round)) -max_total_time=$((deadline - SECONDS)) \
+            -print_final_stats=1 "$here/corpus" "$fuzz/seeds/$target" >>"$here/log" 2>&1 || true
+        round=$((round + 1))
+    done
+    echo "fuzz-campaign: $target: $(grep -o 'stat::number_of_executed_units: [0-9]*' \
+        "$here/log" | awk '{n += $2} END {print n + 0}') inputs in $round runs, corpus of" \
+        "$(find "$here/corpus" -type f | wc -l), $(find "$here/artifacts" -type f | wc -l) failures"
 }
 
 # The sanitizer's one-line summary of a failure, addresses and process numbers left out, so
 # that the same fault found twice reads the same.
 summary_of() {
     grep -m1 -E '^SUMMARY: |ERROR: libFuzzer: |broken promise' "$1" |
-        sed -E 's/0x[0-9a-f]+//g; s/==[0-9]+== ?//g'
+        sed -E "s/0x[0-9a-f]+//g; s/==[0-9]+== ?//g; s|$root/||g"
 }
 
 # Every failure found, replayed alone for its summary; the smallest input of each kept.
@@ -83,7 +90,7 @@ keep_findings() {
         hash="$(sha1sum "$input" | cut -c1-12)"
         mkdir -p "$open"
         {
-            echo "# Found by scripts/fuzz-campaign.sh on $(date -u +%Y-%m-%d) (seed $seed):"
+            echo "# Found by scripts/fuzz-campaign.sh on $(date -u +%Y-%m-%d):"
             echo "# $summary"
             echo "# Say here what it does; move it to fuzz/regressions/$target/ once fixed."
             od -An -v -tx1 <"$input" | tr -d ' \n' | fold -w 60

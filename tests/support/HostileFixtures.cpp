@@ -64,10 +64,9 @@ std::size_t markerAt(const std::string& jpeg, std::initializer_list<unsigned cha
     throw std::logic_error("no such marker");
 }
 
-enum class JpegCoding { baseline, scanPerComponent, progressive, arithmetic };
+} // namespace
 
-// A 32 by 32 colour gradient in 4:2:0, coded as asked by libjpeg itself.
-std::string libjpegEncoded(JpegCoding coding) {
+std::string jpegCoded(JpegCoding coding) {
     jpeg_compress_struct info{};
     jpeg::ErrorManager errors{};
     unsigned char* buffer = nullptr;
@@ -116,12 +115,9 @@ std::string libjpegEncoded(JpegCoding coding) {
     return std::string(reinterpret_cast<const char*>(buffer), size);
 }
 
-// `jpeg` cut after its first scan, as a file whose later scans never came.
 std::string firstScanOnly(const std::string& jpeg) {
     return jpeg.substr(0, markerAt(jpeg, {0xda}, 1)) + "\xff\xd9";
 }
-
-} // namespace
 
 std::string base64(std::string_view bytes) {
     static constexpr char digits[] =
@@ -167,25 +163,25 @@ std::string jpegWithTableFault(JpegTableFault fault) {
     constexpr std::size_t scanTables = 6;
     switch (fault) {
     case Fault::quantOfUnscannedComponent:
-        return set(firstScanOnly(libjpegEncoded(JpegCoding::scanPerComponent)), frameMarkers,
+        return set(firstScanOnly(jpegCoded(JpegCoding::scanPerComponent)), frameMarkers,
                    frameTable(2), 41);
     case Fault::undefinedQuantOfUnscannedComponent:
-        return set(firstScanOnly(libjpegEncoded(JpegCoding::scanPerComponent)), frameMarkers,
+        return set(firstScanOnly(jpegCoded(JpegCoding::scanPerComponent)), frameMarkers,
                    frameTable(2), 3);
     case Fault::quantOfScannedComponent:
-        return set(libjpegEncoded(JpegCoding::baseline), frameMarkers, frameTable(0), 41);
+        return set(jpegCoded(JpegCoding::baseline), frameMarkers, frameTable(0), 41);
     case Fault::quantDefinition:
-        return set(libjpegEncoded(JpegCoding::baseline), {0xdb}, 4, 9);
+        return set(jpegCoded(JpegCoding::baseline), {0xdb}, 4, 9);
     case Fault::huffmanDefinition:
-        return set(libjpegEncoded(JpegCoding::baseline), {0xc4}, 4, 9);
+        return set(jpegCoded(JpegCoding::baseline), {0xc4}, 4, 9);
     case Fault::huffmanOfScan:
-        return set(libjpegEncoded(JpegCoding::baseline), {0xda}, scanTables, 0x99);
+        return set(jpegCoded(JpegCoding::baseline), {0xda}, scanTables, 0x99);
     case Fault::undefinedHuffmanOfScan:
-        return set(libjpegEncoded(JpegCoding::baseline), {0xda}, scanTables, 0x33);
+        return set(jpegCoded(JpegCoding::baseline), {0xda}, scanTables, 0x33);
     case Fault::huffmanOfProgressiveScan:
-        return set(libjpegEncoded(JpegCoding::progressive), {0xda}, scanTables, 0x99);
+        return set(jpegCoded(JpegCoding::progressive), {0xda}, scanTables, 0x99);
     case Fault::arithmeticDefinition: {
-        std::string jpeg = libjpegEncoded(JpegCoding::arithmetic);
+        std::string jpeg = jpegCoded(JpegCoding::arithmetic);
         // Conditioning for table class 5, number 9: classes are 0 (DC) and 1 (AC).
         jpeg.insert(markerAt(jpeg, frameMarkers), std::string("\xff\xcc\x00\x04\x59\x01", 6));
         return jpeg;

@@ -14,6 +14,16 @@ std::string base64(std::string_view bytes);
 // A small real JPEG whose frame header claims `width` by `height`.
 std::string jpegClaiming(int width, int height);
 
+// The ways libjpeg codes a JPEG: one scan of all components, a scan per component, progressive
+// scans, arithmetic coding.
+enum class JpegCoding { baseline, scanPerComponent, progressive, arithmetic };
+
+// A 32 by 32 colour gradient in 4:2:0, coded as asked by libjpeg itself.
+std::string jpegCoded(JpegCoding coding);
+
+// `jpeg` cut after its first scan, as a file whose later scans never came.
+std::string firstScanOnly(const std::string& jpeg);
+
 // The ways a JPEG can name a table it does not have, one per kind of table and place.
 enum class JpegTableFault {
     quantOfUnscannedComponent,          // the frame names table 41 for a component no scan codes
