@@ -12,8 +12,9 @@
 set -euo pipefail
 source "$(dirname "$0")/fuzz-setup.sh"
 
-# Inputs per target: about 30 seconds each, 3.5 minutes in all, on the two cores of the
-# machines CI runs on.
+# Inputs per target, chosen so that each takes about 30 seconds on a two-core machine like the
+# development one; a run counts inputs, not seconds, so a slower machine takes longer and finds
+# exactly the same.
 declare -A runs=(
     [svg_path]=800000
     [placement]=600000
