@@ -3,7 +3,7 @@
 //   floor: the least work that yields those pixels) and against vipsthumbnail --size 3000;
 //   photos(in) over a folder of 10,000 files.
 // Median of several interleaved runs, wall and CPU time. Usage: bench_reading [runs]
-#include "engine/PhotoReader.h"
+#include "engine/photo/PhotoReader.h"
 
 #include "support/PhotoFixtures.h"
 
@@ -25,7 +25,7 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
-namespace Exporter = orvane::Exporter;
+namespace photo = orvane::photo;
 
 namespace {
 
@@ -153,16 +153,16 @@ int main(int argc, char** argv) {
     const fs::path folder = bigFolder(cache);
     const fs::path thumbnail = cache / "thumbnail.v";
 
-    const auto preview = Exporter::preview(photo, 3000);
+    const auto preview = photo::preview(photo, 3000);
     if (!preview || preview->width != 2000 || preview->height != 3000) {
         std::fprintf(stderr, "preview did not give 2000 x 3000\n");
         return 1;
     }
-    const std::size_t listed = Exporter::photos(folder).size();
+    const std::size_t listed = photo::photos(folder).size();
 
     std::vector<Contender> contenders = {
         {"preview(of, 3000)",
-         [&] { return timeInProcess([&] { (void)Exporter::preview(photo, 3000); }); }},
+         [&] { return timeInProcess([&] { (void)photo::preview(photo, 3000); }); }},
         {"djpeg -scale 1/2 (floor)",
          [&] {
              return timeProgram({"djpeg", "-scale", "1/2", "-outfile", "/dev/null", photo});
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
              return timeProgram({"vipsthumbnail", photo, "--size", "3000", "-o", thumbnail});
          }},
         {"photos(in), 10,000 files",
-         [&] { return timeInProcess([&] { (void)Exporter::photos(folder); }); }},
+         [&] { return timeInProcess([&] { (void)photo::photos(folder); }); }},
     };
     for (auto& c : contenders) {
         c.run(); // warm the page cache and the libraries

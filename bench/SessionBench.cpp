@@ -4,7 +4,7 @@
 // Wall time and the main thread's own CPU time: on a small machine the wall time of a call also
 // holds the moments the scheduler gives its core to the preview and write workers.
 // Usage: bench_session [photos]
-#include "engine/PhotoReader.h"
+#include "engine/photo/PhotoReader.h"
 #include "session/Session.h"
 #include "support/PhotoFixtures.h"
 #include "support/TempDir.h"
@@ -22,7 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace Exporter = orvane::Exporter;
+namespace photo = orvane::photo;
 
 double threadCpuMs() {
     timespec t{};
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     Samples bare;
     Samples facts;
     for (int i = 0; i < photoCount; ++i) {
-        bare.time([&] { (void)Exporter::preview(photo(i), 3000); });
-        facts.time([&] { (void)Exporter::info(photo(i)); });
+        bare.time([&] { (void)photo::preview(photo(i), 3000); });
+        facts.time([&] { (void)photo::info(photo(i)); });
     }
 
     auto settings = std::make_unique<QSettings>(
@@ -141,8 +141,8 @@ int main(int argc, char** argv) {
     Samples drain;
     drain.time([&] { session.waitUntilIdle(); });
 
-    print("Exporter::preview, 24 MP JPEG to 3000 px", bare, false);
-    print("Exporter::info, 24 MP JPEG", facts, false);
+    print("photo::preview, 24 MP JPEG to 3000 px", bare, false);
+    print("photo::info, 24 MP JPEG", facts, false);
     print("load to preview installed", loaded, false);
     print("resolvedColor, auto, preview on screen", colour);
     print("outputPath", naming);

@@ -10,12 +10,12 @@
 // picture upright in 4:2:0, a 4032 by 3024 HEIC, a 16-bit TIFF and an RGBA PNG of 6000 by 4000,
 // and a 12000 by 8000 JPEG.
 
-#include "engine/Exiv2.h"
-#include "engine/HeifWriter.h"
-#include "engine/Mark.h"
 #include "engine/PlacementGeometry.h"
-#include "engine/Stamper.h"
-#include "engine/Vips.h"
+#include "engine/codecs/Vips.h"
+#include "engine/codecs/heif/Writer.h"
+#include "engine/mark/Mark.h"
+#include "engine/metadata/Exiv2.h"
+#include "engine/stamping/Stamper.h"
 #include "support/PhotoFixtures.h"
 
 #include <algorithm>
@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
     {
         orvane::Mark mark(markFile);
         const fs::path output = work / "out" / "in-process.jpg";
-        orvane::Exporter::stamp(jpeg, output, mark, placement);
+        orvane::stamping::stamp(jpeg, output, mark, placement);
         const auto inProcess = [&](const fs::path& input, orvane::JpegCopies copies,
                                    orvane::MarkColor color = placement.color) {
             orvane::Placement coloured = placement;
@@ -478,7 +478,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < runs; ++i) {
                 const double cpuBefore = processCpuSeconds();
                 const auto wallBefore = std::chrono::steady_clock::now();
-                orvane::Exporter::stamp(input, output, mark, coloured, {}, copies);
+                orvane::stamping::stamp(input, output, mark, coloured, {}, copies);
                 all.push_back(
                     {processCpuSeconds() - cpuBefore,
                      std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore)

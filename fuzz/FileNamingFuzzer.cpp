@@ -1,7 +1,7 @@
 // The output naming pattern with outside text in every field: the pattern is typed by the
 // user, the name and folder come from the file system and the date from the photo's EXIF.
-#include "engine/FileNaming.h"
-#include "engine/PhotoReader.h"
+#include "engine/photo/PhotoReader.h"
+#include "engine/run/NamePattern.h"
 #include "fuzz/FuzzInput.h"
 
 #include <algorithm>
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Names and folders as the file system has them: at most 255 bytes, never a slash in the
     // name. The date as a run gets it, from the capture date-time in the photo's EXIF.
     constexpr std::size_t longestFileName = 255;
-    orvane::FileNaming::NameFields names;
+    orvane::run::NameFields names;
     if (fields.size() > 1) {
         names.stem = std::string(fields[1].substr(0, longestFileName));
     }
@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     names.count = count;
     names.index = count == 0 ? 0 : index % count;
     if (fields.size() > 2) {
-        names.date = orvane::Exporter::takenDay(fields[2]);
+        names.date = orvane::photo::takenDay(fields[2]);
     }
     if (fields.size() > 3) {
         names.folder = std::string(fields[3].substr(0, longestFileName));
     }
 
-    const std::string name = orvane::FileNaming::render(pattern, names);
+    const std::string name = orvane::run::renderName(pattern, names);
     require(name.find('/') == std::string::npos, "a rendered name has no slash");
     require(names.stem.find(':') != std::string::npos || name.find(':') == std::string::npos,
             "a rendered name has no colon unless the photo's own name has one");

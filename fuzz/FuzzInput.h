@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PhotoReader.h"
+#include "engine/photo/PhotoReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -76,9 +76,9 @@ struct PhotoInput {
 
 inline PhotoInput photoInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
-        return {std::string(Exporter::photoExtensions[0]), {}};
+        return {std::string(photo::photoExtensions[0]), {}};
     }
-    const auto& extensions = Exporter::photoExtensions;
+    const auto& extensions = photo::photoExtensions;
     return {std::string(extensions[data[0] % extensions.size()]), {data + 1, size - 1}};
 }
 

@@ -5,8 +5,8 @@
 // SEEDS/<target>/ gets the seeds of each target (svg_path, placement, file_naming, mark, photo,
 // metadata, jpeg_lossless). The same build writes the same bytes every time, so that a fuzzing
 // run from them can be repeated.
-#include "engine/PhotoReader.h"
 #include "engine/Placement.h"
+#include "engine/photo/PhotoReader.h"
 #include "support/HostileFixtures.h"
 #include "support/PhotoFixtures.h"
 #include "support/StampFixtures.h"
@@ -40,7 +40,7 @@ void writeBytes(const fs::path& file, std::string_view bytes) {
 
 // The photo targets read a first byte that picks the file's extension.
 std::string photoSeed(std::string_view extension, const std::string& file) {
-    const auto& list = Exporter::photoExtensions;
+    const auto& list = photo::photoExtensions;
     const auto at = std::find(list.begin(), list.end(), extension);
     if (at == list.end()) {
         throw std::invalid_argument("not a photo extension: " + std::string(extension));

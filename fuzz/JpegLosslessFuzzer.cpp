@@ -1,8 +1,8 @@
 // The JPEG copy that keeps a photo's own compressed data, on any file of up to a megapixel: it
 // gives a copy, or nothing when the photo needs the decoding path, or a failure of its own;
 // never a crash. A copy has the upright size and decodes.
-#include "engine/JpegCodec.h"
-#include "engine/JpegLossless.h"
+#include "engine/jpeg/Codec.h"
+#include "engine/jpeg/Lossless.h"
 #include "fuzz/FuzzInput.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 // The mark file, as a user picks it: any bytes either are refused with MarkError or load, and a
 // loaded mark then recolours and draws at a small size without failing.
 #include "engine/Bitmap.h"
-#include "engine/Mark.h"
+#include "engine/mark/Mark.h"
 #include "fuzz/FuzzInput.h"
 
 #include <cmath>

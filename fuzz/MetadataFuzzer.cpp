@@ -2,9 +2,9 @@
 // read, turned upright, and put into the header of a freshly encoded JPEG and into the EXIF
 // block a HEIC copy gets. Reading promises an empty copy for what it cannot parse; the later
 // steps may refuse with Exiv2::AnyError, which the writer reports as a failed copy.
-#include "engine/JpegCodec.h"
-#include "engine/JpegThumbnail.h"
-#include "engine/MetadataCopy.h"
+#include "engine/jpeg/Codec.h"
+#include "engine/jpeg/Thumbnail.h"
+#include "engine/metadata/MetadataCopy.h"
 #include "fuzz/FuzzInput.h"
 #include "support/PhotoFixtures.h"
 

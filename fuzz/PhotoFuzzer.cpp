@@ -1,6 +1,6 @@
 // The photo reader, on any file named like a photo: it promises absent results, never an
 // error, and a preview of the asked size in the photo's proportions.
-#include "engine/PhotoReader.h"
+#include "engine/photo/PhotoReader.h"
 #include "fuzz/FuzzInput.h"
 
 #include <algorithm>
@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::PhotoInput input = fuzz::photoInput(data, size);
     const auto file = fuzz::writeInput("photo." + input.extension, input.bytes);
 
-    const auto facts = Exporter::info(file);
-    const auto preview = Exporter::preview(file, side);
-    const auto upright = Exporter::uprightSize(file);
+    const auto facts = photo::info(file);
+    const auto preview = photo::preview(file, side);
+    const auto upright = photo::uprightSize(file);
     require(upright.has_value() == facts.has_value() && (!upright || *upright == facts->pixelSize),
             "the upright size is the one the facts give");
     if (facts) {

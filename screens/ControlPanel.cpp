@@ -1,6 +1,6 @@
 #include "screens/ControlPanel.h"
 
-#include "engine/Mark.h"
+#include "engine/mark/Mark.h"
 
 #include "design/Accessibility.h"
 #include "design/Button.h"

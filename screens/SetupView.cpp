@@ -1,6 +1,6 @@
 #include "screens/SetupView.h"
 
-#include "engine/PhotoReader.h"
+#include "engine/photo/PhotoReader.h"
 #include "session/Paths.h"
 
 #include "design/Accessibility.h"
@@ -312,7 +312,7 @@ void SetupView::refresh() {
     photosNote_->setVisible(!folder.isEmpty());
     if (!folder.isEmpty()) {
         photosNote_->setText(
-            photoCount(static_cast<qsizetype>(Exporter::photos(paths::toPath(folder)).size())));
+            photoCount(static_cast<qsizetype>(photo::photos(paths::toPath(folder)).size())));
     }
 
     const QString svg = session.svgPath();

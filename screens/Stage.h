@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/PhotoInfo.h"
+#include "engine/photo/PhotoInfo.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "session/FolderListing.h"
 
-#include "engine/PhotoReader.h"
+#include "engine/photo/PhotoReader.h"
 #include "session/Paths.h"
 
 namespace orvane {
@@ -42,11 +42,11 @@ FolderListing::Summary FolderListing::summary(const QString& folder) {
         }
     }
     Summary summary;
-    const auto photos = Exporter::photos(path);
+    const auto photos = photo::photos(path);
     summary.count = static_cast<int>(photos.size());
     if (!photos.empty()) {
         summary.first = photos.front();
-        if (const auto info = Exporter::info(summary.first)) {
+        if (const auto info = photo::info(summary.first)) {
             summary.firstTaken = info->taken;
         }
     }

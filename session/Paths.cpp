@@ -1,6 +1,6 @@
 #include "session/Paths.h"
 
-#include "engine/RunPlan.h"
+#include "engine/run/Plan.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "session/PlacementEditor.h"
 
-#include "engine/Mark.h"
 #include "engine/PlacementGeometry.h"
+#include "engine/mark/Mark.h"
 #include "session/Settings.h"
 
 #include <algorithm>

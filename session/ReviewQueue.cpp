@@ -1,8 +1,8 @@
 #include "session/ReviewQueue.h"
 
-#include "engine/Mark.h"
-#include "engine/PhotoReader.h"
-#include "engine/RunCopy.h"
+#include "engine/mark/Mark.h"
+#include "engine/photo/PhotoReader.h"
+#include "engine/run/Copy.h"
 #include "session/Paths.h"
 #include "session/SerialQueue.h"
 
@@ -138,7 +138,7 @@ bool ReviewQueue::load(int index) {
     }
     setIndex(index);
     const fs::path photo = toPath(photos_.at(index));
-    const auto info = Exporter::info(photo);
+    const auto info = photo::info(photo);
     setPhotoInfo(info);
     setPhotoSize(info ? info->pixelSize : Size{});
     const int generation = ++previewGeneration_;
@@ -152,7 +152,7 @@ bool ReviewQueue::load(int index) {
     previewQueue_->post(
         [queue = QPointer(this), photo, generation, shown = std::move(shown)]() mutable {
             shown = Bitmap{};
-            auto decoded = Exporter::preview(photo, run::previewMaxPixels);
+            auto decoded = photo::preview(photo, run::previewMaxPixels);
             postToMainThread([queue, generation, decoded = std::move(decoded)] {
                 if (queue && queue->previewGeneration_ == generation) {
                     queue->setPreview(decoded ? *decoded : Bitmap{});
@@ -172,7 +172,7 @@ fs::path ReviewQueue::candidate(const QString& photo, const run::Naming& naming)
     std::optional<std::string> taken;
     if (position == index_) {
         taken = photoInfo_ ? photoInfo_->taken : std::nullopt;
-    } else if (const auto info = Exporter::info(toPath(photo))) {
+    } else if (const auto info = photo::info(toPath(photo))) {
         taken = info->taken;
     }
     return run::candidateName(naming, toPath(photo), position, photos_.size(), taken);

@@ -2,9 +2,9 @@
 
 #include "engine/Bitmap.h"
 #include "engine/Geometry.h"
-#include "engine/PhotoInfo.h"
 #include "engine/Placement.h"
-#include "engine/RunNaming.h"
+#include "engine/photo/PhotoInfo.h"
+#include "engine/run/Naming.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,9 +1,9 @@
 #include "session/Session.h"
 
-#include "engine/Exporter.h"
-#include "engine/FileNaming.h"
-#include "engine/Mark.h"
-#include "engine/RunCopy.h"
+#include "engine/mark/Mark.h"
+#include "engine/run/Copy.h"
+#include "engine/run/NamePattern.h"
+#include "engine/stamping/OutputNames.h"
 #include "session/FolderListing.h"
 #include "session/Paths.h"
 #include "session/Settings.h"
@@ -183,7 +183,7 @@ void Session::chooseOutputFolder() {
         return;
     }
     QString startFolder = customOutputPath_.isEmpty() ? defaultOutputPath() : customOutputPath_;
-    if (!startFolder.isEmpty() && !Exporter::somethingAt(toPath(startFolder))) {
+    if (!startFolder.isEmpty() && !stamping::somethingAt(toPath(startFolder))) {
         // The default folder usually does not exist before the first run.
         startFolder = toQString(toPath(startFolder).lexically_normal().parent_path());
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Placement.h"
-#include "engine/RunPlan.h"
+#include "engine/run/Plan.h"
 
 #include <QSettings>
 #include <QString>

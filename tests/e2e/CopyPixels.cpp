@@ -1,6 +1,6 @@
 #include "CopyPixels.h"
 
-#include "engine/Exiv2.h"
+#include "engine/metadata/Exiv2.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "engine/AtomicFile.h"
 #include "engine/ExportError.h"
-#include "engine/JpegLossless.h"
-#include "engine/Mark.h"
-#include "engine/MarkError.h"
-#include "engine/MarkLimits.h"
-#include "engine/PhotoReader.h"
-#include "engine/Stamper.h"
+#include "engine/jpeg/Lossless.h"
+#include "engine/mark/Limits.h"
+#include "engine/mark/Mark.h"
+#include "engine/mark/MarkError.h"
+#include "engine/photo/PhotoReader.h"
+#include "engine/stamping/Stamper.h"
 
 #include "support/HostileFixtures.h"
 #include "support/PhotoFixtures.h"
@@ -19,7 +19,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-namespace Exporter = orvane::Exporter;
+namespace photo = orvane::photo;
+namespace stamping = orvane::stamping;
 using orvane::ExportError;
 using orvane::Mark;
 using orvane::MarkColor;
@@ -105,15 +106,15 @@ TEST(HostileInput, PhotosAreReadWithinTheirLimitsOrRefusedWithTheirSentence) {
         SCOPED_TRACE(c.name);
         const fs::path photo = dir / c.name;
         c.make(photo);
-        const auto preview = Exporter::preview(photo, 3000);
-        EXPECT_EQ(Exporter::info(photo).has_value(), c.preview.has_value());
+        const auto preview = photo::preview(photo, 3000);
+        EXPECT_EQ(photo::info(photo).has_value(), c.preview.has_value());
         ASSERT_EQ(preview.has_value(), c.preview.has_value());
         if (preview) {
             EXPECT_EQ((Size{double(preview->width), double(preview->height)}), *c.preview);
         }
         const fs::path output = dir / "out" / (photo.stem().string() + ".jpg");
         try {
-            Exporter::stamp(photo, output, mark, whiteMark());
+            stamping::stamp(photo, output, mark, whiteMark());
             EXPECT_TRUE(c.stamped);
             EXPECT_TRUE(fs::exists(output));
         } catch (const ExportError& error) {
@@ -154,7 +155,7 @@ TEST(HostileInput, JpegsNamingTablesTheyDoNotHaveAreReadOrRefusedOnEveryPath) {
         const std::string name = std::string(c.name) + ".jpg";
         const fs::path photo = dir / name;
         writePhotoBytes(photo, orvane::test::jpegWithTableFault(c.fault));
-        EXPECT_EQ(Exporter::preview(photo, 64).has_value(), c.readable);
+        EXPECT_EQ(photo::preview(photo, 64).has_value(), c.readable);
         // The copy that keeps the photo's blocks cannot name the missing table either: it
         // gives up with its own failure, and stamping takes the decoding path.
         for (int orientation : {1, 6}) {
@@ -166,10 +167,10 @@ TEST(HostileInput, JpegsNamingTablesTheyDoNotHaveAreReadOrRefusedOnEveryPath) {
             const fs::path output = dir / "out" / name;
             fs::remove(output);
             try {
-                Exporter::stamp(photo, output, mark, whiteMark(), {}, copies);
+                stamping::stamp(photo, output, mark, whiteMark(), {}, copies);
                 EXPECT_TRUE(c.readable);
                 EXPECT_TRUE(fs::exists(output));
-                EXPECT_TRUE(Exporter::info(output).has_value());
+                EXPECT_TRUE(photo::info(output).has_value());
             } catch (const ExportError& error) {
                 EXPECT_FALSE(c.readable);
                 EXPECT_EQ(std::string(error.what()), "Could not read " + name + ".");
@@ -282,7 +283,7 @@ TEST(HostileInput, TheLongestLegalNamesAreWritten) {
         const std::string name = std::string(length - 4, 'a') + ".jpg";
         orvane::test::writeFlat(dir / name, 64, 48, {90, 90, 90});
         const fs::path output = dir / "out" / name;
-        EXPECT_EQ(Exporter::stamp(dir / name, output, mark, whiteMark()), output) << length;
+        EXPECT_EQ(stamping::stamp(dir / name, output, mark, whiteMark()), output) << length;
     }
     EXPECT_EQ(namesIn(dir / "out"), (std::vector<std::string>{std::string(233, 'a') + ".jpg",
                                                               std::string(251, 'a') + ".jpg"}));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Mark.h"
+#include "engine/mark/Mark.h"
 #include "session/Session.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "SessionFixture.h"
 
-#include "engine/PhotoReader.h"
+#include "engine/photo/PhotoReader.h"
 #include "session/SerialQueue.h"
 
 #include <QCoreApplication>
@@ -49,7 +49,7 @@ TEST_F(SessionTest, AWholeRunFromTheKeyboard) {
         EXPECT_EQ(session->outputs().value(input), qpath(copy));
         ASSERT_TRUE(fs::exists(copy));
         EXPECT_TRUE(isJpeg(copy));
-        EXPECT_EQ(Exporter::uprightSize(copy), (Size{1200, 800}));
+        EXPECT_EQ(photo::uprightSize(copy), (Size{1200, 800}));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "support/PhotoFixtures.h"
 
-#include "engine/JpegLib.h"
+#include "engine/jpeg/Lib.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "support/PhotoFixtures.h"
 
-#include "engine/Vips.h"
+#include "engine/codecs/Vips.h"
 
 #include <exiv2/exiv2.hpp>
 #include <lcms2.h>

@@ -1,8 +1,8 @@
 #include "support/StampFixtures.h"
 
-#include "engine/Exiv2.h"
-#include "engine/HeifWriter.h"
-#include "engine/Vips.h"
+#include "engine/codecs/Vips.h"
+#include "engine/codecs/heif/Writer.h"
+#include "engine/metadata/Exiv2.h"
 #include "support/PhotoFixtures.h"
 
 #include <exiv2/exiv2.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/HeifWriter.h"
+#include "engine/codecs/heif/Writer.h"
 
 #include "support/PhotoFixtures.h"
 

@@ -1,9 +1,9 @@
 #include "tools/orvane-stamp/StampRun.h"
 
-#include "engine/Mark.h"
-#include "engine/PhotoReader.h"
-#include "engine/RunCopy.h"
-#include "engine/RunNaming.h"
+#include "engine/mark/Mark.h"
+#include "engine/photo/PhotoReader.h"
+#include "engine/run/Copy.h"
+#include "engine/run/Naming.h"
 
 #include <algorithm>
 #include <atomic>
@@ -256,7 +256,7 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
     std::vector<Job> jobs;
     std::vector<std::optional<std::string>> takenDays;
     for (const fs::path& photo : plan.photos) {
-        const auto info = Exporter::info(photo);
+        const auto info = photo::info(photo);
         jobs.push_back({photo, {}, info ? info->pixelSize : Size{}, {}});
         takenDays.push_back(info ? info->taken : std::nullopt);
     }

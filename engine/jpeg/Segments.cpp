@@ -1,0 +1,157 @@
+#include "engine/jpeg/Segments.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+
+namespace orvane::jpeg {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// More header than any camera or editor writes; a file claiming more is not carried.
+constexpr std::size_t maxHeaderBytes = std::size_t{16} << 20;
+constexpr std::size_t maxPayload = 65533;
+
+bool isFrameOrScan(std::uint8_t marker) {
+    // SOFn (but not DHT, JPG, DAC), DQT, DHT, DRI and SOS end the part metadata lives in.
+    return (marker >= 0xc0 && marker <= 0xcf) || marker == 0xdb || marker == 0xdd || marker == 0xda;
+}
+
+std::uint32_t bigEndian(const std::uint8_t* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        v = (v << 8) | p[i];
+    }
+    return v;
+}
+
+} // namespace
+
+bool Segment::startsWith(std::string_view signature) const {
+    return payload.size() >= signature.size() &&
+           std::memcmp(payload.data(), signature.data(), signature.size()) == 0;
+}
+
+std::optional<std::vector<Segment>> readHeaderSegments(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::uint8_t start[2];
+    if (!in.read(reinterpret_cast<char*>(start), 2) || start[0] != 0xff || start[1] != 0xd8) {
+        return std::nullopt;
+    }
+    std::vector<Segment> segments;
+    std::size_t total = 0;
+    for (;;) {
+        std::uint8_t marker[2];
+        if (!in.read(reinterpret_cast<char*>(marker), 2) || marker[0] != 0xff) {
+            return std::nullopt;
+        }
+        while (marker[1] == 0xff) { // fill bytes
+            if (!in.read(reinterpret_cast<char*>(&marker[1]), 1)) {
+                return std::nullopt;
+            }
+        }
+        if (isFrameOrScan(marker[1])) {
+            return segments;
+        }
+        if (marker[1] == 0x01 || (marker[1] >= 0xd0 && marker[1] <= 0xd9)) {
+            return std::nullopt; // markers without a length have no place in a header
+        }
+        std::uint8_t length[2];
+        if (!in.read(reinterpret_cast<char*>(length), 2)) {
+            return std::nullopt;
+        }
+        const std::size_t size = bigEndian(length, 2);
+        total += size;
+        if (size < 2 || total > maxHeaderBytes) {
+            return std::nullopt;
+        }
+        Segment segment{marker[1], std::vector<std::uint8_t>(size - 2)};
+        if (!in.read(reinterpret_cast<char*>(segment.payload.data()),
+                     static_cast<std::streamsize>(size - 2))) {
+            return std::nullopt;
+        }
+        segments.push_back(std::move(segment));
+    }
+}
+
+void append(std::vector<std::uint8_t>& out, const Segment& segment) {
+    const std::size_t length = segment.payload.size() + 2;
+    out.insert(out.end(), {0xff, segment.marker, static_cast<std::uint8_t>(length >> 8),
+                           static_cast<std::uint8_t>(length & 0xff)});
+    out.insert(out.end(), segment.payload.begin(), segment.payload.end());
+}
+
+std::vector<Segment> iccSegments(const std::string& icc) {
+    static constexpr char signature[] = "ICC_PROFILE"; // with its terminating zero
+    constexpr std::size_t chunk = maxPayload - sizeof(signature) - 2;
+    const std::size_t count = (icc.size() + chunk - 1) / chunk;
+    std::vector<Segment> segments;
+    if (icc.empty() || count > 255) {
+        return segments;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Segment s{0xe2, {}};
+        s.payload.assign(signature, signature + sizeof(signature));
+        s.payload.push_back(static_cast<std::uint8_t>(i + 1));
+        s.payload.push_back(static_cast<std::uint8_t>(count));
+        const std::size_t from = i * chunk;
+        const std::size_t to = std::min(icc.size(), from + chunk);
+        s.payload.insert(s.payload.end(), icc.begin() + static_cast<std::ptrdiff_t>(from),
+                         icc.begin() + static_cast<std::ptrdiff_t>(to));
+        segments.push_back(std::move(s));
+    }
+    return segments;
+}
+
+std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment) {
+    static constexpr std::string_view signature{"Photoshop 3.0\0", 14};
+    if (!segment.startsWith(signature)) {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t>& p = segment.payload;
+    Segment kept{segment.marker, {p.begin(), p.begin() + signature.size()}};
+    std::size_t at = signature.size();
+    while (at < p.size()) {
+        // "8BIM", id, a Pascal name padded to even length, a size, the data padded to even.
+        if (p.size() - at < 12 || std::memcmp(&p[at], "8BIM", 4) != 0) {
+            return std::nullopt;
+        }
+        const std::uint32_t id = bigEndian(&p[at + 4], 2);
+        std::size_t name = 1 + std::size_t{p[at + 6]};
+        name += name % 2;
+        const std::size_t sizeAt = at + 6 + name;
+        if (sizeAt + 4 > p.size()) {
+            return std::nullopt;
+        }
+        std::size_t size = bigEndian(&p[sizeAt], 4);
+        const std::size_t end = sizeAt + 4 + size + size % 2;
+        if (end > p.size() + size % 2) {
+            return std::nullopt;
+        }
+        const std::size_t stop = std::min(end, p.size());
+        // 0x0409 and 0x040C hold thumbnails of the unmarked photo.
+        if (id != 0x0409 && id != 0x040c) {
+            kept.payload.insert(kept.payload.end(), p.begin() + static_cast<std::ptrdiff_t>(at),
+                                p.begin() + static_cast<std::ptrdiff_t>(stop));
+        }
+        at = stop;
+    }
+    return kept;
+}
+
+std::optional<std::size_t> firstFrameSegment(std::span<const std::uint8_t> jpeg,
+                                             std::size_t restAt) {
+    std::size_t at = 2;
+    while (at + 4 <= restAt && jpeg[at] == 0xff) {
+        const std::uint8_t marker = jpeg[at + 1];
+        if (!(marker >= 0xe0 && marker <= 0xef) && marker != 0xfe) {
+            return at;
+        }
+        at += 2 + ((std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3]);
+    }
+    return std::nullopt;
+}
+
+} // namespace orvane::jpeg

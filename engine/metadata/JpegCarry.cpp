@@ -1,0 +1,195 @@
+#include "engine/metadata/JpegCarry.h"
+
+#include "engine/jpeg/Segments.h"
+#include "engine/jpeg/Thumbnail.h"
+#include "engine/metadata/ExifInPlace.h"
+#include "engine/metadata/XmpExtended.h"
+#include "engine/metadata/XmpText.h"
+
+#include <string_view>
+#include <utility>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+using jpeg::Segment;
+
+namespace {
+
+constexpr std::string_view exifSignature{"Exif\0\0", 6};
+constexpr std::string_view xmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view jfifSignature{"JFIF\0", 5};
+constexpr std::size_t jfifSize = 14; // signature, version, units, densities, no thumbnail
+constexpr std::size_t maxPayload = 65533;
+// Sides and qualities for a thumbnail that has to fit a camera's smaller one.
+constexpr std::pair<int, int> smallerThumbnails[] = {{160, 60}, {128, 50}, {96, 45}, {64, 40}};
+
+Segment payloadSegment(std::uint8_t marker, std::string_view signature,
+                       std::span<const std::uint8_t> body) {
+    Segment s{marker, {signature.begin(), signature.end()}};
+    s.payload.insert(s.payload.end(), body.begin(), body.end());
+    return s;
+}
+
+// The EXIF segment of the copy: the source's, edited where it stands; or, for a source
+// without one, the block exiv2 makes from what it read. Nothing when neither works.
+std::optional<Segment> exifSegment(const std::vector<Segment>& source, const MetadataCopy& metadata,
+                                   Size upright, std::span<const std::uint8_t> thumbnail) {
+    for (const Segment& s : source) {
+        if (s.isApp(1) && s.startsWith(exifSignature)) {
+            std::vector<std::uint8_t> tiff(s.payload.begin() + exifSignature.size(),
+                                           s.payload.end());
+            // The fresh thumbnail must fit the old one's place; smaller ones are made from it
+            // (decoding the whole copy again would cost more than the stamping itself).
+            const std::vector<std::uint8_t> first(thumbnail.begin(), thumbnail.end());
+            jpeg::Encoded smaller;
+            const std::size_t room = exif::thumbnailRoom(tiff);
+            for (const auto& [side, quality] : smallerThumbnails) {
+                if (thumbnail.empty() || thumbnail.size() <= room) {
+                    break;
+                }
+                smaller = jpeg::thumbnail(first, side, quality);
+                thumbnail = smaller.span();
+            }
+            const exif::InPlaceEdit edit{static_cast<int>(upright.width),
+                                         static_cast<int>(upright.height), thumbnail};
+            if (!exif::editInPlace(tiff, edit)) {
+                return std::nullopt;
+            }
+            return payloadSegment(0xe1, exifSignature, tiff);
+        }
+    }
+    const std::vector<std::uint8_t> block = metadata.exifBlock();
+    if (block.empty() || block.size() + exifSignature.size() > maxPayload) {
+        return Segment{0, {}}; // nothing to write
+    }
+    return payloadSegment(0xe1, exifSignature, block);
+}
+
+// The copy's XMP: the packet as changed for the copy, split into the extended form when it has
+// outgrown a segment; or the source's own segment with any orientation in its text set to 1.
+std::vector<Segment> xmpSegments(const Segment& source, const MetadataCopy& metadata) {
+    if (metadata.xmpChanged()) {
+        if (auto segments = xmp::jpegSegments(metadata.xmpPacket(), metadata.xmp());
+            !segments.empty()) {
+            return segments;
+        }
+    }
+    if (source.payload.empty()) {
+        return {};
+    }
+    const auto body = source.payload.begin() + static_cast<std::ptrdiff_t>(xmpSignature.size());
+    const std::string packet = xmp::withUprightOrientation({body, source.payload.end()});
+    return {payloadSegment(0xe1, xmpSignature,
+                           {reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size()})};
+}
+
+bool isDropped(const Segment& s) {
+    return (s.isApp(0) && s.startsWith({"JFXX\0", 5})) || // a thumbnail
+           (s.isApp(2) && (s.startsWith({"ICC_PROFILE\0", 12}) || s.startsWith({"MPF\0", 4}))) ||
+           (s.isApp(14) && s.startsWith("Adobe")); // how the source's pixels were encoded
+}
+
+} // namespace
+
+std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
+                                                        std::span<const std::uint8_t> jpeg,
+                                                        const std::string& icc,
+                                                        const MetadataCopy& metadata, Size upright,
+                                                        std::span<const std::uint8_t> thumbnail) {
+    const auto segments = jpeg::readHeaderSegments(source);
+    if (!segments) {
+        return std::nullopt;
+    }
+    const std::size_t restAt = MetadataCopy::endOfHeader(jpeg);
+    const auto frame = jpeg::firstFrameSegment(jpeg, restAt);
+    if (!frame) {
+        return std::nullopt;
+    }
+    auto exif = exifSegment(*segments, metadata, upright, thumbnail);
+    if (!exif) {
+        return std::nullopt;
+    }
+
+    // The photo's segments in their order, each carried, edited or left out. What the copy
+    // needs and the photo lacked (EXIF, XMP saying upright) comes near the start.
+    MetadataCopy::JpegFile file{{0xff, 0xd8}, restAt};
+    std::vector<std::uint8_t>& head = file.head;
+    bool hadExif = false;
+    bool hadXmp = false;
+    bool exifWritten = false;
+    bool xmpWritten = false;
+    const auto appendAll = [&head](const std::vector<Segment>& segments) {
+        for (const Segment& s : segments) {
+            jpeg::append(head, s);
+        }
+    };
+    Segment sourceXmp{0xe1, {}};
+    for (const Segment& s : *segments) {
+        hadExif = hadExif || (s.isApp(1) && s.startsWith(exifSignature));
+        if (s.isApp(1) && s.startsWith(xmpSignature) && !std::exchange(hadXmp, true)) {
+            sourceXmp = s;
+        }
+    }
+    const std::vector<Segment> xmp = xmpSegments(sourceXmp, metadata);
+    // A packet split afresh names a new extension; the source's own is then left out.
+    const bool extensionReplaced = xmp.size() > 1;
+    const auto addMissing = [&] {
+        if (!hadExif && exif->marker != 0) {
+            jpeg::append(head, *exif);
+        }
+        if (!hadXmp) {
+            appendAll(xmp);
+        }
+    };
+    // After a leading APP0 block (JFIF, or a camera's own), which readers expect first.
+    const bool leadingApp0 =
+        !segments->empty() && segments->front().isApp(0) && !isDropped(segments->front());
+    if (!leadingApp0) {
+        addMissing();
+    }
+    for (const Segment& s : *segments) {
+        if (isDropped(s)) {
+            continue;
+        }
+        if (s.isApp(0) && s.startsWith(jfifSignature)) {
+            if (s.payload.size() >= jfifSize) {
+                // The density as the photo had it; a JFIF thumbnail would show it unmarked.
+                Segment kept{0xe0, {s.payload.begin(), s.payload.begin() + jfifSize}};
+                kept.payload[12] = kept.payload[13] = 0;
+                jpeg::append(head, kept);
+            }
+        } else if (s.isApp(1) && s.startsWith(exifSignature)) {
+            if (!std::exchange(exifWritten, true)) { // the first block; a second is a stray
+                jpeg::append(head, *exif);
+            }
+        } else if (s.isApp(1) && s.startsWith(xmpSignature)) {
+            if (!std::exchange(xmpWritten, true)) {
+                appendAll(xmp);
+            } else {
+                jpeg::append(head, s); // a stray second packet, as it stands
+            }
+        } else if (xmp::isExtension(s)) {
+            if (!extensionReplaced) {
+                jpeg::append(head, s);
+            }
+        } else if (s.isApp(13)) {
+            if (const auto kept = jpeg::withoutPhotoshopThumbnails(s)) {
+                jpeg::append(head, *kept);
+            }
+        } else {
+            jpeg::append(head, s);
+        }
+    }
+    if (leadingApp0) {
+        addMissing();
+    }
+    for (const Segment& s : jpeg::iccSegments(icc)) {
+        jpeg::append(head, s);
+    }
+    head.insert(head.end(), jpeg.begin() + static_cast<long>(*frame),
+                jpeg.begin() + static_cast<long>(restAt));
+    return file;
+}
+
+} // namespace orvane

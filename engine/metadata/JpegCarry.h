@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/Geometry.h"
+#include "engine/metadata/MetadataCopy.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace orvane {
+
+// The header of a JPEG copy of a JPEG photo, made from the photo's own segments: its EXIF
+// block edited where it stands (orientation 1, the copy's pixel size, a fresh thumbnail in the
+// old one's place or none, maker-note previews blanked), its JFIF density, XMP, Photoshop
+// resources (less their thumbnails), comments and other application blocks carried byte for
+// byte, and the copy's colour profile. Multi-picture indexes and colour-transform blocks of the
+// source's encoding are left out. `jpeg` is the copy's encoded pixels without metadata.
+// Nothing when the photo's header or EXIF cannot be walked safely: the caller then builds the
+// header from what exiv2 read. Engine-internal.
+std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const std::filesystem::path& source,
+                                                        std::span<const std::uint8_t> jpeg,
+                                                        const std::string& icc,
+                                                        const MetadataCopy& metadata, Size upright,
+                                                        std::span<const std::uint8_t> thumbnail);
+
+} // namespace orvane

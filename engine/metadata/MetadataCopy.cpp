@@ -1,0 +1,334 @@
+#include "engine/metadata/MetadataCopy.h"
+
+#include "engine/codecs/heif/Reading.h"
+#include "engine/metadata/Exiv2.h"
+#include "engine/metadata/XmpExtended.h"
+#include "engine/metadata/XmpText.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace orvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// TIFF tags that describe how a TIFF file stores its pixels. They are true of the source
+// file only; a copy carrying them would describe a layout it does not have.
+constexpr std::array<std::uint16_t, 53> imageStructureTags{
+    0x00fe, 0x00ff, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107, 0x0108, 0x0109,
+    0x010a, 0x0111, 0x0115, 0x0116, 0x0117, 0x0118, 0x0119, 0x011c, 0x0120, 0x0121,
+    0x0122, 0x0123, 0x0124, 0x0125, 0x013d, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145,
+    0x014a, 0x014c, 0x0152, 0x0153, 0x0154, 0x0155, 0x015b, 0x0200, 0x0201, 0x0202,
+    0x0203, 0x0205, 0x0206, 0x0207, 0x0208, 0x0209, 0x0211, 0x0212, 0x0213, 0x0214,
+    0x02bc, // XMP packet: carried as XMP instead
+    0x83bb, // IPTC block: carried as IPTC instead
+    0x8773, // ICC profile: carried as the copy's own profile
+};
+
+bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
+    return std::find(imageStructureTags.begin(), imageStructureTags.end(), datum.tag()) !=
+           imageStructureTags.end();
+}
+
+// Groups that belong to other images of a TIFF file (further pages, sub-images).
+bool isOtherImageGroup(const std::string& group) {
+    return group.rfind("SubImage", 0) == 0 || group.rfind("SubThumb", 0) == 0 ||
+           (group.rfind("Image", 0) == 0 && group != "Image");
+}
+
+// Tags that hold, or point to, a smaller picture of the photo inside maker notes or further
+// directories: it shows the photo without the mark.
+constexpr std::array<std::string_view, 12> embeddedPictureTags{
+    "PreviewImage",          "PreviewImageStart",
+    "PreviewImageLength",    "PreviewOffset",
+    "PreviewLength",         "ThumbnailImage",
+    "ThumbnailOffset",       "ThumbnailLength",
+    "JPEGInterchangeFormat", "JPEGInterchangeFormatLength",
+    "JpgFromRawStart",       "JpgFromRawLength",
+};
+
+bool isEmbeddedPicture(const Exiv2::Exifdatum& datum) {
+    return std::find(embeddedPictureTags.begin(), embeddedPictureTags.end(), datum.tagName()) !=
+           embeddedPictureTags.end();
+}
+
+template <typename Predicate>
+void eraseIf(Exiv2::ExifData& exif, Predicate predicate) {
+    for (auto it = exif.begin(); it != exif.end();) {
+        it = predicate(*it) ? exif.erase(it) : std::next(it);
+    }
+}
+
+void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value, bool& changed) {
+    const auto it = xmp.findKey(Exiv2::XmpKey(key));
+    if (it != xmp.end() && it->toString() != value) {
+        xmp[key] = value;
+        changed = true;
+    }
+}
+
+} // namespace
+
+int exifOrientation(const Exiv2::ExifData& exif) {
+    const auto tagged = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (tagged == exif.end() || tagged->count() == 0) {
+        return 1;
+    }
+    const long value = tagged->toLong();
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+}
+
+// Everything before it is the file's header, which is all metadata writing has to touch.
+std::size_t MetadataCopy::endOfHeader(std::span<const std::uint8_t> jpeg) {
+    std::size_t at = 2; // after the start-of-image marker
+    while (at + 4 <= jpeg.size()) {
+        if (jpeg[at] != 0xff) {
+            break;
+        }
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xff) {
+            ++at; // fill byte
+            continue;
+        }
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        at += 2 + length;
+        if (marker == 0xda) {
+            if (at <= jpeg.size()) {
+                return at;
+            }
+            break;
+        }
+    }
+    throw Exiv2::Error(Exiv2::kerNotAJpeg);
+}
+
+// A HEIF photo's blocks, each parsed on its own: EXIF that cannot be parsed is left out, XMP
+// that cannot be parsed is kept as it stands, and neither takes the other with it.
+MetadataCopy MetadataCopy::fromHeif(const HeifMetadata& blocks) {
+    MetadataCopy copy;
+    if (!blocks.exif.empty()) {
+        try {
+            copy.byteOrder_ = Exiv2::ExifParser::decode(
+                copy.exif_, blocks.exif.data(), static_cast<std::uint32_t>(blocks.exif.size()));
+            if (copy.byteOrder_ == Exiv2::invalidByteOrder) {
+                copy.byteOrder_ = Exiv2::littleEndian;
+            }
+        } catch (const std::exception&) {
+            copy.exif_.clear();
+        }
+    }
+    copy.xmpPacket_ = blocks.xmp;
+    try {
+        if (!copy.xmpPacket_.empty() && Exiv2::XmpParser::decode(copy.xmp_, copy.xmpPacket_) != 0) {
+            copy.xmp_.clear();
+        }
+    } catch (const std::exception&) {
+        copy.xmp_.clear();
+    }
+    copy.orientation_ = exifOrientation(copy.exif_);
+    return copy;
+}
+
+MetadataCopy MetadataCopy::read(const fs::path& source) {
+    ensureExiv2Started();
+    if (const auto blocks = heifMetadataOf(source)) {
+        return fromHeif(*blocks);
+    }
+    MetadataCopy copy;
+    try {
+        const auto image = Exiv2::ImageFactory::open(source.string());
+        image->readMetadata();
+        copy.exif_ = image->exifData();
+        copy.iptc_ = image->iptcData();
+        copy.xmp_ = image->xmpData();
+        copy.xmpPacket_ = image->xmpPacket();
+        copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
+                                                                        : image->byteOrder();
+        copy.fromTiff_ = image->mimeType() == "image/tiff";
+        copy.orientation_ = exifOrientation(copy.exif_);
+        // In a TIFF the second directory is another page, not a thumbnail.
+        if (!copy.fromTiff_) {
+            copy.hadThumbnail_ = Exiv2::ExifThumbC(copy.exif_).copy().size_ > 0;
+        }
+    } catch (const std::exception&) {
+        // Exiv2's own errors, and what the standard library throws for it on damaged data.
+        MetadataCopy nothing;
+        nothing.parsed_ = false;
+        return nothing;
+    }
+    return copy;
+}
+
+void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
+    const bool hadExif = !exif_.empty();
+    if (fromTiff_) {
+        eraseIf(exif_, [](const Exiv2::Exifdatum& d) {
+            return d.groupName() == "Image" && isImageStructureTag(d);
+        });
+    }
+    Exiv2::ExifThumb(exif_).erase();
+    eraseIf(exif_, [](const Exiv2::Exifdatum& d) {
+        return isOtherImageGroup(d.groupName()) || isEmbeddedPicture(d);
+    });
+
+    for (auto& datum : exif_) {
+        if (datum.tagName() == "Orientation") {
+            datum = static_cast<std::uint16_t>(1);
+        }
+    }
+    exif_["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
+    // What every EXIF block of a JPEG must hold, for copies of photos that had little or none.
+    const auto ensure = [this](const char* key, const auto& value) {
+        if (exif_.findKey(Exiv2::ExifKey(key)) == exif_.end()) {
+            exif_[key] = value;
+        }
+    };
+    ensure("Exif.Image.XResolution", Exiv2::URational(72, 1));
+    ensure("Exif.Image.YResolution", Exiv2::URational(72, 1));
+    ensure("Exif.Image.ResolutionUnit", static_cast<std::uint16_t>(2));
+    ensure("Exif.Image.YCbCrPositioning", static_cast<std::uint16_t>(1));
+    if (hadExif) {
+        exif_["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(upright.width);
+        exif_["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(upright.height);
+        // An EXIF directory must also say its version and how its pixels are stored.
+        ensure("Exif.Photo.ExifVersion",
+               Exiv2::DataValue(reinterpret_cast<const Exiv2::byte*>("0232"), 4));
+        ensure("Exif.Photo.ComponentsConfiguration",
+               Exiv2::DataValue(std::array<Exiv2::byte, 4>{1, 2, 3, 0}.data(), 4));
+        ensure("Exif.Photo.FlashpixVersion",
+               Exiv2::DataValue(reinterpret_cast<const Exiv2::byte*>("0100"), 4));
+        ensure("Exif.Photo.ColorSpace", static_cast<std::uint16_t>(1));
+    }
+
+    bool xmpChanged = false;
+    const std::string width = std::to_string(static_cast<long>(upright.width));
+    const std::string height = std::to_string(static_cast<long>(upright.height));
+    // tiff:Orientation, and the same property that some writers put in other namespaces.
+    for (auto& datum : xmp_) {
+        if (datum.tagName() == "Orientation" && datum.toString() != "1") {
+            datum.setValue("1");
+            xmpChanged = true;
+        }
+    }
+    setIfPresent(xmp_, "Xmp.exif.PixelXDimension", width, xmpChanged);
+    setIfPresent(xmp_, "Xmp.exif.PixelYDimension", height, xmpChanged);
+    setIfPresent(xmp_, "Xmp.tiff.ImageWidth", width, xmpChanged);
+    setIfPresent(xmp_, "Xmp.tiff.ImageLength", height, xmpChanged);
+    // Thumbnails kept in the XMP (xmp:Thumbnails, and the older xapGImg form under it) show
+    // the photo without the mark.
+    for (auto it = xmp_.begin(); it != xmp_.end();) {
+        if (it->key().rfind("Xmp.xmp.Thumbnails", 0) == 0) {
+            it = xmp_.erase(it);
+            xmpChanged = true;
+        } else {
+            ++it;
+        }
+    }
+    if (sourceWasRotated && xmp_.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) == xmp_.end()) {
+        xmp_["Xmp.tiff.Orientation"] = "1";
+        xmpChanged = true;
+    }
+    if (xmp_.empty() && !xmpPacket_.empty()) {
+        // A packet exiv2 could not parse is carried as it stands, upright in its text.
+        std::string packet = xmp::withUprightOrientation(xmpPacket_);
+        xmpChanged_ = packet != xmpPacket_;
+        xmpPacket_ = std::move(packet);
+    } else if (xmpChanged) {
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
+            xmpPacket_ = std::move(packet);
+            xmpChanged_ = true;
+        }
+    }
+}
+
+MetadataCopy::JpegFile MetadataCopy::embeddedInJpeg(std::span<const std::uint8_t> jpeg,
+                                                    const std::string& icc,
+                                                    std::span<const std::uint8_t> thumbnail) const {
+    ensureExiv2Started();
+    const std::size_t restAt = endOfHeader(jpeg);
+    // A JPEG holds at most 64 KB of EXIF. Should the fresh thumbnail not fit beside the rest,
+    // the copy goes without one rather than without its metadata.
+    if (hadThumbnail_ && !thumbnail.empty()) {
+        try {
+            return embedded(jpeg, restAt, icc, thumbnail, true);
+        } catch (const Exiv2::AnyError&) {
+        }
+    }
+    try {
+        return embedded(jpeg, restAt, icc, {}, true);
+    } catch (const Exiv2::AnyError&) {
+        // An XMP packet larger than a JPEG segment holds (about 64 KB) cannot be written; the
+        // copy keeps everything else.
+        return embedded(jpeg, restAt, icc, {}, false);
+    }
+}
+
+MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg,
+                                              std::size_t restAt, const std::string& icc,
+                                              std::span<const std::uint8_t> thumbnail,
+                                              bool withXmp) const {
+    const auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(restAt));
+    Exiv2::ExifData exif = exif_;
+    if (!thumbnail.empty()) {
+        Exiv2::ExifThumb(exif).setJpegThumbnail(
+            thumbnail.data(), static_cast<long>(thumbnail.size()), Exiv2::URational(72, 1),
+            Exiv2::URational(72, 1), 2);
+    }
+    image->setByteOrder(byteOrder_);
+    image->setExifData(exif);
+    image->setIptcData(iptc_);
+    // XMP beyond one segment's room goes into segments of its own, which exiv2 cannot write.
+    std::vector<jpeg::Segment> xmpSegments;
+    if (withXmp && !xmpPacket_.empty()) {
+        xmpSegments = xmp::jpegSegments(xmpPacket_, xmp_);
+        if (xmpSegments.size() == 1) {
+            xmpSegments.clear();
+            image->setXmpPacket(xmpPacket_);
+            image->writeXmpFromPacket(true);
+        }
+    }
+    if (!icc.empty()) {
+        Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.data()),
+                               static_cast<long>(icc.size()));
+        image->setIccProfile(profile, false);
+    }
+    image->writeMetadata();
+
+    Exiv2::BasicIo& io = image->io();
+    io.open();
+    const long size = io.size();
+    JpegFile file{std::vector<std::uint8_t>(static_cast<std::size_t>(size)), restAt};
+    io.seek(0, Exiv2::BasicIo::beg);
+    if (size > 0 && io.read(file.head.data(), size) != size) {
+        throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
+    }
+    io.close();
+    if (!xmpSegments.empty()) {
+        const auto frame = jpeg::firstFrameSegment(file.head, file.head.size());
+        if (!frame) {
+            throw Exiv2::Error(Exiv2::kerNotAJpeg);
+        }
+        std::vector<std::uint8_t> inserted;
+        for (const jpeg::Segment& s : xmpSegments) {
+            jpeg::append(inserted, s);
+        }
+        file.head.insert(file.head.begin() + static_cast<std::ptrdiff_t>(*frame), inserted.begin(),
+                         inserted.end());
+    }
+    return file;
+}
+
+std::vector<std::uint8_t> MetadataCopy::exifBlock() const {
+    if (exif_.empty()) {
+        return {};
+    }
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, nullptr, 0, byteOrder_, exif_);
+    return {blob.begin(), blob.end()};
+}
+
+} // namespace orvane

@@ -1,0 +1,341 @@
+#include "engine/stamping/Stamper.h"
+
+#include "engine/AtomicFile.h"
+#include "engine/PlacementGeometry.h"
+#include "engine/codecs/PhotoCodecs.h"
+#include "engine/codecs/heif/Reading.h"
+#include "engine/codecs/heif/Writer.h"
+#include "engine/jpeg/Codec.h"
+#include "engine/jpeg/Lossless.h"
+#include "engine/jpeg/Thumbnail.h"
+#include "engine/metadata/JpegCarry.h"
+#include "engine/metadata/MetadataCopy.h"
+#include "engine/photo/Luminance.h"
+#include "engine/photo/PhotoFile.h"
+#include "engine/stamping/OutputNames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace orvane::stamping {
+
+namespace fs = std::filesystem;
+using NextFree = std::function<fs::path()>;
+
+namespace {
+
+constexpr double quality = 0.95;
+constexpr int jpegQuality = 95;
+constexpr int thumbnailSide = 160;
+
+// Finished bytes put in place: over what is at `output`, or beside it when `nextFree` is given.
+fs::path put(const fs::path& output, std::initializer_list<std::span<const std::uint8_t>> pieces,
+             const NextFree& nextFree) {
+    if (!nextFree) {
+        writeFileAtomically(output, pieces);
+        return output;
+    }
+    return writeNewFileAtomically(output, pieces, nextFree);
+}
+
+bool sameFile(const fs::path& input, const fs::path& output) {
+    std::error_code error;
+    if (fs::equivalent(input, output, error)) {
+        return true;
+    }
+    std::error_code inputError;
+    std::error_code outputError;
+    const fs::path a = fs::weakly_canonical(input, inputError);
+    const fs::path b = fs::weakly_canonical(output, outputError);
+    return !inputError && !outputError && a == b;
+}
+
+// Where the mark goes: its exact rectangle from the size rule and the whole pixels it touches
+// inside the photo. Only that box is ever drawn on.
+struct MarkBox {
+    Rect rect;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+MarkBox markBox(int photoWidth, int photoHeight, const Mark& mark, const Placement& placement) {
+    const Size photo{static_cast<double>(photoWidth), static_cast<double>(photoHeight)};
+    const Rect rect = geometry::markRect(placement, photo, mark.aspect());
+    const double left = std::clamp(std::floor(rect.x), 0.0, photo.width);
+    const double top = std::clamp(std::floor(rect.y), 0.0, photo.height);
+    const double right = std::clamp(std::ceil(rect.x + rect.width), 0.0, photo.width);
+    const double bottom = std::clamp(std::ceil(rect.y + rect.height), 0.0, photo.height);
+    // Written so that a placement with a value that is not a number draws nothing.
+    if (!(placement.opacity > 0) || !(right > left) || !(bottom > top)) {
+        return {rect};
+    }
+    return {rect, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+            static_cast<int>(bottom - top)};
+}
+
+// The colour auto stands for on this photo: black where the pixels under the mark are light,
+// white where they are dark, measured on the pixels decoded for the stamp itself.
+MarkColor autoColor(const Bitmap& pixels, const MarkBox& box, const Mark& mark) {
+    if (!mark.supportsColor() || pixels.empty()) {
+        return MarkColor::white;
+    }
+    const Rect under{(box.rect.x - box.left) / pixels.width, (box.rect.y - box.top) / pixels.height,
+                     box.rect.width / pixels.width, box.rect.height / pixels.height};
+    return photo::colorOver(pixels, under);
+}
+
+// The mark drawn onto `pixels`, which hold the box's part of the photo.
+void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, Placement placement) {
+    if (placement.color == MarkColor::automatic) {
+        placement.color = autoColor(pixels, box, mark);
+    }
+    const BlendMode mode =
+        placement.color == MarkColor::invert ? BlendMode::difference : BlendMode::normal;
+    mark.image(placement.color)
+        ->draw(pixels,
+               Rect{box.rect.x - box.left, box.rect.y - box.top, box.rect.width, box.rect.height},
+               placement.opacity, mode);
+}
+
+// The encoded pixels with the metadata, saved in one step. A JPEG photo's own header blocks
+// are carried byte for byte where they can be; otherwise the header is built from what exiv2
+// read.
+fs::path saveJpeg(const fs::path& input, const fs::path& output,
+                  std::span<const std::uint8_t> pixels, const std::string& icc,
+                  const MetadataCopy& metadata, Size upright, const NextFree& nextFree,
+                  const Bitmap* eighth = nullptr) {
+    // A fresh thumbnail, made from the stamped copy itself: from its eighth when that is at
+    // hand and large enough, else by decoding the copy at a fraction of its size.
+    jpeg::Encoded thumbnail;
+    if (metadata.hadThumbnail()) {
+        thumbnail = eighth && std::max(eighth->width, eighth->height) >= thumbnailSide
+                        ? jpeg::thumbnail(*eighth, thumbnailSide, 80)
+                        : jpeg::thumbnail(pixels, thumbnailSide, 80);
+    }
+    std::optional<MetadataCopy::JpegFile> file =
+        carriedJpegHeader(input, pixels, icc, metadata, upright, thumbnail.span());
+    if (!file) {
+        file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
+    }
+    return put(output, {file->head, pixels.subspan(file->restAt)}, nextFree);
+}
+
+void ensureFolder(const fs::path& output) {
+    if (output.has_parent_path()) {
+        fs::create_directories(output.parent_path()); // its own error reaches the caller
+    }
+}
+
+// Runs one stage of stamping: whatever a library throws in it (its own errors, running out of
+// memory) becomes that stage's error, so only the engine's sentences leave it.
+template <typename Work>
+auto stage(const ExportError& failure, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const codecs::Unavailable&) {
+        throw ExportError::missingDecoders(failure.path());
+    } catch (const std::exception&) {
+        throw failure;
+    }
+}
+
+// The mark composed onto the canvas: the box is taken into memory, drawn on and put back, so
+// a large photo is never held twice. A photo read while its copy is encoded is read here first
+// (the box's pixels), so a damaged one fails here as unreadable.
+void drawOn(codecs::Canvas& canvas, const fs::path& input, Mark& mark, const Placement& placement) {
+    const MarkBox box = markBox(canvas.width(), canvas.height(), mark, placement);
+    if (box.empty()) {
+        return;
+    }
+    Bitmap pixels = stage(canvas.readWhileEncoded() ? ExportError::cannotRead(input)
+                                                    : ExportError::cannotDraw(input),
+                          [&] { return canvas.box(box.left, box.top, box.width, box.height); });
+    stage(ExportError::cannotDraw(input), [&] {
+        drawMark(pixels, box, mark, placement);
+        canvas.put(pixels, box.left, box.top);
+    });
+}
+
+// A colour JPEG to a JPEG copy: its YCbCr samples decoded once, the mark drawn on the pixels of
+// its box only, the samples encoded straight from memory while being turned upright. False
+// when this JPEG needs the general path (grey, CMYK, unusual sampling).
+std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
+                                        const Placement& placement, MetadataCopy& metadata,
+                                        const NextFree& nextFree) {
+    std::optional<jpeg::Raw> raw =
+        stage(ExportError::cannotRead(input), [&] { return jpeg::decodeRaw(input); });
+    if (!raw) {
+        return std::nullopt;
+    }
+    const int orientation = metadata.orientation();
+    const int width = jpeg::uprightWidth(*raw, orientation);
+    const int height = jpeg::uprightHeight(*raw, orientation);
+
+    const MarkBox box = markBox(width, height, mark, placement);
+    jpeg::Patch patch;
+    if (!box.empty()) {
+        patch = stage(ExportError::cannotDraw(input), [&] {
+            return jpeg::patch(*raw, orientation, box.left, box.top, box.width, box.height,
+                               [&](Bitmap& pixels, int left, int top) {
+                                   MarkBox at = box;
+                                   at.left = left;
+                                   at.top = top;
+                                   drawMark(pixels, at, mark, placement);
+                               });
+        });
+    }
+
+    ensureFolder(output);
+    fs::path written;
+    stage(ExportError::cannotWrite(output), [&] {
+        const Size upright{static_cast<double>(width), static_cast<double>(height)};
+        metadata.makeUpright(upright, orientation != 1);
+        const jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
+        const std::string icc = std::move(raw->icc);
+        raw.reset();
+        written = saveJpeg(input, output, pixels.span(), icc, metadata, upright, nextFree);
+    });
+    return written;
+}
+
+// A colour or grey JPEG to a JPEG copy that is its own compressed data outside the mark's
+// blocks. Nothing when the photo needs another path (see stampLosslessly).
+std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path& output, Mark& mark,
+                                          const Placement& placement, MetadataCopy& metadata,
+                                          const NextFree& nextFree) {
+    const int orientation = metadata.orientation();
+    MarkBox box;
+    // What this path cannot do (a coding the library reads only partly, running out of
+    // memory) is left to the decode-and-encode path, which reports its own failure.
+    std::optional<jpeg::Lossless> copy;
+    try {
+        copy = jpeg::stampLosslessly(
+            input, orientation,
+            [&](int width, int height) {
+                box = markBox(width, height, mark, placement);
+                return box.empty() ? jpeg::Box{}
+                                   : jpeg::Box{box.left, box.top, box.width, box.height};
+            },
+            [&](Bitmap& pixels, int left, int top) {
+                MarkBox at = box;
+                at.left = left;
+                at.top = top;
+                drawMark(pixels, at, mark, placement);
+            });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!copy) {
+        return std::nullopt;
+    }
+    ensureFolder(output);
+    fs::path written;
+    stage(ExportError::cannotWrite(output), [&] {
+        const Size upright{static_cast<double>(copy->width), static_cast<double>(copy->height)};
+        metadata.makeUpright(upright, orientation != 1);
+        written = saveJpeg(input, output, copy->jpeg.span(), copy->icc, metadata, upright, nextFree,
+                           &copy->eighth);
+    });
+    return written;
+}
+
+// Any other source, or a HEIC copy, through the photo codecs.
+fs::path stampThroughCanvas(const fs::path& input, photo::Decoder decoder, const fs::path& output,
+                            Mark& mark, const Placement& placement, MetadataCopy& metadata,
+                            const NextFree& nextFree) {
+    std::unique_ptr<codecs::Canvas> canvas = stage(ExportError::cannotRead(input), [&] {
+        return codecs::photoCodecs().decode(input, decoder);
+    });
+    stage(ExportError::cannotDraw(input), [&] { canvas->makeUpright(); });
+    drawOn(*canvas, input, mark, placement);
+    const int width = canvas->width();
+    const int height = canvas->height();
+    const bool heic = outputType(input).format == ImageFormat::heic;
+    std::optional<jpeg::Encoded> pixels;
+    if (!heic) {
+        // Encoding reads the rest of a photo read while encoded.
+        pixels = stage(canvas->readWhileEncoded() ? ExportError::cannotRead(input)
+                                                  : ExportError::cannotWrite(output),
+                       [&] { return canvas->jpeg(jpegQuality); });
+    }
+
+    ensureFolder(output);
+    fs::path written;
+    stage(ExportError::cannotWrite(output), [&] {
+        const Size upright{static_cast<double>(width), static_cast<double>(height)};
+        metadata.makeUpright(upright, canvas->rotated());
+        if (heic) {
+            HeicOptions options{
+                .quality = quality,
+                .icc = canvas->icc(),
+                .exif = metadata.exifBlock(),
+                .xmp = metadata.xmpPacket(),
+                .coding = {},
+            };
+            // The copy's samples are coded with its own matrix; its RGB values are the
+            // source's, in the source's primaries and transfer.
+            if (canvas->sourceEncoding()) {
+                options.coding = heicCodingOf(input).value_or(HeicCoding{});
+            }
+            // The canvas goes to the encoder a strip at a time, never whole as RGB.
+            const std::vector<std::uint8_t> file = encodeHeic(
+                width, height,
+                [&](int first, int count, std::uint8_t* rows, std::size_t stride) {
+                    canvas->rows(first, count, rows, stride);
+                },
+                options);
+            canvas.reset();
+            written = put(output, {file}, nextFree);
+        } else {
+            const std::string icc = canvas->icc();
+            canvas.reset();
+            written = saveJpeg(input, output, pixels->span(), icc, metadata, upright, nextFree);
+        }
+    });
+    return written;
+}
+
+} // namespace
+
+fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
+               const Placement& placement, const NextFree& nextFree, JpegCopies jpegCopies) {
+    if (sameFile(input, output)) {
+        throw ExportError::cannotWrite(output);
+    }
+    // What is not a photo, or one too large to decode, is refused before it is decoded.
+    // Only photos that need them load the codecs: a JPEG's header is read directly.
+    const photo::Decoder decoder = stage(ExportError::cannotRead(input), [&] {
+        const auto header = photo::readHeader(input);
+        if (!header) {
+            throw std::runtime_error("not a photo that may be decoded");
+        }
+        return header->decoder;
+    });
+    // A HEIF's metadata is read by the HEIF codecs, which may be missing.
+    MetadataCopy metadata =
+        stage(ExportError::cannotRead(input), [&] { return MetadataCopy::read(input); });
+    // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
+    // libvips' own reading of it decides.
+    if (outputType(input).format == ImageFormat::jpeg && decoder == photo::Decoder::jpeg &&
+        metadata.parsed()) {
+        if (jpegCopies == JpegCopies::keepOriginal) {
+            if (auto written =
+                    stampedLosslessly(input, output, mark, placement, metadata, nextFree)) {
+                return *written;
+            }
+        }
+        if (auto written = stampedDirectly(input, output, mark, placement, metadata, nextFree)) {
+            return *written;
+        }
+    }
+    return stampThroughCanvas(input, decoder, output, mark, placement, metadata, nextFree);
+}
+
+} // namespace orvane::stamping

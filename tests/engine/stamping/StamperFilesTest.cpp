@@ -1,0 +1,127 @@
+#include "engine/ExportError.h"
+#include "engine/codecs/Vips.h"
+#include "engine/mark/Mark.h"
+#include "engine/stamping/Stamper.h"
+
+#include "StampingHelpers.h"
+#include "support/StampFixtures.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vips/vips8>
+
+// How a stamped copy meets the file system: failures named in their sentence, no partial
+// files, earlier copies replaced only by complete ones, and sources never written over.
+
+namespace fs = std::filesystem;
+namespace stamping = orvane::stamping;
+using orvane::ExportError;
+using orvane::Mark;
+using orvane::MarkColor;
+using orvane::Placement;
+using orvane::test::load;
+using orvane::test::markFile;
+using orvane::test::placed;
+using orvane::test::TempDir;
+using vips::VImage;
+
+TEST(Stamper, ErrorsNameTheFileInTheirSentence) {
+    const struct {
+        ExportError error;
+        const char* sentence;
+    } cases[] = {
+        {ExportError::cannotRead("/photos/IMG_1.jpg"), "Could not read IMG_1.jpg."},
+        {ExportError::cannotDraw("/photos/scan.tiff"), "Could not render scan.tiff."},
+        {ExportError::cannotWrite("/out/IMG_1 2.jpg"), "Could not write IMG_1 2.jpg."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(c.error.what(), c.sentence);
+    }
+}
+
+TEST(Stamper, FailsWithTheRightErrorAndLeavesNoPartialFile) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fx::writeFlat(dir / "photo.png", 40, 30, {10, 20, 30});
+    dir.write("notes.jpg", "these are not pixels");
+    dir.write("blocker", "a file where a folder is needed");
+    fs::create_directories(dir / "out" / "taken.jpg"); // a folder where the copy should go
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+    const Placement placement = placed(0.5, 0.5, 20, 1, MarkColor::white);
+
+    try {
+        stamping::stamp(dir / "notes.jpg", dir / "out" / "notes.jpg", *mark, placement);
+        ADD_FAILURE() << "an unreadable source was stamped";
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.kind(), ExportError::Kind::cannotRead);
+        EXPECT_STREQ(e.what(), "Could not read notes.jpg.");
+    }
+    try {
+        stamping::stamp(dir / "photo.png", dir / "out" / "taken.jpg", *mark, placement);
+        ADD_FAILURE() << "a folder was replaced by a copy";
+    } catch (const ExportError& e) {
+        EXPECT_EQ(e.kind(), ExportError::Kind::cannotWrite);
+        EXPECT_STREQ(e.what(), "Could not write taken.jpg.");
+    }
+    // The folder cannot be created: the file system's own error, not an ExportError.
+    EXPECT_THROW(
+        stamping::stamp(dir / "photo.png", dir / "blocker" / "photo.jpg", *mark, placement),
+        fs::filesystem_error);
+
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir / "out")) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"taken.jpg"});
+    EXPECT_TRUE(fs::is_directory(dir / "out" / "taken.jpg"));
+}
+
+TEST(Stamper, ReplacesAnEarlierCopyOnlyWhenTheNewOneIsComplete) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fx::writeFlat(dir / "photo.png", 40, 30, {10, 20, 30});
+    dir.write("broken.png", "\x89PNG\r\n\x1a\n but nothing after");
+    fs::create_directory(dir / "out");
+    const fs::path earlier = dir.write("out/photo.jpg", "an earlier good copy");
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+    const Placement placement = placed(0.5, 0.5, 20, 1, MarkColor::white);
+
+    EXPECT_THROW(stamping::stamp(dir / "broken.png", earlier, *mark, placement), ExportError);
+    EXPECT_EQ(fx::fileBytes(earlier), "an earlier good copy");
+
+    stamping::stamp(dir / "photo.png", earlier, *mark, placement);
+    EXPECT_EQ(load(earlier).width(), 40);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
+}
+
+TEST(Stamper, NeverWritesOverItsOwnSource) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fs::create_directories(dir / "photos" / "sub");
+    const fs::path source = dir / "photos" / "photo.jpg";
+    fx::writeFlat(source, 40, 30, {10, 20, 30});
+    const std::string before = fx::fileBytes(source);
+    fs::create_symlink(source, dir / "link.jpg");
+    fs::create_directory_symlink(dir / "photos", dir / "alias");
+    fs::create_hard_link(source, dir / "hard.jpg");
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+
+    const fs::path outputs[] = {
+        source,
+        dir / "link.jpg",
+        dir / "photos" / "sub" / ".." / "photo.jpg",
+        dir / "alias" / "photo.jpg",
+        dir / "hard.jpg",
+    };
+    for (const auto& output : outputs) {
+        try {
+            stamping::stamp(source, output, *mark, placed(0.5, 0.5, 50, 1, MarkColor::black));
+            ADD_FAILURE() << "wrote over its source through " << output;
+        } catch (const ExportError& e) {
+            EXPECT_EQ(e.kind(), ExportError::Kind::cannotWrite) << output;
+        }
+        EXPECT_EQ(fx::fileBytes(source), before) << output;
+        EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
+    }
+}
