@@ -191,32 +191,46 @@ QString ReviewQueue::outputPath(const QString& photo, const run::Naming& naming)
     }));
 }
 
-void ReviewQueue::write(const QString& photo, const run::Naming& naming, std::shared_ptr<Mark> mark,
-                        const Placement& placement, JpegCopies jpegCopies) {
+CopyOrder ReviewQueue::copyOrder(const QString& photo, const run::Naming& naming,
+                                 const Placement& placement, JpegCopies jpegCopies) const {
     const QString output = outputPath(photo, naming);
-    outputs_.insert(photo, output);
-    setPendingWrites(pendingWrites_ + 1);
-    setErrorMessage({});
-
     // Under keepBoth a file that another program puts at the chosen name meanwhile is kept too:
-    // the copy then takes the next free name. A copy this run wrote itself is simply replaced.
+    // the copy then takes the next name free on disk and among the run's other copies.
     auto given = std::make_shared<std::set<fs::path>>();
     for (const QString& assigned : std::as_const(outputs_)) {
         given->insert(toPath(assigned));
     }
-    const auto nextFree = run::nextFreeName(naming, candidate(photo, naming), std::move(given));
-    writeQueue_->post([queue = QPointer(this), photo, source = toPath(photo),
-                       target = toPath(output), mark = std::move(mark), placement,
-                       ownCopies = ownCopies_, nextFree, jpegCopies] {
-        const run::CopyOutcome outcome = run::writeCopy(
-            source, target, *mark, placement,
-            ownCopies->contains(target) ? std::function<fs::path()>() : nextFree, jpegCopies);
+    given->insert(toPath(output));
+    return {
+        .photo = toPath(photo),
+        .output = toPath(output),
+        .placement = placement,
+        .jpegCopies = jpegCopies,
+        .clash = naming.clash,
+        .candidate = candidate(photo, naming),
+        .givenInRun = std::move(given),
+    };
+}
+
+void ReviewQueue::write(CopyOrder order, std::shared_ptr<Mark> mark) {
+    const QString photo = toQString(order.photo);
+    outputs_.insert(photo, toQString(order.output));
+    setPendingWrites(pendingWrites_ + 1);
+    setErrorMessage({});
+
+    writeQueue_->post([queue = QPointer(this), photo, order = std::move(order),
+                       mark = std::move(mark), ownCopies = ownCopies_]() mutable {
+        // A copy this run wrote itself is simply replaced.
+        if (ownCopies->contains(order.output)) {
+            order.clash = ClashPolicy::overwrite;
+        }
+        const run::CopyOutcome outcome = run::writeCopy(order, *mark);
         if (outcome.failure.empty()) {
             ownCopies->insert(outcome.written);
         }
         const QString message = outcome.failure.empty()
                                     ? QString()
-                                    : toQString(source.filename()) + QStringLiteral(": ") +
+                                    : toQString(order.photo.filename()) + QStringLiteral(": ") +
                                           QString::fromStdString(outcome.failure);
         postToMainThread([queue, photo, message, written = toQString(outcome.written)] {
             if (queue) {

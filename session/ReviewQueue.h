@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Bitmap.h"
+#include "engine/CopyOrder.h"
 #include "engine/Geometry.h"
 #include "engine/Placement.h"
 #include "engine/photo/PhotoInfo.h"
@@ -70,11 +71,15 @@ public:
     // the other photos' (and, under keepBoth, past the files on disk).
     QString outputPath(const QString& photo, const run::Naming& naming) const;
 
-    // Writes the photo's copy in the background with `mark` (used by that worker only) at
-    // `placement` (colour resolved). The photo reads as stamped once the copy is written; a
-    // failure is reported in errorMessage and withdraws an earlier stamped status.
-    void write(const QString& photo, const run::Naming& naming, std::shared_ptr<Mark> mark,
-               const Placement& placement, JpegCopies jpegCopies = JpegCopies::keepOriginal);
+    // The copy of `photo` to write now: at outputPath, with `placement` and `jpegCopies`, and
+    // under keepBoth numbered past the run's other copies if its name is taken meanwhile.
+    CopyOrder copyOrder(const QString& photo, const run::Naming& naming, const Placement& placement,
+                        JpegCopies jpegCopies) const;
+
+    // Writes the ordered copy in the background with `mark` (used by that worker only). The
+    // photo reads as stamped once the copy is written; a failure is reported in errorMessage
+    // and withdraws an earlier stamped status.
+    void write(CopyOrder order, std::shared_ptr<Mark> mark);
     void markSkipped(const QString& photo);
 
     // Blocks until both workers are idle, then delivers their reports.

@@ -246,16 +246,13 @@ void Session::start() {
         return;
     }
     run::Plan& plan = *checked.plan;
-    try {
-        // The writer draws on its own thread, with a mark of its own.
-        exportMark_ = std::make_shared<Mark>(toPath(svgPath_));
-    } catch (const fs::filesystem_error& error) {
-        setSetupMessage(QString::fromStdString(run::describe(error)));
-        return;
-    } catch (const std::exception& error) {
-        setSetupMessage(QString::fromStdString(error.what()));
+    // The writer draws on its own thread, with a mark of its own.
+    run::LoadedMark forWriter = run::loadMark(toPath(svgPath_));
+    if (!forWriter.mark) {
+        setSetupMessage(QString::fromStdString(forWriter.problem));
         return;
     }
+    exportMark_ = std::move(forWriter.mark);
     mark_ = std::move(plan.mark);
     QStringList photos;
     for (const auto& photo : plan.photos) {
@@ -300,7 +297,7 @@ void Session::stampAndAdvance() {
     }
     Placement accepted = editor_->placement();
     accepted.color = resolvedColor();
-    queue_->write(input, naming(), exportMark_, accepted, jpegCopies_);
+    queue_->write(queue_->copyOrder(input, naming(), accepted, jpegCopies_), exportMark_);
     if (queue_->atLast()) {
         setPhase(Phase::done);
     } else {

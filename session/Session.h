@@ -76,7 +76,7 @@ public:
     enum class Phase { setup, review, done };
     Q_ENUM(Phase)
     using SnapMode = PlacementEditor::SnapMode;
-    using ClashPolicy = run::ClashPolicy;
+    using ClashPolicy = orvane::ClashPolicy;
     using PhotoStatus = ReviewQueue::PhotoStatus;
     using Statuses = ReviewQueue::Statuses;
     using OptionalPhotoInfo = std::optional<PhotoInfo>;
@@ -84,8 +84,8 @@ public:
 
     static constexpr const auto& allSnapModes = PlacementEditor::allSnapModes;
     static constexpr const auto& gridSteps = PlacementEditor::gridSteps;
-    static constexpr const auto& allClashPolicies = run::allClashPolicies;
-    static constexpr const auto& allJpegCopies = run::allJpegCopies;
+    static constexpr const auto& allClashPolicies = orvane::allClashPolicies;
+    static constexpr const auto& allJpegCopies = orvane::allJpegCopies;
 
     // Restores the saved settings.
     explicit Session(Services services = {}, QObject* parent = nullptr);
@@ -241,8 +241,8 @@ private:
     QString svgPath_;
     QString customOutputPath_;
     QString namePattern_ = QStringLiteral("{name}");
-    ClashPolicy clashPolicy_ = ClashPolicy::overwrite;
-    JpegCopies jpegCopies_ = JpegCopies::keepOriginal;
+    ClashPolicy clashPolicy_ = defaultClashPolicy;
+    JpegCopies jpegCopies_ = defaultJpegCopies;
     bool showHelp_ = true;
     QString setupMessage_;
 
@@ -263,5 +263,5 @@ private:
 Q_DECLARE_METATYPE(orvane::Placement)
 Q_DECLARE_METATYPE(orvane::Bitmap)
 Q_DECLARE_METATYPE(orvane::Size)
-Q_DECLARE_METATYPE(orvane::run::ClashPolicy)
+Q_DECLARE_METATYPE(orvane::ClashPolicy)
 Q_DECLARE_METATYPE(orvane::JpegCopies)

@@ -57,12 +57,12 @@ std::optional<QString> Settings::namePattern() const {
 
 std::optional<JpegCopies> Settings::jpegCopies() const {
     const auto raw = text(key::jpegCopies);
-    return raw ? run::jpegCopiesFromRaw(raw->toStdString()) : std::nullopt;
+    return raw ? jpegCopiesFromRaw(raw->toStdString()) : std::nullopt;
 }
 
-std::optional<run::ClashPolicy> Settings::clashPolicy() const {
+std::optional<ClashPolicy> Settings::clashPolicy() const {
     const auto raw = text(key::clashPolicy);
-    return raw ? run::clashPolicyFromRaw(raw->toStdString()) : std::nullopt;
+    return raw ? clashPolicyFromRaw(raw->toStdString()) : std::nullopt;
 }
 
 std::optional<QString> Settings::snapMode() const {
@@ -109,11 +109,11 @@ void Settings::setNamePattern(const QString& pattern) {
 }
 
 void Settings::setJpegCopies(JpegCopies copies) {
-    store_->setValue(key::jpegCopies, word(run::rawValue(copies)));
+    store_->setValue(key::jpegCopies, word(rawValue(copies)));
 }
 
-void Settings::setClashPolicy(run::ClashPolicy policy) {
-    store_->setValue(key::clashPolicy, word(run::rawValue(policy)));
+void Settings::setClashPolicy(ClashPolicy policy) {
+    store_->setValue(key::clashPolicy, word(rawValue(policy)));
 }
 
 void Settings::setSnapMode(const QString& word) {

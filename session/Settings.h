@@ -1,7 +1,7 @@
 #pragma once
 
+#include "engine/CopyChoices.h"
 #include "engine/Placement.h"
-#include "engine/run/Plan.h"
 
 #include <QSettings>
 #include <QString>
@@ -26,7 +26,7 @@ public:
     std::optional<QString> svgPath() const;
     std::optional<QString> outputPath() const;
     std::optional<QString> namePattern() const;
-    std::optional<run::ClashPolicy> clashPolicy() const;
+    std::optional<ClashPolicy> clashPolicy() const;
     std::optional<JpegCopies> jpegCopies() const;
     std::optional<QString> snapMode() const; // the stored word, checked by the editor
     std::optional<double> gridStep() const;
@@ -37,7 +37,7 @@ public:
     void setSvgPath(const QString& path);
     void setOutputPath(const QString& path); // empty: forget it, copies go to the default
     void setNamePattern(const QString& pattern);
-    void setClashPolicy(run::ClashPolicy policy);
+    void setClashPolicy(ClashPolicy policy);
     void setJpegCopies(JpegCopies copies);
     void setSnapMode(const QString& word);
     void setGridStep(double step);

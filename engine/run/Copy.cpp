@@ -31,18 +31,16 @@ MarkColor drawnColor(const Mark& mark, const Placement& placement, Size photo,
     return photo::colorOver(*image, normalised);
 }
 
-CopyOutcome writeCopy(const fs::path& photo, const fs::path& output, Mark& mark,
-                      const Placement& placement, const std::function<fs::path()>& nextFree,
-                      JpegCopies jpegCopies) {
+CopyOutcome writeCopy(const CopyOrder& order, Mark& mark) {
     try {
-        return {stamping::stamp(photo, output, mark, placement, nextFree, jpegCopies), {}};
+        return {stamping::stamp(order, mark), {}};
     } catch (const ExportError& error) {
         return {{}, error.what()};
     } catch (const fs::filesystem_error& error) {
         return {{}, describe(error)};
     } catch (...) {
         // Out of memory or a library's own failure: the copy was not made, the run goes on.
-        return {{}, ExportError::cannotWrite(output).what()};
+        return {{}, ExportError::cannotWrite(order.output).what()};
     }
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/Bitmap.h"
+#include "engine/CopyOrder.h"
 #include "engine/Geometry.h"
 #include "engine/Placement.h"
 #include "engine/mark/Mark.h"
-#include "engine/stamping/Stamper.h"
 
 #include <filesystem>
 #include <functional>
@@ -30,9 +30,6 @@ struct CopyOutcome {
 
 // Writes one stamped copy (see stamping::stamp) and turns every failure, whatever threw it,
 // into its sentence; the run goes on with the next photo.
-CopyOutcome writeCopy(const std::filesystem::path& photo, const std::filesystem::path& output,
-                      Mark& mark, const Placement& placement,
-                      const std::function<std::filesystem::path()>& nextFree,
-                      JpegCopies jpegCopies = JpegCopies::keepOriginal);
+CopyOutcome writeCopy(const CopyOrder& order, Mark& mark);
 
 } // namespace orvane::run

@@ -39,15 +39,4 @@ std::vector<fs::path> outputNames(const Naming& naming, const std::vector<fs::pa
     return names;
 }
 
-std::function<fs::path()> nextFreeName(const Naming& naming, fs::path candidate,
-                                       std::shared_ptr<const std::set<fs::path>> given) {
-    if (naming.clash != ClashPolicy::keepBoth) {
-        return {};
-    }
-    return [candidate = std::move(candidate), given = std::move(given)] {
-        return stamping::runOutputPath(
-            candidate, true, [&](const fs::path& path) { return given && given->contains(path); });
-    };
-}
-
 } // namespace orvane::run

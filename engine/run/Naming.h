@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CopyChoices.h"
 #include "engine/run/Plan.h"
 
 #include <cstdint>
@@ -41,12 +42,5 @@ std::filesystem::path outputName(const Naming& naming, const std::filesystem::pa
 std::vector<std::filesystem::path>
 outputNames(const Naming& naming, const std::vector<std::filesystem::path>& photos,
             const std::vector<std::optional<std::string>>& takenDays);
-
-// Under keepBoth, where a copy goes when another program puts a file at its name before it is
-// written: the next name free on disk and in `given`. Empty under overwrite. Safe to call from
-// another thread; `given` is not changed.
-std::function<std::filesystem::path()>
-nextFreeName(const Naming& naming, std::filesystem::path candidate,
-             std::shared_ptr<const std::set<std::filesystem::path>> given);
 
 } // namespace orvane::run

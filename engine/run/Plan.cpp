@@ -27,44 +27,6 @@ bool namesEachPhoto(std::string_view pattern) {
 
 } // namespace
 
-std::string_view rawValue(ClashPolicy policy) {
-    switch (policy) {
-    case ClashPolicy::overwrite:
-        return "overwrite";
-    case ClashPolicy::keepBoth:
-        return "keepBoth";
-    }
-    return {};
-}
-
-std::optional<ClashPolicy> clashPolicyFromRaw(std::string_view raw) {
-    for (ClashPolicy policy : allClashPolicies) {
-        if (rawValue(policy) == raw) {
-            return policy;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string_view rawValue(JpegCopies copies) {
-    switch (copies) {
-    case JpegCopies::keepOriginal:
-        return "keepOriginal";
-    case JpegCopies::reencode:
-        return "reencode";
-    }
-    return {};
-}
-
-std::optional<JpegCopies> jpegCopiesFromRaw(std::string_view raw) {
-    for (JpegCopies copies : allJpegCopies) {
-        if (rawValue(copies) == raw) {
-            return copies;
-        }
-    }
-    return std::nullopt;
-}
-
 fs::path namedFolder(const fs::path& folder) {
     if (folder.empty()) {
         return {};
@@ -98,15 +60,23 @@ std::string describe(const fs::filesystem_error& error) {
     return message;
 }
 
+LoadedMark loadMark(const fs::path& file) {
+    try {
+        return {std::make_shared<Mark>(file), {}};
+    } catch (const fs::filesystem_error& error) {
+        return {nullptr, describe(error)};
+    } catch (const std::exception& error) {
+        return {nullptr, error.what()};
+    }
+}
+
 Start plan(const Request& request) {
     Plan plan;
-    try {
-        plan.mark = std::make_shared<Mark>(request.mark);
-    } catch (const fs::filesystem_error& error) {
-        return {std::nullopt, describe(error)};
-    } catch (const std::exception& error) {
-        return {std::nullopt, error.what()};
+    LoadedMark loaded = loadMark(request.mark);
+    if (!loaded.mark) {
+        return {std::nullopt, loaded.problem};
     }
+    plan.mark = std::move(loaded.mark);
     const fs::path folder = namedFolder(request.photoFolder);
     plan.folderName = folderName(folder);
     plan.photos = photo::photos(folder);

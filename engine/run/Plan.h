@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/mark/Mark.h"
-#include "engine/stamping/Stamper.h"
 
 #include <array>
 #include <filesystem>
@@ -15,20 +14,6 @@
 // first one that fails, the photos it covers and where the copies go. The app and the batch
 // tool both start their runs here, so they refuse and accept the same runs in the same words.
 namespace orvane::run {
-
-// What happens when a copy's name is already taken on disk: replace that file, or keep it and
-// give the copy the next free numbered name.
-enum class ClashPolicy { overwrite, keepBoth };
-inline constexpr std::array allClashPolicies{ClashPolicy::overwrite, ClashPolicy::keepBoth};
-
-// The stored and typed words: "overwrite", "keepBoth".
-std::string_view rawValue(ClashPolicy policy);
-std::optional<ClashPolicy> clashPolicyFromRaw(std::string_view raw);
-
-// How JPEG copies are encoded, and the words they are stored under.
-inline constexpr std::array allJpegCopies{JpegCopies::keepOriginal, JpegCopies::reencode};
-std::string_view rawValue(JpegCopies copies);
-std::optional<JpegCopies> jpegCopiesFromRaw(std::string_view raw);
 
 // The longest side of the preview a photo is shown and its auto colour sampled at.
 inline constexpr int previewMaxPixels = 3000;
@@ -46,6 +31,14 @@ std::filesystem::path defaultOutputFolder(const std::filesystem::path& photoFold
 
 // A file-system failure as one line: the path it concerns, then the system's words.
 std::string describe(const std::filesystem::filesystem_error& error);
+
+// A mark read for drawing, or the sentence why it cannot be (the mark's own, or the file
+// system's words).
+struct LoadedMark {
+    std::shared_ptr<Mark> mark;
+    std::string problem;
+};
+LoadedMark loadMark(const std::filesystem::path& file);
 
 // A run as asked for.
 struct Request {

@@ -23,22 +23,25 @@
 namespace orvane::stamping {
 
 namespace fs = std::filesystem;
-using NextFree = std::function<fs::path()>;
 
 namespace {
 
-constexpr double quality = 0.95;
-constexpr int jpegQuality = 95;
+// libjpeg's scale for the one quality of every copy encoded afresh.
+constexpr int jpegQuality = static_cast<int>(copyQuality * 100 + 0.5);
 constexpr int thumbnailSide = 160;
 
-// Finished bytes put in place: over what is at `output`, or beside it when `nextFree` is given.
-fs::path put(const fs::path& output, std::initializer_list<std::span<const std::uint8_t>> pieces,
-             const NextFree& nextFree) {
-    if (!nextFree) {
-        writeFileAtomically(output, pieces);
-        return output;
+// Finished bytes put in place: over what is at the order's output, or under keepBoth beside
+// it, at the next name free on disk and in the run.
+fs::path put(const CopyOrder& order, std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    if (order.clash != ClashPolicy::keepBoth) {
+        writeFileAtomically(order.output, pieces);
+        return order.output;
     }
-    return writeNewFileAtomically(output, pieces, nextFree);
+    return writeNewFileAtomically(order.output, pieces, [&order] {
+        return runOutputPath(order.candidate, true, [&order](const fs::path& path) {
+            return order.givenInRun && order.givenInRun->contains(path);
+        });
+    });
 }
 
 bool sameFile(const fs::path& input, const fs::path& output) {
@@ -107,9 +110,8 @@ void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, Placement placemen
 // The encoded pixels with the metadata, saved in one step. A JPEG photo's own header blocks
 // are carried byte for byte where they can be; otherwise the header is built from what exiv2
 // read.
-fs::path saveJpeg(const fs::path& input, const fs::path& output,
-                  std::span<const std::uint8_t> pixels, const std::string& icc,
-                  const MetadataCopy& metadata, Size upright, const NextFree& nextFree,
+fs::path saveJpeg(const CopyOrder& order, std::span<const std::uint8_t> pixels,
+                  const std::string& icc, const MetadataCopy& metadata, Size upright,
                   const Bitmap* eighth = nullptr) {
     // A fresh thumbnail, made from the stamped copy itself: from its eighth when that is at
     // hand and large enough, else by decoding the copy at a fraction of its size.
@@ -120,11 +122,11 @@ fs::path saveJpeg(const fs::path& input, const fs::path& output,
                         : jpeg::thumbnail(pixels, thumbnailSide, 80);
     }
     std::optional<MetadataCopy::JpegFile> file =
-        carriedJpegHeader(input, pixels, icc, metadata, upright, thumbnail.span());
+        carriedJpegHeader(order.photo, pixels, icc, metadata, upright, thumbnail.span());
     if (!file) {
         file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
     }
-    return put(output, {file->head, pixels.subspan(file->restAt)}, nextFree);
+    return put(order, {file->head, pixels.subspan(file->restAt)});
 }
 
 void ensureFolder(const fs::path& output) {
@@ -166,11 +168,10 @@ void drawOn(codecs::Canvas& canvas, const fs::path& input, Mark& mark, const Pla
 // A colour JPEG to a JPEG copy: its YCbCr samples decoded once, the mark drawn on the pixels of
 // its box only, the samples encoded straight from memory while being turned upright. False
 // when this JPEG needs the general path (grey, CMYK, unusual sampling).
-std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& output, Mark& mark,
-                                        const Placement& placement, MetadataCopy& metadata,
-                                        const NextFree& nextFree) {
+std::optional<fs::path> stampedDirectly(const CopyOrder& order, Mark& mark,
+                                        MetadataCopy& metadata) {
     std::optional<jpeg::Raw> raw =
-        stage(ExportError::cannotRead(input), [&] { return jpeg::decodeRaw(input); });
+        stage(ExportError::cannotRead(order.photo), [&] { return jpeg::decodeRaw(order.photo); });
     if (!raw) {
         return std::nullopt;
     }
@@ -178,38 +179,37 @@ std::optional<fs::path> stampedDirectly(const fs::path& input, const fs::path& o
     const int width = jpeg::uprightWidth(*raw, orientation);
     const int height = jpeg::uprightHeight(*raw, orientation);
 
-    const MarkBox box = markBox(width, height, mark, placement);
+    const MarkBox box = markBox(width, height, mark, order.placement);
     jpeg::Patch patch;
     if (!box.empty()) {
-        patch = stage(ExportError::cannotDraw(input), [&] {
+        patch = stage(ExportError::cannotDraw(order.photo), [&] {
             return jpeg::patch(*raw, orientation, box.left, box.top, box.width, box.height,
                                [&](Bitmap& pixels, int left, int top) {
                                    MarkBox at = box;
                                    at.left = left;
                                    at.top = top;
-                                   drawMark(pixels, at, mark, placement);
+                                   drawMark(pixels, at, mark, order.placement);
                                });
         });
     }
 
-    ensureFolder(output);
+    ensureFolder(order.output);
     fs::path written;
-    stage(ExportError::cannotWrite(output), [&] {
+    stage(ExportError::cannotWrite(order.output), [&] {
         const Size upright{static_cast<double>(width), static_cast<double>(height)};
         metadata.makeUpright(upright, orientation != 1);
         const jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
         const std::string icc = std::move(raw->icc);
         raw.reset();
-        written = saveJpeg(input, output, pixels.span(), icc, metadata, upright, nextFree);
+        written = saveJpeg(order, pixels.span(), icc, metadata, upright);
     });
     return written;
 }
 
 // A colour or grey JPEG to a JPEG copy that is its own compressed data outside the mark's
 // blocks. Nothing when the photo needs another path (see stampLosslessly).
-std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path& output, Mark& mark,
-                                          const Placement& placement, MetadataCopy& metadata,
-                                          const NextFree& nextFree) {
+std::optional<fs::path> stampedLosslessly(const CopyOrder& order, Mark& mark,
+                                          MetadataCopy& metadata) {
     const int orientation = metadata.orientation();
     MarkBox box;
     // What this path cannot do (a coding the library reads only partly, running out of
@@ -217,9 +217,9 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
     std::optional<jpeg::Lossless> copy;
     try {
         copy = jpeg::stampLosslessly(
-            input, orientation,
+            order.photo, orientation,
             [&](int width, int height) {
-                box = markBox(width, height, mark, placement);
+                box = markBox(width, height, mark, order.placement);
                 return box.empty() ? jpeg::Box{}
                                    : jpeg::Box{box.left, box.top, box.width, box.height};
             },
@@ -227,7 +227,7 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
                 MarkBox at = box;
                 at.left = left;
                 at.top = top;
-                drawMark(pixels, at, mark, placement);
+                drawMark(pixels, at, mark, order.placement);
             });
     } catch (const std::exception&) {
         return std::nullopt;
@@ -235,45 +235,43 @@ std::optional<fs::path> stampedLosslessly(const fs::path& input, const fs::path&
     if (!copy) {
         return std::nullopt;
     }
-    ensureFolder(output);
+    ensureFolder(order.output);
     fs::path written;
-    stage(ExportError::cannotWrite(output), [&] {
+    stage(ExportError::cannotWrite(order.output), [&] {
         const Size upright{static_cast<double>(copy->width), static_cast<double>(copy->height)};
         metadata.makeUpright(upright, orientation != 1);
-        written = saveJpeg(input, output, copy->jpeg.span(), copy->icc, metadata, upright, nextFree,
-                           &copy->eighth);
+        written = saveJpeg(order, copy->jpeg.span(), copy->icc, metadata, upright, &copy->eighth);
     });
     return written;
 }
 
 // Any other source, or a HEIC copy, through the photo codecs.
-fs::path stampThroughCanvas(const fs::path& input, photo::Decoder decoder, const fs::path& output,
-                            Mark& mark, const Placement& placement, MetadataCopy& metadata,
-                            const NextFree& nextFree) {
-    std::unique_ptr<codecs::Canvas> canvas = stage(ExportError::cannotRead(input), [&] {
-        return codecs::photoCodecs().decode(input, decoder);
+fs::path stampThroughCanvas(const CopyOrder& order, photo::Decoder decoder, Mark& mark,
+                            MetadataCopy& metadata) {
+    std::unique_ptr<codecs::Canvas> canvas = stage(ExportError::cannotRead(order.photo), [&] {
+        return codecs::photoCodecs().decode(order.photo, decoder);
     });
-    stage(ExportError::cannotDraw(input), [&] { canvas->makeUpright(); });
-    drawOn(*canvas, input, mark, placement);
+    stage(ExportError::cannotDraw(order.photo), [&] { canvas->makeUpright(); });
+    drawOn(*canvas, order.photo, mark, order.placement);
     const int width = canvas->width();
     const int height = canvas->height();
-    const bool heic = outputType(input).format == ImageFormat::heic;
+    const bool heic = outputType(order.photo).format == ImageFormat::heic;
     std::optional<jpeg::Encoded> pixels;
     if (!heic) {
         // Encoding reads the rest of a photo read while encoded.
-        pixels = stage(canvas->readWhileEncoded() ? ExportError::cannotRead(input)
-                                                  : ExportError::cannotWrite(output),
+        pixels = stage(canvas->readWhileEncoded() ? ExportError::cannotRead(order.photo)
+                                                  : ExportError::cannotWrite(order.output),
                        [&] { return canvas->jpeg(jpegQuality); });
     }
 
-    ensureFolder(output);
+    ensureFolder(order.output);
     fs::path written;
-    stage(ExportError::cannotWrite(output), [&] {
+    stage(ExportError::cannotWrite(order.output), [&] {
         const Size upright{static_cast<double>(width), static_cast<double>(height)};
         metadata.makeUpright(upright, canvas->rotated());
         if (heic) {
             HeicOptions options{
-                .quality = quality,
+                .quality = copyQuality,
                 .icc = canvas->icc(),
                 .exif = metadata.exifBlock(),
                 .xmp = metadata.xmpPacket(),
@@ -282,7 +280,7 @@ fs::path stampThroughCanvas(const fs::path& input, photo::Decoder decoder, const
             // The copy's samples are coded with its own matrix; its RGB values are the
             // source's, in the source's primaries and transfer.
             if (canvas->sourceEncoding()) {
-                options.coding = heicCodingOf(input).value_or(HeicCoding{});
+                options.coding = heicCodingOf(order.photo).value_or(HeicCoding{});
             }
             // The canvas goes to the encoder a strip at a time, never whole as RGB.
             const std::vector<std::uint8_t> file = encodeHeic(
@@ -292,11 +290,11 @@ fs::path stampThroughCanvas(const fs::path& input, photo::Decoder decoder, const
                 },
                 options);
             canvas.reset();
-            written = put(output, {file}, nextFree);
+            written = put(order, {file});
         } else {
             const std::string icc = canvas->icc();
             canvas.reset();
-            written = saveJpeg(input, output, pixels->span(), icc, metadata, upright, nextFree);
+            written = saveJpeg(order, pixels->span(), icc, metadata, upright);
         }
     });
     return written;
@@ -304,38 +302,36 @@ fs::path stampThroughCanvas(const fs::path& input, photo::Decoder decoder, const
 
 } // namespace
 
-fs::path stamp(const fs::path& input, const fs::path& output, Mark& mark,
-               const Placement& placement, const NextFree& nextFree, JpegCopies jpegCopies) {
-    if (sameFile(input, output)) {
-        throw ExportError::cannotWrite(output);
+fs::path stamp(const CopyOrder& order, Mark& mark) {
+    if (sameFile(order.photo, order.output)) {
+        throw ExportError::cannotWrite(order.output);
     }
     // What is not a photo, or one too large to decode, is refused before it is decoded.
     // Only photos that need them load the codecs: a JPEG's header is read directly.
-    const photo::Decoder decoder = stage(ExportError::cannotRead(input), [&] {
-        const auto header = photo::readHeader(input);
+    const photo::Decoder decoder = stage(ExportError::cannotRead(order.photo), [&] {
+        const auto header = photo::readHeader(order.photo);
         if (!header) {
             throw std::runtime_error("not a photo that may be decoded");
         }
         return header->decoder;
     });
     // A HEIF's metadata is read by the HEIF codecs, which may be missing.
-    MetadataCopy metadata =
-        stage(ExportError::cannotRead(input), [&] { return MetadataCopy::read(input); });
+    MetadataCopy metadata = stage(ExportError::cannotRead(order.photo),
+                                  [&] { return MetadataCopy::read(order.photo); });
     // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
     // libvips' own reading of it decides.
-    if (outputType(input).format == ImageFormat::jpeg && decoder == photo::Decoder::jpeg &&
+    if (outputType(order.photo).format == ImageFormat::jpeg && decoder == photo::Decoder::jpeg &&
         metadata.parsed()) {
-        if (jpegCopies == JpegCopies::keepOriginal) {
-            if (auto written =
-                    stampedLosslessly(input, output, mark, placement, metadata, nextFree)) {
+        if (order.jpegCopies == JpegCopies::keepOriginal) {
+            if (auto written = stampedLosslessly(order, mark, metadata)) {
                 return *written;
             }
         }
-        if (auto written = stampedDirectly(input, output, mark, placement, metadata, nextFree)) {
+        if (auto written = stampedDirectly(order, mark, metadata)) {
             return *written;
         }
     }
-    return stampThroughCanvas(input, decoder, output, mark, placement, metadata, nextFree);
+    return stampThroughCanvas(order, decoder, mark, metadata);
 }
 
 } // namespace orvane::stamping

@@ -114,7 +114,7 @@ TEST(HostileInput, PhotosAreReadWithinTheirLimitsOrRefusedWithTheirSentence) {
         }
         const fs::path output = dir / "out" / (photo.stem().string() + ".jpg");
         try {
-            stamping::stamp(photo, output, mark, whiteMark());
+            stamping::stamp({.photo = photo, .output = output, .placement = whiteMark()}, mark);
             EXPECT_TRUE(c.stamped);
             EXPECT_TRUE(fs::exists(output));
         } catch (const ExportError& error) {
@@ -167,7 +167,11 @@ TEST(HostileInput, JpegsNamingTablesTheyDoNotHaveAreReadOrRefusedOnEveryPath) {
             const fs::path output = dir / "out" / name;
             fs::remove(output);
             try {
-                stamping::stamp(photo, output, mark, whiteMark(), {}, copies);
+                stamping::stamp({.photo = photo,
+                                 .output = output,
+                                 .placement = whiteMark(),
+                                 .jpegCopies = copies},
+                                mark);
                 EXPECT_TRUE(c.readable);
                 EXPECT_TRUE(fs::exists(output));
                 EXPECT_TRUE(photo::info(output).has_value());
@@ -283,7 +287,10 @@ TEST(HostileInput, TheLongestLegalNamesAreWritten) {
         const std::string name = std::string(length - 4, 'a') + ".jpg";
         orvane::test::writeFlat(dir / name, 64, 48, {90, 90, 90});
         const fs::path output = dir / "out" / name;
-        EXPECT_EQ(stamping::stamp(dir / name, output, mark, whiteMark()), output) << length;
+        EXPECT_EQ(stamping::stamp({.photo = dir / name, .output = output, .placement = whiteMark()},
+                                  mark),
+                  output)
+            << length;
     }
     EXPECT_EQ(namesIn(dir / "out"), (std::vector<std::string>{std::string(233, 'a') + ".jpg",
                                                               std::string(251, 'a') + ".jpg"}));

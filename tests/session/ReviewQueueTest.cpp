@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         trip = makeTrip({"a.jpg", "b.jpg"});
         out = dir / "Trip watermarked";
-        naming = {"{name}", out, "Trip", run::ClashPolicy::overwrite};
+        naming = {"{name}", out, "Trip", ClashPolicy::overwrite};
         queue.begin({qpath(trip / "a.jpg"), qpath(trip / "b.jpg")}, qpath(out));
     }
     void TearDown() override {
@@ -44,7 +44,8 @@ TEST_F(ReviewQueueTest, LoadingShowsThePhotoAndItsPreview) {
 TEST_F(ReviewQueueTest, AWrittenCopyMarksThePhotoStampedAndAFailedOneWithdrawsIt) {
     queue.load(0);
     queue.markSkipped(qpath(trip / "a.jpg"));
-    queue.write(qpath(trip / "a.jpg"), naming, mark(), Placement{});
+    queue.write(queue.copyOrder(qpath(trip / "a.jpg"), naming, Placement{}, defaultJpegCopies),
+                mark());
     EXPECT_EQ(queue.pendingWrites(), 1);
     queue.waitUntilIdle();
     EXPECT_EQ(queue.pendingWrites(), 0);
@@ -55,7 +56,8 @@ TEST_F(ReviewQueueTest, AWrittenCopyMarksThePhotoStampedAndAFailedOneWithdrawsIt
     // A second write that fails (the output folder is now a file) leaves a sentence.
     std::filesystem::remove_all(out);
     std::ofstream(out) << "in the way";
-    queue.write(qpath(trip / "a.jpg"), naming, mark(), Placement{});
+    queue.write(queue.copyOrder(qpath(trip / "a.jpg"), naming, Placement{}, defaultJpegCopies),
+                mark());
     queue.waitUntilIdle();
     EXPECT_TRUE(queue.errorMessage().startsWith("a.jpg: ")) << queue.errorMessage().toStdString();
     EXPECT_FALSE(queue.statuses().contains(qpath(trip / "a.jpg")));
@@ -69,7 +71,8 @@ TEST_F(ReviewQueueTest, AGivenNameStaysWithItsPhotoAndOthersAreNumberedPast) {
     queue.load(0);
     const QString first = queue.outputPath(qpath(trip / "a.jpg"), naming);
     EXPECT_EQ(first, qpath(out / "Trip.jpg"));
-    queue.write(qpath(trip / "a.jpg"), naming, mark(), Placement{});
+    queue.write(queue.copyOrder(qpath(trip / "a.jpg"), naming, Placement{}, defaultJpegCopies),
+                mark());
     EXPECT_EQ(queue.outputPath(qpath(trip / "b.jpg"), naming), qpath(out / "Trip 2.jpg"));
     naming.pattern = "{name}"; // a changed pattern does not rename a copy already given
     EXPECT_EQ(queue.outputPath(qpath(trip / "a.jpg"), naming), first);

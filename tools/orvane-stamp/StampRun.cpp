@@ -23,12 +23,11 @@ namespace {
 
 constexpr int progressWidth = 30;
 
+// A photo's copy as ordered, with the placement as stored: it is fitted to the photo's size
+// when the photo's turn comes.
 struct Job {
-    fs::path photo;
-    fs::path output;
+    CopyOrder order;
     Size size;
-    // Under keepBoth, where the copy goes when another program takes `output` meanwhile.
-    std::function<fs::path()> nextFree;
 };
 
 // Failures and progress from all workers, one line at a time.
@@ -88,10 +87,10 @@ private:
     bool failed_ = false;
 };
 
-std::string stampOne(Mark& mark, const Placement& stored, const Job& job, JpegCopies jpegCopies) {
-    return run::writeCopy(job.photo, job.output, mark, mark.clamped(stored, job.size), job.nextFree,
-                          jpegCopies)
-        .failure;
+std::string stampOne(Mark& mark, const Job& job) {
+    CopyOrder order = job.order;
+    order.placement = mark.clamped(order.placement, job.size);
+    return run::writeCopy(order, mark).failure;
 }
 
 std::optional<std::string> value(const std::vector<std::string>& args, std::size_t& i,
@@ -178,10 +177,8 @@ Command parseArguments(const std::vector<std::string>& args) {
             }
         } else if (isOption(arg, "--clash")) {
             if (const auto v = value(args, i, "--clash", error)) {
-                if (*v == "overwrite") {
-                    options.clash = ClashPolicy::overwrite;
-                } else if (*v == "keepBoth") {
-                    options.clash = ClashPolicy::keepBoth;
+                if (const auto policy = clashPolicyFromRaw(*v)) {
+                    options.clash = *policy;
                 } else {
                     error = "--clash is overwrite or keepBoth";
                 }
@@ -253,25 +250,31 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
         .clash = options.clash,
     };
 
-    std::vector<Job> jobs;
+    std::vector<Size> sizes;
     std::vector<std::optional<std::string>> takenDays;
     for (const fs::path& photo : plan.photos) {
         const auto info = photo::info(photo);
-        jobs.push_back({photo, {}, info ? info->pixelSize : Size{}, {}});
+        sizes.push_back(info ? info->pixelSize : Size{});
         takenDays.push_back(info ? info->taken : std::nullopt);
     }
     const auto names = run::outputNames(naming, plan.photos, takenDays);
-    // Another program writing into the same folder may take a name first; nothing of theirs is
-    // replaced, the copy takes the next name free on disk and in this run.
+    // Another program writing into the same folder may take a name first; under keepBoth
+    // nothing of theirs is replaced, the copy takes the next name free on disk and in this run.
     const auto given = std::make_shared<const std::set<fs::path>>(names.begin(), names.end());
-    const auto count = static_cast<std::int64_t>(jobs.size());
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        jobs[i].output = names[i];
-        jobs[i].nextFree =
-            run::nextFreeName(naming,
-                              run::candidateName(naming, jobs[i].photo,
-                                                 static_cast<std::int64_t>(i), count, takenDays[i]),
-                              given);
+    const auto count = static_cast<std::int64_t>(plan.photos.size());
+    std::vector<Job> jobs;
+    for (std::size_t i = 0; i < plan.photos.size(); ++i) {
+        const fs::path& photo = plan.photos[i];
+        jobs.push_back(
+            {.order = {.photo = photo,
+                       .output = names[i],
+                       .placement = options.placement,
+                       .jpegCopies = options.jpegCopies,
+                       .clash = options.clash,
+                       .candidate = run::candidateName(naming, photo, static_cast<std::int64_t>(i),
+                                                       count, takenDays[i]),
+                       .givenInRun = given},
+             .size = sizes[i]});
     }
 
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -284,19 +287,10 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
         for (std::size_t w = 0; w < workers; ++w) {
             threads.emplace_back([&] {
                 // Each worker draws with its own mark: a mark's cache is not shared.
-                std::unique_ptr<Mark> mark;
-                std::string markProblem;
-                try {
-                    mark = std::make_unique<Mark>(options.mark);
-                } catch (const fs::filesystem_error& e) {
-                    markProblem = run::describe(e);
-                } catch (const std::exception& e) {
-                    markProblem = e.what();
-                }
+                const run::LoadedMark mark = run::loadMark(options.mark);
                 for (std::size_t i = next++; i < jobs.size(); i = next++) {
-                    reporter.finished(jobs[i].photo, mark ? stampOne(*mark, options.placement,
-                                                                     jobs[i], options.jpegCopies)
-                                                          : markProblem);
+                    reporter.finished(jobs[i].order.photo,
+                                      mark.mark ? stampOne(*mark.mark, jobs[i]) : mark.problem);
                 }
             });
         }

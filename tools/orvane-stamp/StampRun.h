@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CopyChoices.h"
 #include "engine/Placement.h"
 #include "engine/run/Plan.h"
 
@@ -14,17 +15,15 @@
 // same checks, names and sentences as the app. main() only wires it to the terminal.
 namespace orvane::stamptool {
 
-using run::ClashPolicy;
-
 struct Options {
     std::filesystem::path mark;
     Placement placement;            // as stored: clamped to each photo, auto resolved per photo
     std::string pattern = "{name}"; // as entered (not trimmed)
-    ClashPolicy clash = ClashPolicy::overwrite;
+    ClashPolicy clash = defaultClashPolicy;
     std::optional<std::filesystem::path>
         output;   // default: the photo folder's " watermarked" sibling
     int jobs = 0; // 0: one per core
-    JpegCopies jpegCopies = JpegCopies::keepOriginal;
+    JpegCopies jpegCopies = defaultJpegCopies;
     bool quiet = false;
     std::filesystem::path photos;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CopyChoices.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -28,7 +30,7 @@ struct HeicCoding {
 };
 
 struct HeicOptions {
-    double quality = 0.95;          // 0..1, as the app's JPEG quality
+    double quality = copyQuality;   // 0..1
     std::string icc;                // the pixels' ICC profile; none when empty
     std::vector<std::uint8_t> exif; // TIFF-structured EXIF block; none when empty
     std::string xmp;                // XMP packet; none when empty

@@ -130,8 +130,12 @@ TEST(JpegLossless, OutsideTheMarkTheCopyIsThePhotoAndInsideItMatchesAFreshEncodi
                          {.orientation = c.orientation, .quality = 90, .chroma = c.chroma});
         const fs::path kept = dir / (std::string(c.name) + ".kept.jpg");
         const fs::path fresh = dir / (std::string(c.name) + ".fresh.jpg");
-        stamping::stamp(photo, kept, mark, c.placement);
-        stamping::stamp(photo, fresh, mark, c.placement, {}, JpegCopies::reencode);
+        stamping::stamp({.photo = photo, .output = kept, .placement = c.placement}, mark);
+        stamping::stamp({.photo = photo,
+                         .output = fresh,
+                         .placement = c.placement,
+                         .jpegCopies = JpegCopies::reencode},
+                        mark);
 
         const Pixels reference = decoded(turnedByTheLibrary(photo, c.orientation));
         const Pixels copy = decoded(kept);
@@ -177,8 +181,13 @@ TEST(JpegLossless, PhotosThatCannotBeTurnedPerfectlyOrAreNotYCbCrAreEncodedAfres
     test::writeCmykJpeg(dir / "cmyk.jpg", 128, 96, {20, 120, 220});
     for (const char* name : {"partial.jpg", "cmyk.jpg"}) {
         SCOPED_TRACE(name);
-        stamping::stamp(dir / name, dir / "kept.jpg", mark, placement);
-        stamping::stamp(dir / name, dir / "fresh.jpg", mark, placement, {}, JpegCopies::reencode);
+        stamping::stamp({.photo = dir / name, .output = dir / "kept.jpg", .placement = placement},
+                        mark);
+        stamping::stamp({.photo = dir / name,
+                         .output = dir / "fresh.jpg",
+                         .placement = placement,
+                         .jpegCopies = JpegCopies::reencode},
+                        mark);
         EXPECT_EQ(test::fileBytes(dir / "kept.jpg"), test::fileBytes(dir / "fresh.jpg"));
     }
 }
@@ -188,7 +197,10 @@ TEST(JpegLossless, AProgressivePhotoGivesAProgressiveCopy) {
     Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
     test::photoLike(256, 192).jpegsave((dir / "photo.jpg").c_str(),
                                        VImage::option()->set("interlace", true));
-    stamping::stamp(dir / "photo.jpg", dir / "copy.jpg", mark, {0.5, 0.5, 1, 30, MarkColor::white});
+    stamping::stamp({.photo = dir / "photo.jpg",
+                     .output = dir / "copy.jpg",
+                     .placement = {0.5, 0.5, 1, 30, MarkColor::white}},
+                    mark);
     const std::string copy = test::fileBytes(dir / "copy.jpg");
     EXPECT_NE(copy.find("\xff\xc2"), std::string::npos) << "a progressive frame";
     EXPECT_EQ(copy.find("\xff\xc0"), std::string::npos);

@@ -96,7 +96,8 @@ TEST(JpegCarry, TheExifBlockStaysWhereItWasWithItsMakerNotePreviewBlanked) {
         image->writeMetadata();
     }
     Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
-    stamping::stamp(dir / "photo.jpg", dir / "copy.jpg", mark, middle);
+    stamping::stamp({.photo = dir / "photo.jpg", .output = dir / "copy.jpg", .placement = middle},
+                    mark);
 
     const auto photo = segmentsOf(dir / "photo.jpg");
     const auto copy = segmentsOf(dir / "copy.jpg");
@@ -136,7 +137,8 @@ TEST(JpegCarry, JfifDensityAndPhotoshopResourcesAreCarriedLessThumbnails) {
     rewriteHeader(dir / "photo.jpg", header);
 
     Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
-    stamping::stamp(dir / "photo.jpg", dir / "copy.jpg", mark, middle);
+    stamping::stamp({.photo = dir / "photo.jpg", .output = dir / "copy.jpg", .placement = middle},
+                    mark);
     const auto copy = segmentsOf(dir / "copy.jpg");
 
     const Segment* jfif = find(copy, 0, {"JFIF\0", 5});
@@ -283,7 +285,7 @@ TEST(Copies, OfPhotosWithLittleOrTooMuchMetadataAreWrittenAndValid) {
     for (const char* name : {"plain.png", "plain.jpg", "tiff.tif", "large xmp.png"}) {
         SCOPED_TRACE(name);
         const fs::path copy = dir / (std::string(name) + ".jpg");
-        stamping::stamp(dir / name, copy, mark, middle);
+        stamping::stamp({.photo = dir / name, .output = copy, .placement = middle}, mark);
         EXPECT_EQ(validation(copy), "OK\n");
     }
 }
@@ -314,7 +316,8 @@ TEST(JpegCarry, XmpThumbnailsOfTheUnmarkedPhotoAreLeftOut) {
         image->writeMetadata();
     }
     Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
-    stamping::stamp(dir / "photo.jpg", dir / "copy.jpg", mark, middle);
+    stamping::stamp({.photo = dir / "photo.jpg", .output = dir / "copy.jpg", .placement = middle},
+                    mark);
     auto photo = Exiv2::ImageFactory::open((dir / "photo.jpg").string());
     photo->readMetadata();
     ASSERT_NE(photo->xmpPacket().find("xmpGImg:image"), std::string::npos);
@@ -391,7 +394,8 @@ TEST(Copies, OfPhotosWhoseXmpCannotBeReadAreStillWritten) {
                 continue; // exiv2 will not write this packet into this format
             }
             const fs::path copy = dir / (std::string(name) + ".copy.jpg");
-            EXPECT_NO_THROW(stamping::stamp(dir / name, copy, mark, middle));
+            EXPECT_NO_THROW(
+                stamping::stamp({.photo = dir / name, .output = copy, .placement = middle}, mark));
             EXPECT_TRUE(fs::is_regular_file(copy));
             expectUprightText(copy);
         }
@@ -399,7 +403,8 @@ TEST(Copies, OfPhotosWhoseXmpCannotBeReadAreStillWritten) {
     // A HEIC copy carries the packet too, upright.
     for (const std::string* packet : {&wordOrientation, &broken}) {
         test::writeHeic(dir / "d.heic", 64, 48, {}, *packet);
-        EXPECT_NO_THROW(stamping::stamp(dir / "d.heic", dir / "d.copy.heic", mark, middle));
+        EXPECT_NO_THROW(stamping::stamp(
+            {.photo = dir / "d.heic", .output = dir / "d.copy.heic", .placement = middle}, mark));
         expectUprightText(dir / "d.copy.heic");
     }
 }
@@ -449,7 +454,7 @@ TEST(JpegCarry, AnExtendedXmpPacketKeepsItsExtensionWhileItsMainPartTurnsUpright
     ASSERT_TRUE(exiftoolValue("-XMP-dc:Description", photo) == words + "\n");
 
     Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
-    stamping::stamp(photo, dir / "copy.jpg", mark, middle);
+    stamping::stamp({.photo = photo, .output = dir / "copy.jpg", .placement = middle}, mark);
     EXPECT_EQ(exiftoolValue("-XMP-tiff:Orientation", dir / "copy.jpg"), "1\n");
     EXPECT_TRUE(exiftoolValue("-XMP-dc:Description", dir / "copy.jpg") == words + "\n");
     const auto copied = segmentsOf(dir / "copy.jpg");

@@ -145,7 +145,7 @@ TEST(Copies, KeepXmpLargerThanAJpegSegmentInItsExtendedForm) {
             image->writeMetadata();
         }
         const fs::path copy = dir / (std::string(c.name) + ".jpg");
-        stamping::stamp(photo, copy, mark, middle);
+        stamping::stamp({.photo = photo, .output = copy, .placement = middle}, mark);
 
         EXPECT_EQ(exiftool("-validate -warning -a -s3", copy), "OK\n");
         // Compared whole, reported briefly.
@@ -182,7 +182,7 @@ TEST(Copies, ForgetThePicturesInOtherFormatsMakerNotes) {
     ASSERT_NE(test::fileBytes(photo).find("unmarked preview"), std::string::npos);
 
     Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
-    stamping::stamp(photo, dir / "copy.jpg", mark, middle);
+    stamping::stamp({.photo = photo, .output = dir / "copy.jpg", .placement = middle}, mark);
     EXPECT_EQ(test::fileBytes(dir / "copy.jpg").find("unmarked preview"), std::string::npos);
     EXPECT_EQ(exiftool("-s3 -Make -Quality", dir / "copy.jpg"),
               "OLYMPUS IMAGING CORP.\nHQ (Normal)\n");

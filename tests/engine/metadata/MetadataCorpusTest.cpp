@@ -127,7 +127,11 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
                     photos.push_back(entry.path());
                     originals.insert(entry.path());
                     copies.push_back(dir / kind / entry.path().filename().string());
-                    orvane::stamping::stamp(photos.back(), copies.back(), mark, middle, {}, way);
+                    orvane::stamping::stamp({.photo = photos.back(),
+                                             .output = copies.back(),
+                                             .placement = middle,
+                                             .jpegCopies = way},
+                                            mark);
                 }
             }
         }

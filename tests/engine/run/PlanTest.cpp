@@ -154,20 +154,6 @@ TEST(RunNaming, NamesNoTwoPhotosAlike) {
     }
 }
 
-TEST(RunNaming, NextFreeNameStepsPastDiskAndRunOnlyUnderKeepBoth) {
-    TempDir dir;
-    dir.write("a.jpg");
-    const auto given = std::make_shared<const std::set<fs::path>>(std::set{dir / "a 2.jpg"});
-    EXPECT_FALSE(
-        nextFreeName({"{name}", dir.path(), "Trip", ClashPolicy::overwrite}, dir / "a.jpg", given));
-    const auto next =
-        nextFreeName({"{name}", dir.path(), "Trip", ClashPolicy::keepBoth}, dir / "a.jpg", given);
-    ASSERT_TRUE(next);
-    EXPECT_EQ(next(), dir / "a 3.jpg");
-    dir.write("a 3.jpg");
-    EXPECT_EQ(next(), dir / "a 4.jpg"); // asked again, it looks again
-}
-
 TEST(RunCopy, DrawnColorFollowsThePhotoUnderTheMarkOnlyForAuto) {
     TempDir dir;
     dir.write("white.svg", test::rectangleSvg(30, 10));
@@ -206,14 +192,19 @@ TEST(RunCopy, WriteCopyTurnsEveryFailureIntoItsSentence) {
     dir.write("file", "in the way");
     const Placement placement{0.5, 0.5, 1, 20, MarkColor::white};
 
-    const CopyOutcome written = writeCopy(dir / "a.png", dir / "out/a.jpg", mark, placement, {});
+    const CopyOutcome written = writeCopy(
+        {.photo = dir / "a.png", .output = dir / "out/a.jpg", .placement = placement}, mark);
     EXPECT_EQ(written.failure, "");
     EXPECT_EQ(written.written, dir / "out/a.jpg");
     EXPECT_TRUE(fs::is_regular_file(dir / "out/a.jpg"));
 
-    EXPECT_EQ(writeCopy(dir / "bad.jpg", dir / "out/bad.jpg", mark, placement, {}).failure,
-              "Could not read bad.jpg.");
-    const CopyOutcome blocked = writeCopy(dir / "a.png", dir / "file/a.jpg", mark, placement, {});
+    EXPECT_EQ(
+        writeCopy({.photo = dir / "bad.jpg", .output = dir / "out/bad.jpg", .placement = placement},
+                  mark)
+            .failure,
+        "Could not read bad.jpg.");
+    const CopyOutcome blocked = writeCopy(
+        {.photo = dir / "a.png", .output = dir / "file/a.jpg", .placement = placement}, mark);
     EXPECT_TRUE(blocked.written.empty());
     EXPECT_NE(blocked.failure, "");
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <vips/vips8>
 
 // How a stamped copy meets the file system: failures named in their sentence, no partial
@@ -40,6 +41,33 @@ TEST(Stamper, ErrorsNameTheFileInTheirSentence) {
     }
 }
 
+TEST(Stamper, ATakenNameIsReplacedOnlyUnderOverwrite) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fx::writeFlat(dir / "a.png", 40, 30, {10, 20, 30});
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+    // Another program took the copy's name; the run has given "a 2.jpg" to another photo.
+    const auto given = std::make_shared<const std::set<fs::path>>(
+        std::set{dir / "out/a.jpg", dir / "out/a 2.jpg"});
+    orvane::CopyOrder order{.photo = dir / "a.png",
+                            .output = dir / "out/a.jpg",
+                            .placement = placed(0.5, 0.5, 20, 1, MarkColor::white),
+                            .clash = orvane::ClashPolicy::keepBoth,
+                            .candidate = dir / "out/a.jpg",
+                            .givenInRun = given};
+    fs::create_directories(dir / "out");
+    dir.write("out/a.jpg", "theirs");
+
+    EXPECT_EQ(stamping::stamp(order, *mark), dir / "out/a 3.jpg");
+    EXPECT_EQ(orvane::test::fileBytes(dir / "out/a.jpg"), "theirs");
+    EXPECT_FALSE(fs::exists(dir / "out/a 2.jpg"));
+    EXPECT_EQ(stamping::stamp(order, *mark), dir / "out/a 4.jpg"); // asked again, it looks again
+
+    order.clash = orvane::ClashPolicy::overwrite;
+    EXPECT_EQ(stamping::stamp(order, *mark), dir / "out/a.jpg");
+    EXPECT_NE(orvane::test::fileBytes(dir / "out/a.jpg"), "theirs");
+}
+
 TEST(Stamper, FailsWithTheRightErrorAndLeavesNoPartialFile) {
     namespace fx = orvane::test;
     TempDir dir;
@@ -51,23 +79,31 @@ TEST(Stamper, FailsWithTheRightErrorAndLeavesNoPartialFile) {
     const Placement placement = placed(0.5, 0.5, 20, 1, MarkColor::white);
 
     try {
-        stamping::stamp(dir / "notes.jpg", dir / "out" / "notes.jpg", *mark, placement);
+        stamping::stamp({.photo = dir / "notes.jpg",
+                         .output = dir / "out" / "notes.jpg",
+                         .placement = placement},
+                        *mark);
         ADD_FAILURE() << "an unreadable source was stamped";
     } catch (const ExportError& e) {
         EXPECT_EQ(e.kind(), ExportError::Kind::cannotRead);
         EXPECT_STREQ(e.what(), "Could not read notes.jpg.");
     }
     try {
-        stamping::stamp(dir / "photo.png", dir / "out" / "taken.jpg", *mark, placement);
+        stamping::stamp({.photo = dir / "photo.png",
+                         .output = dir / "out" / "taken.jpg",
+                         .placement = placement},
+                        *mark);
         ADD_FAILURE() << "a folder was replaced by a copy";
     } catch (const ExportError& e) {
         EXPECT_EQ(e.kind(), ExportError::Kind::cannotWrite);
         EXPECT_STREQ(e.what(), "Could not write taken.jpg.");
     }
     // The folder cannot be created: the file system's own error, not an ExportError.
-    EXPECT_THROW(
-        stamping::stamp(dir / "photo.png", dir / "blocker" / "photo.jpg", *mark, placement),
-        fs::filesystem_error);
+    EXPECT_THROW(stamping::stamp({.photo = dir / "photo.png",
+                                  .output = dir / "blocker" / "photo.jpg",
+                                  .placement = placement},
+                                 *mark),
+                 fs::filesystem_error);
 
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir / "out")) {
@@ -87,10 +123,13 @@ TEST(Stamper, ReplacesAnEarlierCopyOnlyWhenTheNewOneIsComplete) {
     auto mark = markFile(dir, fx::rectangleSvg(10, 10));
     const Placement placement = placed(0.5, 0.5, 20, 1, MarkColor::white);
 
-    EXPECT_THROW(stamping::stamp(dir / "broken.png", earlier, *mark, placement), ExportError);
+    EXPECT_THROW(
+        stamping::stamp({.photo = dir / "broken.png", .output = earlier, .placement = placement},
+                        *mark),
+        ExportError);
     EXPECT_EQ(fx::fileBytes(earlier), "an earlier good copy");
 
-    stamping::stamp(dir / "photo.png", earlier, *mark, placement);
+    stamping::stamp({.photo = dir / "photo.png", .output = earlier, .placement = placement}, *mark);
     EXPECT_EQ(load(earlier).width(), 40);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator()), 1);
 }
@@ -116,7 +155,10 @@ TEST(Stamper, NeverWritesOverItsOwnSource) {
     };
     for (const auto& output : outputs) {
         try {
-            stamping::stamp(source, output, *mark, placed(0.5, 0.5, 50, 1, MarkColor::black));
+            stamping::stamp({.photo = source,
+                             .output = output,
+                             .placement = placed(0.5, 0.5, 50, 1, MarkColor::black)},
+                            *mark);
             ADD_FAILURE() << "wrote over its source through " << output;
         } catch (const ExportError& e) {
             EXPECT_EQ(e.kind(), ExportError::Kind::cannotWrite) << output;

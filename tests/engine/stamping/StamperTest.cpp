@@ -92,7 +92,10 @@ TEST(Stamper, TurnsAJpegUprightAndCarriesItsMetadata) {
     const fs::path output = dir / "out" / "nested" / "portrait.jpg";
 
     // Upright 200 by 300: the mark is 100 by 50 with its centre at (100, 240).
-    stamping::stamp(source.file, output, *mark, placed(0.5, 0.8, 50, 1, MarkColor::black));
+    stamping::stamp({.photo = source.file,
+                     .output = output,
+                     .placement = placed(0.5, 0.8, 50, 1, MarkColor::black)},
+                    *mark);
 
     EXPECT_EQ(orvane::test::fileBytes(source.file), sourceBytes);
     const VImage copy = load(output);
@@ -208,7 +211,10 @@ TEST(Stamper, ComposesEverySourceOnAnOpaque8BitRgbCanvas) {
         const std::string before = fx::fileBytes(source);
         const fs::path output = dir / "out" / (std::string(c.name) + ".jpg");
         // Opacity 0: only the canvas shows.
-        stamping::stamp(source, output, *mark, placed(0.5, 0.5, 10, 0, MarkColor::white));
+        stamping::stamp({.photo = source,
+                         .output = output,
+                         .placement = placed(0.5, 0.5, 10, 0, MarkColor::white)},
+                        *mark);
 
         EXPECT_EQ(fx::fileBytes(source), before) << c.name;
         const VImage copy = load(output);
@@ -256,8 +262,10 @@ TEST(Stamper, DrawsEachColourModeWithItsBlend) {
     int n = 0;
     for (const auto& c : cases) {
         const fs::path output = dir / "out" / (std::to_string(n++) + ".jpg");
-        stamping::stamp(dir / c.backdrop, output, *c.mark,
-                        placed(0.5, 0.5, 50, c.opacity, c.color));
+        stamping::stamp({.photo = dir / c.backdrop,
+                         .output = output,
+                         .placement = placed(0.5, 0.5, 50, c.opacity, c.color)},
+                        *c.mark);
         const VImage copy = load(output);
         const std::string where = std::string(c.backdrop) + " " +
                                   std::string(orvane::rawValue(c.color)) + " " +
@@ -284,7 +292,7 @@ TEST(Stamper, DrawsNothingForAPlacementOffThePicture) {
     for (const char* source : {"white.png", "white.jpg"}) {
         for (const Placement& p : placements) {
             const fs::path output = dir / "out" / (std::to_string(n++) + ".jpg");
-            stamping::stamp(dir / source, output, *mark, p);
+            stamping::stamp({.photo = dir / source, .output = output, .placement = p}, *mark);
             expectNear(pixelAt(load(output), 50, 50), {255, 255, 255}, 2, output.string());
         }
     }
@@ -300,7 +308,10 @@ TEST(Stamper, WritesHeicWithoutTurningItsPixelsTwice) {
     const fs::path output = dir / "out" / "phone.HEIC";
 
     // A black square of 48 pixels centred at (192, 96) in the white right half.
-    stamping::stamp(source, output, *mark, placed(0.75, 0.5, 25, 1, MarkColor::black));
+    stamping::stamp({.photo = source,
+                     .output = output,
+                     .placement = placed(0.75, 0.5, 25, 1, MarkColor::black)},
+                    *mark);
 
     EXPECT_EQ(fx::fileBytes(source), before);
     const VImage copy = load(output);
@@ -335,7 +346,11 @@ TEST(Stamper, AutoColourIsMeasuredOnThePixelsDecodedForTheStamp) {
                       light ? std::vector<double>{235, 235, 235} : std::vector<double>{20, 20, 20});
         for (const auto copies : {orvane::JpegCopies::keepOriginal, orvane::JpegCopies::reencode}) {
             const fs::path output = dir / "out" / (std::string(name) + ".jpg");
-            stamping::stamp(dir / name, output, *mark, automatic, {}, copies);
+            stamping::stamp({.photo = dir / name,
+                             .output = output,
+                             .placement = automatic,
+                             .jpegCopies = copies},
+                            *mark);
             const Rgb expected = light ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
             expectNear(pixelAt(load(output), 64, 48), expected, 8, name);
         }
@@ -351,8 +366,10 @@ TEST(Stamper, AHeicCopyKeepsHowItsSourceCodesItsColours) {
         const std::string name = std::to_string(coding.primaries) + ".heic";
         orvane::test::writeHeic(dir / name, 64, 48, coding);
         ASSERT_EQ(heicCodingOf(dir / name).value_or(HeicCoding{}), coding);
-        stamping::stamp(dir / name, dir / "out" / name, *mark,
-                        placed(0.5, 0.5, 25, 1, MarkColor::black));
+        stamping::stamp({.photo = dir / name,
+                         .output = dir / "out" / name,
+                         .placement = placed(0.5, 0.5, 25, 1, MarkColor::black)},
+                        *mark);
         EXPECT_EQ(heicCodingOf(dir / "out" / name).value_or(HeicCoding{}), coding) << name;
     }
 }
@@ -381,7 +398,10 @@ TEST(Stamper, TurnsEveryOrientationAndChromaLayoutUpright) {
             fx::writePhoto(fx::cornerBlocks(layout.width, layout.height, 16), source,
                            {.orientation = orientation, .quality = 95, .chroma = layout.chroma});
             const fs::path output = dir / "out" / (name + ".jpg");
-            stamping::stamp(source, output, *mark, placed(0.5, 0.5, 10, 0, MarkColor::white));
+            stamping::stamp({.photo = source,
+                             .output = output,
+                             .placement = placed(0.5, 0.5, 10, 0, MarkColor::white)},
+                            *mark);
 
             const VImage expected = load(source).autorot();
             const VImage copy = load(output);
@@ -413,7 +433,10 @@ TEST(Stamper, KeepsTheDescriptiveTagsOfATiffButNotItsLayout) {
     const std::string before = fx::fileBytes(source);
     auto mark = markFile(dir, fx::rectangleSvg(10, 10));
 
-    stamping::stamp(source, dir / "scan.jpg", *mark, placed(0.5, 0.5, 20, 1, MarkColor::black));
+    stamping::stamp({.photo = source,
+                     .output = dir / "scan.jpg",
+                     .placement = placed(0.5, 0.5, 20, 1, MarkColor::black)},
+                    *mark);
 
     EXPECT_EQ(fx::fileBytes(source), before);
     const auto meta = metadataOf(dir / "scan.jpg");
@@ -441,7 +464,9 @@ TEST(Stamper, TakesAHeicRotationFromItsContainerOnce) {
     auto mark = markFile(dir, fx::rectangleSvg(10, 10));
     const fs::path output = dir / "out" / "turned.heic";
 
-    stamping::stamp(source, output, *mark, placed(0.5, 0.5, 10, 0, MarkColor::white));
+    stamping::stamp(
+        {.photo = source, .output = output, .placement = placed(0.5, 0.5, 10, 0, MarkColor::white)},
+        *mark);
 
     const VImage shown = load(source); // the reader applies the container's rotation
     const VImage copy = load(output);
@@ -483,8 +508,10 @@ TEST(Stamper, ATiffWithDamagedStripsIsReportedUnreadableAndLeavesNoCopy) {
         // is encoded.
         for (const double opacity : {1.0, 0.0}) {
             try {
-                stamping::stamp(source, output, *mark,
-                                placed(0.5, 0.1, 20, opacity, MarkColor::black));
+                stamping::stamp({.photo = source,
+                                 .output = output,
+                                 .placement = placed(0.5, 0.1, 20, opacity, MarkColor::black)},
+                                *mark);
                 ADD_FAILURE() << "a damaged TIFF was stamped, opacity " << opacity;
             } catch (const ExportError& error) {
                 EXPECT_EQ(error.kind(), ExportError::Kind::cannotRead) << opacity;
