@@ -61,6 +61,10 @@ if [ "$fuzzing" = 0 ]; then
 fi
 
 write_seeds
+# libvips sizes its pool of workers by the cores the process may use, and how many read a photo
+# changes what the photo target reaches (one core or two gave different coverage from the same
+# inputs); one worker, so that the runs take the same paths on any machine and any affinity.
+export VIPS_CONCURRENCY=1
 failed=()
 for target in "${targets[@]}"; do
     log="$fuzz/logs/$target.log"
