@@ -61,6 +61,10 @@ if [ "$fuzzing" = 0 ]; then
 fi
 
 write_seeds
+# Libraries under the photo target size their threads by the cores the process may use, and
+# one core or two gave different coverage from the same inputs: every target runs on one core,
+# the first this script may use, so that every machine gives it the same.
+one_core=$(taskset -pc $$ | sed -E 's/^[^:]*: *([0-9]+).*/\1/')
 failed=()
 for target in "${targets[@]}"; do
     log="$fuzz/logs/$target.log"
@@ -68,7 +72,7 @@ for target in "${targets[@]}"; do
     mkdir -p "$fuzz/corpus/$target"
     # Nothing that varies between machines or runs steers the mutations: no rereading of the
     # corpus folder on a timer, and no values taken from comparisons, where addresses appear.
-    if ! "$fuzzbuild/bin/fuzz_$target" "${options[@]}" -runs="${runs[$target]}" -seed=1 \
+    if ! taskset -c "$one_core" "$fuzzbuild/bin/fuzz_$target" "${options[@]}" -runs="${runs[$target]}" -seed=1 \
         -reload=0 -use_cmp=0 -print_final_stats=1 \
         "$fuzz/corpus/$target" "$fuzz/seeds/$target" >"$log" 2>&1; then
         echo "sanitize: fuzz_$target found a failure:" >&2
