@@ -206,18 +206,14 @@ int uprightHeight(const Raw& raw, int orientation) {
 }
 
 Header readHeader(std::FILE* file) {
-    jpeg_decompress_struct info{};
-    ErrorManager errors{};
-    useErrors(errors);
-    info.err = &errors.manager;
-    const DecompressGuard guard{&info}; // safe on a struct that was never created
     if (std::fseek(file, 0, SEEK_SET) != 0) {
         throw Failure("cannot read the file");
     }
-    if (setjmp(errors.jump)) {
-        throw Failure(errors.message);
+    Decoder decoder;
+    jpeg_decompress_struct& info = decoder.info();
+    if (setjmp(decoder.jump())) {
+        decoder.fail();
     }
-    jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);
@@ -238,21 +234,14 @@ std::optional<Raw> decodeRaw(const fs::path& file) {
     if (!in) {
         throw Failure("cannot open the file");
     }
-    jpeg_decompress_struct info{};
-    ErrorManager errors{};
+    Decoder decoder;
+    jpeg_decompress_struct& info = decoder.info();
     Raw raw;
     JSAMPROW rowPointers[3][32];
     JSAMPARRAY planes[3] = {rowPointers[0], rowPointers[1], rowPointers[2]};
-    JOCTET* icc = nullptr;
-    unsigned int iccLength = 0;
-    useErrors(errors);
-    info.err = &errors.manager;
-    const DecompressGuard guard{&info}; // safe on a struct that was never created
-    if (setjmp(errors.jump)) {
-        std::free(icc);
-        throw Failure(errors.message);
+    if (setjmp(decoder.jump())) {
+        decoder.fail();
     }
-    jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, in.get());
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&info, TRUE);
@@ -268,11 +257,7 @@ std::optional<Raw> decodeRaw(const fs::path& file) {
         c[1].v_samp_factor != 1 || c[2].h_samp_factor != 1 || c[2].v_samp_factor != 1) {
         return std::nullopt;
     }
-    if (jpeg_read_icc_profile(&info, &icc, &iccLength)) {
-        raw.icc.assign(reinterpret_cast<const char*>(icc), iccLength);
-        std::free(icc);
-        icc = nullptr;
-    }
+    raw.icc = iccProfile(info);
     info.raw_data_out = TRUE;
     info.out_color_space = JCS_YCbCr;
     jpeg_start_decompress(&info);
@@ -405,26 +390,17 @@ Encoded encodeUpright(const Raw& raw, int orientation, const Patch& patch, int q
         layout.horizontal[k] = turned ? raw.vertical[k] : raw.horizontal[k];
         layout.vertical[k] = turned ? raw.horizontal[k] : raw.vertical[k];
     }
-    jpeg_compress_struct info{};
-    ErrorManager errors{};
     // Room for the whole file up front: the encoder would otherwise grow its buffer by copying.
     // Pages that stay unused are never touched.
-    unsigned long size = static_cast<unsigned long>(raw.width) * raw.height + 65536;
-    unsigned char* buffer = static_cast<unsigned char*>(std::malloc(size));
-    if (!buffer) {
-        throw std::bad_alloc();
-    }
+    Encoder encoder(static_cast<std::size_t>(raw.width) * raw.height + 65536,
+                    Encoder::Room::needed);
+    jpeg_compress_struct& info = encoder.info();
     std::vector<std::uint8_t> strips[3];
     JSAMPROW rowPointers[3][32];
     JSAMPARRAY planes[3] = {rowPointers[0], rowPointers[1], rowPointers[2]};
-    useErrors(errors);
-    info.err = &errors.manager;
-    CompressGuard guard(&info, &buffer); // safe on a struct that was never created
-    if (setjmp(errors.jump)) {
-        throw Failure(errors.message);
+    if (setjmp(encoder.jump())) {
+        encoder.fail();
     }
-    jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
     info.image_width = layout.width;
     info.image_height = layout.height;
     info.input_components = 3;
@@ -469,10 +445,7 @@ Encoded encodeUpright(const Raw& raw, int orientation, const Patch& patch, int q
         jpeg_write_raw_data(&info, planes, static_cast<JDIMENSION>(bandRows));
     }
     jpeg_finish_compress(&info);
-    Encoded encoded;
-    encoded.size = size;
-    encoded.data.reset(guard.release());
-    return encoded;
+    return encoder.release();
 }
 
 } // namespace orvane::jpeg

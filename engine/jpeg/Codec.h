@@ -1,16 +1,14 @@
 #pragma once
 
 #include "engine/Bitmap.h"
+#include "engine/jpeg/Encoded.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,18 +17,6 @@
 // strip by strip while they are written, with only the mark's rectangle converted to RGB and
 // back. The copy costs little more than decoding and encoding. Engine-internal.
 namespace orvane::jpeg {
-
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-// Encoded bytes, in the encoder's own buffer.
-struct Encoded {
-    std::unique_ptr<std::uint8_t, void (*)(void*)> data{nullptr, &std::free};
-    std::size_t size = 0;
-
-    std::span<const std::uint8_t> span() const { return {data.get(), size}; }
-};
 
 // One component of a decoded JPEG: samples as stored, rows `stride` bytes apart; `width` by
 // `height` are valid, the rest is the codec's padding.

@@ -67,17 +67,11 @@ std::size_t markerAt(const std::string& jpeg, std::initializer_list<unsigned cha
 } // namespace
 
 std::string jpegCoded(JpegCoding coding) {
-    jpeg_compress_struct info{};
-    jpeg::ErrorManager errors{};
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg::useErrors(errors);
-    info.err = &errors.manager;
-    jpeg::CompressGuard guard(&info, &buffer);
-    if (setjmp(errors.jump)) {
-        throw std::runtime_error(errors.message);
+    jpeg::Encoder encoder;
+    jpeg_compress_struct& info = encoder.info();
+    if (setjmp(encoder.jump())) {
+        encoder.fail();
     }
-    jpeg_create_compress(&info);
     info.image_width = 32;
     info.image_height = 32;
     info.input_components = 3;
@@ -99,7 +93,6 @@ std::string jpegCoded(JpegCoding coding) {
         info.arith_code = TRUE;
         break;
     }
-    jpeg_mem_dest(&info, &buffer, &size);
     jpeg_start_compress(&info, TRUE);
     std::array<JSAMPLE, 32 * 3> row{};
     while (info.next_scanline < info.image_height) {
@@ -112,7 +105,8 @@ std::string jpegCoded(JpegCoding coding) {
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
-    return std::string(reinterpret_cast<const char*>(buffer), size);
+    const jpeg::Encoded encoded = encoder.release();
+    return std::string(reinterpret_cast<const char*>(encoded.data.get()), encoded.size);
 }
 
 std::string firstScanOnly(const std::string& jpeg) {
