@@ -111,8 +111,8 @@ private:
     Output output_{};
 };
 
-// `jpeg` decoded to RGB, at the smallest of 1/8, 1/4 and 1/2 of its size that still has at
-// least `side` pixels on its longer side; whole by default. Throws Failure.
+// `jpeg` decoded to RGB, scaled to the smallest of 1/8, 1/4 and 1/2 of its size that still has
+// at least `side` pixels on its longer side: whole when none has, and by default. Throws Failure.
 Bitmap decodeRgb(std::span<const std::uint8_t> jpeg, int side = std::numeric_limits<int>::max());
 
 // The ICC profile of the header `info` has read; empty when there is none. Calls into libjpeg,

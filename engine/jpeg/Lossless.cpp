@@ -365,6 +365,8 @@ struct Job {
     const std::function<void(Bitmap&, int, int)>& draw;
 };
 
+// Read, draw, write. Each phase arms the source decoder itself before calling into it; between
+// them nothing does.
 std::optional<Lossless> stampCoefficients(const Job& job) {
     const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(job.file.c_str(), "rb"),
                                                    &std::fclose);

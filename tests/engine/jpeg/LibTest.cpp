@@ -2,6 +2,7 @@
 // whichever coder meets them and however far it got; what it can read past is read quietly.
 #include "engine/jpeg/Lib.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
