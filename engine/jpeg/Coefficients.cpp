@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
-// jerror.h after jpeglib.h, which JpegCoefficients.h brings.
+// jerror.h after jpeglib.h, which Coefficients.h brings.
 #include <jerror.h>
 #include <new>
 #include <utility>

@@ -23,8 +23,7 @@ inline constexpr double maxMarkKernel = 256;
 // most this many pixels, or SVG within the same limits as the mark itself.
 inline constexpr double maxEmbeddedPixels = 50e6;
 
-// Whether an SVG may be drawn: the hazards below hold for the mark and for every SVG picture
-// it embeds, which must also pass whatever the caller checks of a mark as a whole.
+// The caller's check of a whole mark, which every SVG picture a mark embeds must pass too.
 using SvgCheck = std::function<bool(std::string_view svg)>;
 
 // False when `svg` (with its entities already expanded) holds any of the above, or embeds an
