@@ -44,7 +44,7 @@ int Application::run() {
     window_->show();
     const int status = QApplication::exec();
     // Copies still queued are written before the process ends.
-    session_->waitUntilIdle();
+    session_->queue().waitUntilIdle();
     return status;
 }
 

@@ -54,14 +54,14 @@ void ContentView::showPhase() {
 
 void ContentView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), design::Palette::color(design::Palette::paper));
+    painter.fillRect(rect(), design::Palette::color(design::Palette::background));
 }
 
 void ContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        emit firstShown();
+        Q_EMIT firstShown();
     }
 }
 
@@ -92,7 +92,7 @@ std::unique_ptr<QWidget> makePlaceholderScreen(Environment& environment, Session
     layout->addStretch(1);
     layout->addWidget(new design::Brand, 0, Qt::AlignHCenter);
     layout->addSpacing(10);
-    layout->addWidget(new design::Label(phaseName(phase), design::Palette::muted), 0,
+    layout->addWidget(new design::Label(phaseName(phase), design::Palette::secondaryForeground), 0,
                       Qt::AlignHCenter);
     layout->addStretch(1);
     return screen;

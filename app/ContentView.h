@@ -13,7 +13,7 @@ namespace orvane {
 
 struct Environment;
 
-// The window's content: the paper ground and, over it, the screen of the session's phase. Each
+// The window's content: the background and, over it, the screen of the session's phase. Each
 // phase's screen is made by its factory whenever the phase is entered, so a screen starts
 // fresh from the session every time.
 class ContentView : public QWidget {
@@ -29,7 +29,7 @@ public:
     void setScreenFactory(Phase phase, Factory factory);
     QWidget* currentScreen() const { return screen_; }
 
-signals:
+Q_SIGNALS:
     // The content appeared for the first time.
     void firstShown();
 

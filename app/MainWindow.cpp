@@ -61,12 +61,13 @@ void MainWindow::buildMenus(Updater& updater) {
     undo_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     redo_ = edit->addAction(QStringLiteral("Redo"), &session, &Session::redo);
     redo_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    undo_->setEnabled(session.canUndo());
-    redo_->setEnabled(session.canRedo());
-    connect(&session, &Session::canUndoChanged, undo_,
-            [this, &session] { undo_->setEnabled(session.canUndo()); });
-    connect(&session, &Session::canRedoChanged, redo_,
-            [this, &session] { redo_->setEnabled(session.canRedo()); });
+    PlacementEditor& editor = session.editor();
+    undo_->setEnabled(editor.canUndo());
+    redo_->setEnabled(editor.canRedo());
+    connect(&editor, &PlacementEditor::canUndoChanged, undo_,
+            [this, &editor] { undo_->setEnabled(editor.canUndo()); });
+    connect(&editor, &PlacementEditor::canRedoChanged, redo_,
+            [this, &editor] { redo_->setEnabled(editor.canRedo()); });
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     QMenu* picker = view->addMenu(QStringLiteral("Appearance"));

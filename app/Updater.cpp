@@ -29,7 +29,7 @@ void Updater::setCanCheck(bool canCheck) {
         return;
     }
     canCheck_ = canCheck;
-    emit canCheckChanged(canCheck);
+    Q_EMIT canCheckChanged(canCheck);
 }
 
 } // namespace orvane

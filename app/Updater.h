@@ -31,7 +31,7 @@ public:
     // The user asked for a check; nothing happens while none is possible.
     void checkForUpdates();
 
-signals:
+Q_SIGNALS:
     void canCheckChanged(bool canCheck);
 
 private:

@@ -107,7 +107,7 @@ double startOnce(const fs::path& folder, const fs::path& mark) {
     while (clock.elapsed() < 20000) {
         QApplication::processEvents();
         auto* review = qobject_cast<orvane::ReviewView*>(content.currentScreen());
-        if (review && !session.preview().empty()) {
+        if (review && !session.queue().preview().empty()) {
             // The frame that puts the photo on the screen.
             review->stage()->area()->repaint();
             shown = static_cast<double>(clock.nsecsElapsed()) / 1e6;
@@ -115,7 +115,7 @@ double startOnce(const fs::path& folder, const fs::path& mark) {
         }
         QThread::usleep(200);
     }
-    session.waitUntilIdle();
+    session.queue().waitUntilIdle();
     return shown;
 }
 

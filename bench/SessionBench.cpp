@@ -107,14 +107,14 @@ int main(int argc, char** argv) {
     orvane::Session session({.defaults = std::move(settings)});
     session.setShowHelp(false);
     session.start();
-    session.waitUntilIdle();
+    session.queue().waitUntilIdle();
 
     // From load to the preview installed, through the preview worker and back.
     Samples loaded;
     for (int i = 0; i < photoCount; ++i) {
         loaded.time([&] {
             session.load(i);
-            processEventsUntil([&] { return !session.preview().empty(); });
+            processEventsUntil([&] { return !session.queue().preview().empty(); });
         });
     }
 
@@ -126,20 +126,20 @@ int main(int argc, char** argv) {
     Samples stampingIdle;
     session.load(0);
     for (int i = 0; i < photoCount; ++i) {
-        session.waitUntilIdle();
+        session.queue().waitUntilIdle();
         colour.time([&] { (void)session.resolvedColor(); });
-        naming.time([&] { (void)session.outputPath(session.currentPhoto()); });
+        naming.time([&] { (void)session.outputPath(session.queue().currentPhoto()); });
         stampingIdle.time([&] { session.stampAndAdvance(); });
     }
-    session.waitUntilIdle();
+    session.queue().waitUntilIdle();
     session.jump(0);
     Samples stampingBusy;
     for (int i = 0; i < photoCount; ++i) {
-        processEventsUntil([&] { return !session.preview().empty(); });
+        processEventsUntil([&] { return !session.queue().preview().empty(); });
         stampingBusy.time([&] { session.stampAndAdvance(); });
     }
     Samples drain;
-    drain.time([&] { session.waitUntilIdle(); });
+    drain.time([&] { session.queue().waitUntilIdle(); });
 
     print("photo::preview, 24 MP JPEG to 3000 px", bare, false);
     print("photo::info, 24 MP JPEG", facts, false);
@@ -149,6 +149,6 @@ int main(int argc, char** argv) {
     print("stampAndAdvance, idle, colour already shown", stampingIdle);
     print("stampAndAdvance, while writing, colour anew", stampingBusy);
     std::printf("%-44s %d of %d photos written; the last ones took %.0f ms after done\n",
-                "write worker", session.writtenCount(), photoCount, drain.wall.front());
-    return session.writtenCount() == photoCount ? 0 : 1;
+                "write worker", session.queue().writtenCount(), photoCount, drain.wall.front());
+    return session.queue().writtenCount() == photoCount ? 0 : 1;
 }

@@ -31,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvane::MarkColor;
+using orvane::PlacementEditor;
 using orvane::Session;
 
 // The stage column of a 1360 by 900 window: the window less the rail, the panel, the gaps and
@@ -68,7 +69,7 @@ void dragFrames(const char* what, Session& session, orvane::StageArea& area, qre
                 int frames, bool wholeArea) {
     QImage target(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     target.setDevicePixelRatio(ratio);
-    target.fill(orvane::design::Palette::color(orvane::design::Palette::paper));
+    target.fill(orvane::design::Palette::color(orvane::design::Palette::background));
     const QPointF start(area.width() / 2.0, area.height() / 2.0);
     send(area, QEvent::MouseButtonPress, start);
     std::vector<double> times;
@@ -128,8 +129,8 @@ int main(int argc, char** argv) {
     orvane::AppearancePreference appearance(session.defaults(), system);
     orvane::Environment environment{session, appearance};
     session.start();
-    session.waitUntilIdle();
-    if (session.preview().empty()) {
+    session.queue().waitUntilIdle();
+    if (session.queue().preview().empty()) {
         std::fprintf(stderr, "no preview\n");
         return 1;
     }
@@ -140,25 +141,26 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     orvane::StageArea& area = *stage.area();
     std::printf("stage %dx%d, area %dx%d, preview %dx%d\n", stage.width(), stage.height(),
-                area.width(), area.height(), session.preview().width, session.preview().height);
+                area.width(), area.height(), session.queue().preview().width,
+                session.queue().preview().height);
 
     const struct {
         const char* name;
         MarkColor color;
-        Session::SnapMode snap;
+        PlacementEditor::SnapMode snap;
     } modes[] = {
-        {"auto colour, free", MarkColor::automatic, Session::SnapMode::free},
-        {"auto colour, centre", MarkColor::automatic, Session::SnapMode::center},
-        {"white, grid 2.5%", MarkColor::white, Session::SnapMode::grid},
-        {"invert, free", MarkColor::invert, Session::SnapMode::free},
-        {"invert, grid 2.5%", MarkColor::invert, Session::SnapMode::grid},
+        {"auto colour, free", MarkColor::automatic, PlacementEditor::SnapMode::free},
+        {"auto colour, centre", MarkColor::automatic, PlacementEditor::SnapMode::center},
+        {"white, grid 2.5%", MarkColor::white, PlacementEditor::SnapMode::grid},
+        {"invert, free", MarkColor::invert, PlacementEditor::SnapMode::free},
+        {"invert, grid 2.5%", MarkColor::invert, PlacementEditor::SnapMode::grid},
     };
     for (const auto& mode : modes) {
-        session.setSnap(mode.snap);
-        session.setGridStep(2.5);
+        session.editor().setSnap(mode.snap);
+        session.editor().setGridStep(2.5);
         for (const qreal ratio : {1.0, 2.0}) {
             for (const bool whole : {true, false}) {
-                session.apply({0.5, 0.5, 0.7, 22, mode.color}, false);
+                session.editor().apply({0.5, 0.5, 0.7, 22, mode.color}, false);
                 const std::string what = std::string(mode.name) + ", " + (ratio > 1 ? "2x" : "1x") +
                                          (whole ? ", whole area" : ", dirty region");
                 dragFrames(what.c_str(), session, area, ratio, frames, whole);

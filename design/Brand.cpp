@@ -43,7 +43,7 @@ void Brand::paintEvent(QPaintEvent*) {
     const Geometry g = geometry();
     Logo::paint(painter, g.mark.topLeft(), g.mark.width());
     painter.setFont(Font::brand());
-    painter.setPen(Palette::color(Palette::ink));
+    painter.setPen(Palette::color(Palette::foreground));
     painter.drawText(g.nameOrigin, name());
 }
 

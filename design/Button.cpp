@@ -89,7 +89,7 @@ void Button::draw(QPainter& painter) const {
     const auto fillOf = [](const Colors& c, const QColor& fallback) {
         return c.fill ? Palette::color(*c.fill) : Shapes::clear(fallback);
     };
-    const QColor hoverFill = fillOf(hovered, Palette::color(Palette::ink));
+    const QColor hoverFill = fillOf(hovered, Palette::color(Palette::foreground));
     const QColor fill =
         pressed ? fillOf(now, hoverFill) : Shapes::mix(fillOf(rest, hoverFill), hoverFill, hover);
     const QColor text =
@@ -99,8 +99,8 @@ void Button::draw(QPainter& painter) const {
     const QRectF face = faceRect(pressed ? 0.0 : hover);
     painter.fillPath(Shapes::continuousRect(face, Metrics::buttonRadius), fill);
     if (style_.bordered()) {
-        Shapes::strokeInside(painter, face, Metrics::buttonRadius, Palette::color(Palette::ink),
-                             Metrics::lineWidth(painter));
+        Shapes::strokeInside(painter, face, Metrics::buttonRadius,
+                             Palette::color(Palette::foreground), Metrics::lineWidth(painter));
     }
     if (FocusRing::shows(*this)) {
         FocusRing::paint(painter, face, Metrics::buttonRadius);

@@ -21,7 +21,6 @@ public:
     ~Button() override;
 
     ButtonKind kind() const { return style_.kind; }
-    const ButtonStyle& style() const { return style_; }
     bool fullWidth() const { return fullWidth_; }
 
     // A small-caps hint at the trailing edge, such as the key that does the same.

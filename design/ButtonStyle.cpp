@@ -8,18 +8,18 @@ ButtonStyle::Colors ButtonStyle::colors(bool pressed, bool hovering) const {
     switch (kind) {
     case ButtonKind::primary:
         if (pressed) {
-            return {Palette::accentDeep, Palette::paperRaised};
+            return {Palette::accentStrong, Palette::surface};
         }
-        return {hovering ? Palette::accent : Palette::ink, Palette::paperRaised};
+        return {hovering ? Palette::accent : Palette::foreground, Palette::surface};
     case ButtonKind::secondary:
         if (pressed || hovering) {
-            return {Palette::ink, Palette::paperRaised};
+            return {Palette::foreground, Palette::surface};
         }
-        return {std::nullopt, Palette::ink};
+        return {std::nullopt, Palette::foreground};
     case ButtonKind::quiet:
         break;
     }
-    return {std::nullopt, Palette::accentDeep};
+    return {std::nullopt, Palette::accentStrong};
 }
 
 qreal ButtonStyle::paddingX() const {

@@ -75,7 +75,7 @@ void ErrorLine::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const Geometry g = geometry(rect());
-    const QColor red = Palette::color(Palette::statusRed);
+    const QColor red = Palette::color(Palette::error);
     Icons::paint(painter, g.symbol, symbolName, red);
     painter.setPen(red);
     painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter, shownText());

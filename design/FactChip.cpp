@@ -60,11 +60,11 @@ void FactChip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule(rect());
     painter.fillPath(Shapes::continuousRect(capsule, capsule.height() / 2),
-                     Palette::color(Palette::putty));
-    const QColor ink = Palette::color(Palette::ink);
-    Icons::paint(painter, g.symbol, symbol_, ink);
+                     Palette::color(Palette::subtleFill));
+    const QColor foreground = Palette::color(Palette::foreground);
+    Icons::paint(painter, g.symbol, symbol_, foreground);
     painter.setFont(Font::meta());
-    painter.setPen(ink);
+    painter.setPen(foreground);
     painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
 

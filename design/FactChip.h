@@ -6,8 +6,8 @@
 
 namespace orvane::design {
 
-// One fact about the photo in a putty capsule: a small symbol and a line of text, held at its
-// natural size (never compressed or cut).
+// One fact about the photo in a capsule of the subtle fill: a small symbol and a line of text, held
+// at its natural size (never compressed or cut).
 class FactChip : public QWidget {
     Q_OBJECT
 

@@ -99,7 +99,7 @@ void paint(QPainter& painter, const QRectF& rect, qreal radius) {
     const qreal ring = Metrics::focusRingWidth;
     Shapes::strokeInside(painter, rect, radius, color(), ring);
     Shapes::strokeInside(painter, rect.adjusted(ring, ring, -ring, -ring),
-                         std::max<qreal>(0, radius - ring), Palette::color(Palette::paperRaised),
+                         std::max<qreal>(0, radius - ring), Palette::color(Palette::surface),
                          Metrics::focusRingGap);
 }
 
@@ -110,7 +110,7 @@ void paintRound(QPainter& painter, const QRectF& rect) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(color(), ring));
     painter.drawEllipse(rect.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
-    painter.setPen(QPen(Palette::color(Palette::paperRaised), gap));
+    painter.setPen(QPen(Palette::color(Palette::surface), gap));
     const qreal in = ring + gap / 2;
     painter.drawEllipse(rect.adjusted(in, in, -in, -in));
     painter.restore();

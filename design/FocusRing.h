@@ -30,7 +30,7 @@ void pin(QWidget* widget);
 QColor color();
 
 // The ring round a continuous rounded rectangle, inside its edge: the accent, and inside it a
-// line of the raised paper, so the ring stands apart from any fill in either appearance.
+// line of the surface colour, so the ring stands apart from any fill in either appearance.
 void paint(QPainter& painter, const QRectF& rect, qreal radius);
 // The same round a circle inscribed in `rect`.
 void paintRound(QPainter& painter, const QRectF& rect);

@@ -54,14 +54,14 @@ void IconButton::draw(QPainter& painter) const {
     const qreal hover = isEnabled() ? hover_.progress() : 0.0;
     QPainterPath disc;
     disc.addEllipse(QRectF(rect()));
-    const QColor putty = Palette::color(Palette::putty);
-    painter.fillPath(disc, Shapes::mix(Shapes::clear(putty), putty, hover));
+    const QColor fill = Palette::color(Palette::subtleFill);
+    painter.fillPath(disc, Shapes::mix(Shapes::clear(fill), fill, hover));
     if (FocusRing::shows(*this)) {
         FocusRing::paintRound(painter, QRectF(rect()));
     }
-    Icons::paint(
-        painter, glyphRect(), symbol_,
-        Shapes::mix(Palette::color(Palette::muted), Palette::color(Palette::accent), hover));
+    Icons::paint(painter, glyphRect(), symbol_,
+                 Shapes::mix(Palette::color(Palette::secondaryForeground),
+                             Palette::color(Palette::accent), hover));
 }
 
 void IconButton::enterEvent(QEnterEvent* event) {

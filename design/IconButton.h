@@ -7,7 +7,8 @@
 namespace orvane::design {
 
 // A round 26-point button showing a symbol: muted at rest; on hover the symbol takes the accent
-// and a putty circle fills behind it. The circle is the click area; the tooltip explains it.
+// and a circle of the subtle fill comes behind it. The circle is the click area; the tooltip
+// explains it.
 class IconButton : public QAbstractButton {
     Q_OBJECT
 

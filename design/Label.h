@@ -12,7 +12,8 @@ class Label : public QWidget {
     Q_PROPERTY(QString text READ text WRITE setText)
 
 public:
-    explicit Label(const QString& text, Token color = Palette::muted, QWidget* parent = nullptr);
+    explicit Label(const QString& text, Token color = Palette::secondaryForeground,
+                   QWidget* parent = nullptr);
 
     QString text() const { return text_; }
     void setText(const QString& text);

@@ -88,11 +88,11 @@ Logo::Logo(qreal size, QWidget* parent)
 
 const std::array<Logo::Layer, 3>& Logo::layers() {
     static const std::array<Layer, 3> layers{
-        Layer{withRule(SvgPath::parse(cardData), Qt::WindingFill), Palette::ink,
+        Layer{withRule(SvgPath::parse(cardData), Qt::WindingFill), Palette::foreground,
               QString::fromUtf16(cardData)},
         Layer{withRule(SvgPath::parse(pictureData), Qt::WindingFill), Palette::accent,
               QString::fromUtf16(pictureData)},
-        Layer{withRule(SvgPath::parse(signatureData), Qt::OddEvenFill), Palette::paper,
+        Layer{withRule(SvgPath::parse(signatureData), Qt::OddEvenFill), Palette::background,
               QString::fromUtf16(signatureData)},
     };
     return layers;

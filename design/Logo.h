@@ -10,8 +10,9 @@
 
 namespace orvane::design {
 
-// The logo, drawn in code: a tilted instant-photo card in ink, its picture in the accent, and a
-// signature in paper across the card's lower margin. A square `size` points on a side.
+// The logo, drawn in code: a tilted instant-photo card in the foreground, its picture in the
+// accent, and a signature in the background colour across the card's lower margin. A square
+// `size` points on a side.
 class Logo : public QWidget {
     Q_OBJECT
 

@@ -33,7 +33,7 @@ inline constexpr qreal quietPaddingY = 4;
 inline constexpr qreal buttonLift = 2;
 inline constexpr qreal accessoryOpacity = 0.7;
 inline constexpr qreal focusRingWidth = 2;
-// The line of paper inside the focus ring that parts it from a filled face.
+// The line of the surface colour inside the focus ring that parts it from a filled face.
 inline constexpr qreal focusRingGap = 1;
 
 inline constexpr qreal segmentRadius = 6;

@@ -66,9 +66,9 @@ void ProgressBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Geometry g = geometry(rect(), progress_);
-    painter.fillPath(capsule(g.track), Palette::color(Palette::putty));
+    painter.fillPath(capsule(g.track), Palette::color(Palette::subtleFill));
     if (!g.fill.isEmpty()) {
-        painter.fillPath(capsule(g.fill), Palette::color(Palette::ochre));
+        painter.fillPath(capsule(g.fill), Palette::color(Palette::progressFill));
     }
 }
 

@@ -5,7 +5,8 @@
 
 namespace orvane::design {
 
-// A thin capsule on putty, filled from the leading edge in ochre to show how far a run has got.
+// A thin capsule of the subtle fill, filled from the leading edge in the progress fill to show
+// how far a run has got.
 class ProgressBar : public QWidget {
     Q_OBJECT
 

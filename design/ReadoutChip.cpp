@@ -80,22 +80,24 @@ void ReadoutChip::draw(QPainter& painter) const {
 
     painter.save();
     painter.setClipPath(Shapes::continuousRect(rect(), Metrics::chipRadius));
-    painter.fillRect(unitPart, Palette::color(Palette::putty));
-    painter.fillRect(QRectF(g.separator.left(), 0, line, height()), Palette::color(Palette::ink));
+    painter.fillRect(unitPart, Palette::color(Palette::subtleFill));
+    painter.fillRect(QRectF(g.separator.left(), 0, line, height()),
+                     Palette::color(Palette::foreground));
     painter.restore();
 
     const QFontMetricsF valueMetrics(Font::readout());
     const qreal middle = height() / 2.0;
-    painter.setPen(Palette::color(Palette::ink));
+    painter.setPen(Palette::color(Palette::foreground));
     TabularText::draw(painter,
                       QPointF(Metrics::chipValuePaddingX,
                               middle + (valueMetrics.ascent() - valueMetrics.descent()) / 2),
                       Font::readout(), value_);
-    painter.setPen(Palette::color(Palette::muted));
+    painter.setPen(Palette::color(Palette::secondaryForeground));
     painter.setFont(unitFont());
     painter.drawText(unitPart, Qt::AlignCenter, unit_.toUpper());
 
-    Shapes::strokeInside(painter, rect(), Metrics::chipRadius, Palette::color(Palette::ink), line);
+    Shapes::strokeInside(painter, rect(), Metrics::chipRadius, Palette::color(Palette::foreground),
+                         line);
 }
 
 } // namespace orvane::design

@@ -4,7 +4,8 @@
 
 namespace orvane::design {
 
-// A bordered pill: the value on the left, a rule, and the unit in small capitals on putty.
+// A bordered pill: the value on the left, a rule, and the unit in small capitals on the subtle
+// fill.
 class ReadoutChip : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ text)
@@ -22,7 +23,7 @@ public:
     struct Geometry {
         QRectF value;     // the value's part, padding included
         QRectF separator; // the rule between the parts
-        QRectF unit;      // the unit's part on putty, padding included
+        QRectF unit;      // the unit's part on the subtle fill, padding included
     };
     Geometry geometry(qreal lineWidth) const;
 

@@ -120,15 +120,15 @@ void Segmented::draw(QPainter& painter) const {
         if (on) {
             painter.fillRect(g.segments[i], Palette::color(Palette::accent));
         }
-        painter.setPen(Palette::color(on ? Palette::paperRaised : Palette::ink));
+        painter.setPen(Palette::color(on ? Palette::surface : Palette::foreground));
         painter.drawText(g.segments[i], Qt::AlignCenter, title(i));
     }
     for (const QRectF& separator : g.separators) {
-        painter.fillRect(separator, Palette::color(Palette::ink));
+        painter.fillRect(separator, Palette::color(Palette::foreground));
     }
     painter.restore();
-    Shapes::strokeInside(painter, rect(), Metrics::segmentRadius, Palette::color(Palette::ink),
-                         line);
+    Shapes::strokeInside(painter, rect(), Metrics::segmentRadius,
+                         Palette::color(Palette::foreground), line);
     if (FocusRing::shows(*this)) {
         FocusRing::paint(painter, rect(), Metrics::segmentRadius);
     }
@@ -153,7 +153,7 @@ void Segmented::pick(int index) {
     }
     selected_ = index;
     update();
-    emit selected(options_[index]);
+    Q_EMIT selected(options_[index]);
 }
 
 void Segmented::mousePressEvent(QMouseEvent* event) {

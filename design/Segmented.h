@@ -58,7 +58,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
+Q_SIGNALS:
     // The user picked an option.
     void selected(const QVariant& option);
 

@@ -108,10 +108,11 @@ void Slider::draw(QPainter& painter) const {
     QPainterPath circle;
     circle.addEllipse(knob);
     painter.fillPath(circle,
-                     Palette::color(isSliderDown() ? Palette::putty : Palette::paperRaised));
+                     Palette::color(isSliderDown() ? Palette::subtleFill : Palette::surface));
     const qreal line = Metrics::lineWidth(painter);
-    painter.setPen(QPen(
-        Palette::color(underMouse() || isSliderDown() ? Palette::accent : Palette::ink), line));
+    painter.setPen(
+        QPen(Palette::color(underMouse() || isSliderDown() ? Palette::accent : Palette::foreground),
+             line));
     painter.drawEllipse(knob.adjusted(line / 2, line / 2, -line / 2, -line / 2));
     if (FocusRing::shows(*this)) {
         // Round the knob, in the room the slider keeps about it.

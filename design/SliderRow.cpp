@@ -26,7 +26,7 @@ SliderRow::SliderRow(const QString& title, double minimum, double maximum, const
     , minimum_(minimum)
     , maximum_(std::max(minimum, maximum))
     , value_(minimum)
-    , title_(new Label(title, Palette::ink))
+    , title_(new Label(title, Palette::foreground))
     , chip_(new ReadoutChip(readout(minimum), unit))
     , slider_(new Slider) {
     slider_->setRange(0, steps);
@@ -46,12 +46,12 @@ SliderRow::SliderRow(const QString& title, double minimum, double maximum, const
     column->addLayout(top);
     column->addWidget(slider_);
 
-    connect(slider_, &QSlider::sliderPressed, this, [this] { emit editingChanged(true); });
-    connect(slider_, &QSlider::sliderReleased, this, [this] { emit editingChanged(false); });
+    connect(slider_, &QSlider::sliderPressed, this, [this] { Q_EMIT editingChanged(true); });
+    connect(slider_, &QSlider::sliderReleased, this, [this] { Q_EMIT editingChanged(false); });
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         value_ = minimum_ + (maximum_ - minimum_) * position / steps;
         chip_->setValue(readout(value_));
-        emit valueChanged(value_);
+        Q_EMIT valueChanged(value_);
     });
 }
 

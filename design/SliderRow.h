@@ -30,7 +30,7 @@ public:
     QSlider* slider() const { return slider_; }
     ReadoutChip* chip() const { return chip_; }
 
-signals:
+Q_SIGNALS:
     // The user moved the slider.
     void valueChanged(double value);
     // True when a drag starts, false when it ends.

@@ -20,7 +20,7 @@ void Theme::setScheme(ColorScheme scheme) {
     }
     scheme_ = scheme;
     installPalette();
-    emit schemeChanged(scheme);
+    Q_EMIT schemeChanged(scheme);
 }
 
 void Theme::installPalette() {
@@ -37,27 +37,27 @@ void Theme::installPalette() {
 QPalette Theme::palette(ColorScheme scheme) {
     const auto c = [scheme](Token token) { return token.resolved(scheme); };
     QPalette p;
-    p.setColor(QPalette::Window, c(Palette::paper));
-    p.setColor(QPalette::WindowText, c(Palette::ink));
-    p.setColor(QPalette::Base, c(Palette::paperRaised));
-    p.setColor(QPalette::AlternateBase, c(Palette::putty));
-    p.setColor(QPalette::Text, c(Palette::ink));
-    p.setColor(QPalette::BrightText, c(Palette::paperRaised));
-    p.setColor(QPalette::PlaceholderText, c(Palette::text3));
-    p.setColor(QPalette::Button, c(Palette::paperRaised));
-    p.setColor(QPalette::ButtonText, c(Palette::ink));
+    p.setColor(QPalette::Window, c(Palette::background));
+    p.setColor(QPalette::WindowText, c(Palette::foreground));
+    p.setColor(QPalette::Base, c(Palette::surface));
+    p.setColor(QPalette::AlternateBase, c(Palette::subtleFill));
+    p.setColor(QPalette::Text, c(Palette::foreground));
+    p.setColor(QPalette::BrightText, c(Palette::surface));
+    p.setColor(QPalette::PlaceholderText, c(Palette::hintForeground));
+    p.setColor(QPalette::Button, c(Palette::surface));
+    p.setColor(QPalette::ButtonText, c(Palette::foreground));
     p.setColor(QPalette::Highlight, c(Palette::accent));
-    p.setColor(QPalette::HighlightedText, c(Palette::paperRaised));
-    p.setColor(QPalette::ToolTipBase, c(Palette::paperRaised));
-    p.setColor(QPalette::ToolTipText, c(Palette::ink));
-    p.setColor(QPalette::Link, c(Palette::accentDeep));
-    p.setColor(QPalette::Light, c(Palette::paperRaised));
-    p.setColor(QPalette::Midlight, c(Palette::putty));
+    p.setColor(QPalette::HighlightedText, c(Palette::surface));
+    p.setColor(QPalette::ToolTipBase, c(Palette::surface));
+    p.setColor(QPalette::ToolTipText, c(Palette::foreground));
+    p.setColor(QPalette::Link, c(Palette::accentStrong));
+    p.setColor(QPalette::Light, c(Palette::surface));
+    p.setColor(QPalette::Midlight, c(Palette::subtleFill));
     p.setColor(QPalette::Mid, c(Palette::rule));
-    p.setColor(QPalette::Dark, c(Palette::muted));
-    p.setColor(QPalette::Shadow, c(Palette::ink));
+    p.setColor(QPalette::Dark, c(Palette::secondaryForeground));
+    p.setColor(QPalette::Shadow, c(Palette::foreground));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        p.setColor(QPalette::Disabled, role, c(Palette::text3));
+        p.setColor(QPalette::Disabled, role, c(Palette::hintForeground));
     }
     return p;
 }

@@ -28,7 +28,7 @@ public:
     // The platform palette built from the tokens in one appearance.
     static QPalette palette(ColorScheme scheme);
 
-signals:
+Q_SIGNALS:
     void schemeChanged(ColorScheme scheme);
 
 private:

@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         Icons::paint(painter, rect(), QStringLiteral("exclamationmark.triangle.fill"),
-                     Palette::color(Palette::statusRed));
+                     Palette::color(Palette::error));
     }
 };
 
@@ -39,7 +39,7 @@ protected:
 
 WarningRow::WarningRow(const QString& message, QWidget* parent)
     : QWidget(parent)
-    , text_(new TextLabel(message, Font::meta(), Palette::statusRed)) {
+    , text_(new TextLabel(message, Font::meta(), Palette::error)) {
     text_->setWordWrap(true);
     Accessibility::setRole(this, QAccessible::Pane);
     auto* row = new QHBoxLayout(this);

@@ -7,8 +7,6 @@ namespace orvane::geometry {
 
 namespace {
 
-constexpr double minimumSizePercent = 2;
-constexpr double maximumSizePercent = 100;
 constexpr double centerPullReach = 0.04;
 
 struct HalfExtents {
@@ -65,10 +63,10 @@ Placement clamped(const Placement& placement, Size photo, double aspect) {
     } else if (out.sizePercent > maximumSizePercent) {
         out.sizePercent = maximumSizePercent;
     }
-    if (out.opacity <= 0) {
-        out.opacity = 0;
-    } else if (out.opacity > 1) {
-        out.opacity = 1;
+    if (out.opacity <= minimumOpacity) {
+        out.opacity = minimumOpacity;
+    } else if (out.opacity > maximumOpacity) {
+        out.opacity = maximumOpacity;
     }
     if (photo.width > 0 && photo.height > 0) {
         const HalfExtents half = halfExtents(photo, out.sizePercent, aspect);

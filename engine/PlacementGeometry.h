@@ -11,10 +11,16 @@ namespace orvane::geometry {
 // The size rule: m = min(W, H) * sizePercent / 100 is the mark's long side.
 Size markSize(Size photo, double sizePercent, double aspect);
 
+// What a placement may ask for: a size in percent of the photo's short edge, and an opacity.
+inline constexpr double minimumSizePercent = 2;
+inline constexpr double maximumSizePercent = 100;
+inline constexpr double minimumOpacity = 0;
+inline constexpr double maximumOpacity = 1;
+
 // The mark's rectangle in the photo's pixels, top-left origin.
 Rect markRect(const Placement& placement, Size photo, double aspect);
 
-// Size limited to 2..100 percent, opacity to 0..1, and the whole mark kept inside the photo
+// Size and opacity held within the bounds above, and the whole mark kept inside the photo
 // (centred on an axis where it is at least as long as the photo). Centres are left alone when
 // the photo has no area.
 Placement clamped(const Placement& placement, Size photo, double aspect);

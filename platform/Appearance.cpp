@@ -56,7 +56,7 @@ QString AppearancePreference::stored() const {
 
 void AppearancePreference::store(const QString& raw) {
     store_.setValue(QString::fromLatin1(key), raw);
-    emit storedChanged(raw);
+    Q_EMIT storedChanged(raw);
     apply();
 }
 
@@ -72,12 +72,7 @@ design::ColorScheme AppearancePreference::effective() const {
 }
 
 void AppearancePreference::apply() {
-    const design::ColorScheme scheme = effective();
-    const bool changed = scheme != design::Theme::instance().scheme();
-    design::Theme::instance().setScheme(scheme);
-    if (changed) {
-        emit effectiveChanged(scheme);
-    }
+    design::Theme::instance().setScheme(effective());
 }
 
 } // namespace orvane

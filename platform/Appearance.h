@@ -42,9 +42,8 @@ public:
     // The appearance in effect: the forced one, or the system's.
     design::ColorScheme effective() const;
 
-signals:
+Q_SIGNALS:
     void storedChanged(const QString& raw);
-    void effectiveChanged(design::ColorScheme scheme);
 
 private:
     void apply();

@@ -53,7 +53,7 @@ public:
     // meanwhile, as under a modal dialog of its own. `options` gets its handle_token here.
     Answer openFile(const QString& parentWindow, const QString& title, QVariantMap options);
 
-private slots:
+private Q_SLOTS:
     void response(uint code, const QVariantMap& results);
 
 private:

@@ -47,7 +47,7 @@ void SystemAppearance::setScheme(design::ColorScheme scheme) {
         return;
     }
     scheme_ = scheme;
-    emit changed(scheme);
+    Q_EMIT changed(scheme);
 }
 
 std::optional<design::ColorScheme> SystemAppearance::fromPortalValue(const QVariant& value) {

@@ -33,11 +33,11 @@ public:
     // What the portal reports when a setting changes; only the colour scheme matters here.
     void settingChanged(const QString& group, const QString& key, const QVariant& value);
 
-signals:
+Q_SIGNALS:
     void changed(design::ColorScheme scheme);
 
 #if ORVANE_HAVE_DBUS
-private slots:
+private Q_SLOTS:
     void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
 #endif
 

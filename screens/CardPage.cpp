@@ -18,7 +18,7 @@ void placeCard(QWidget* screen, QWidget* card, int padding) {
     // Tab goes from control to control; the page itself takes no focus.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(page);
-    // The window's paper shows through.
+    // The window's background shows through.
     page->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setAutoFillBackground(false);

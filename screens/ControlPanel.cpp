@@ -1,5 +1,6 @@
 #include "screens/ControlPanel.h"
 
+#include "engine/PlacementGeometry.h"
 #include "engine/mark/Mark.h"
 
 #include "design/Accessibility.h"
@@ -30,7 +31,7 @@
 namespace orvane {
 namespace {
 
-using SnapMode = Session::SnapMode;
+using SnapMode = PlacementEditor::SnapMode;
 // The control panel, in points.
 namespace panel {
 constexpr qreal topPadding = 12;
@@ -57,7 +58,8 @@ QWidget* section(const QString& title, const std::vector<QWidget*>& content,
     layout->setContentsMargins(points(panel::sectionPaddingX), paddingTop,
                                points(panel::sectionPaddingX), paddingBottom);
     if (!title.isEmpty()) {
-        layout->addWidget(new design::Label(title, design::Palette::muted), 0, Qt::AlignLeft);
+        layout->addWidget(new design::Label(title, design::Palette::secondaryForeground), 0,
+                          Qt::AlignLeft);
     }
     for (QWidget* child : content) {
         layout->addWidget(child);
@@ -82,7 +84,9 @@ QString oneDecimal(double value) {
 
 ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
     : QWidget(parent)
-    , session_(environment.session) {
+    , session_(environment.session)
+    , editor_(environment.session.editor())
+    , queue_(environment.session.queue()) {
     design::Accessibility::setRole(this, QAccessible::Pane);
     auto* layout = column(this, 0);
     layout->setContentsMargins(0, points(panel::topPadding), 0, 0);
@@ -98,21 +102,23 @@ ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
     layout->addWidget(new design::Hairline);
     layout->addWidget(makeWrittenSection());
 
-    Session& session = session_;
-    for (const auto changed :
-         {&Session::svgPathChanged, &Session::phaseChanged, &Session::placementChanged,
-          &Session::previewChanged, &Session::photoSizeChanged}) {
-        connect(&session, changed, this, &ControlPanel::showMark);
+    for (const auto changed : {&Session::svgPathChanged, &Session::phaseChanged}) {
+        connect(&session_, changed, this, &ControlPanel::showMark);
     }
-    connect(&session, &Session::placementChanged, this, &ControlPanel::showPlacement);
-    connect(&session, &Session::canUndoChanged, this, &ControlPanel::showHistory);
-    connect(&session, &Session::canRedoChanged, this, &ControlPanel::showHistory);
-    connect(&session, &Session::snapModeChanged, this, &ControlPanel::showSnapping);
-    connect(&session, &Session::gridStepChanged, this, &ControlPanel::showSnapping);
-    connect(&session, &Session::indexChanged, this, &ControlPanel::showIndex);
-    for (const auto changed : {&Session::writtenCountChanged, &Session::photosChanged,
-                               &Session::errorMessageChanged, &Session::pendingWritesChanged}) {
-        connect(&session, changed, this, &ControlPanel::showWritten);
+    connect(&editor_, &PlacementEditor::placementChanged, this, &ControlPanel::showMark);
+    for (const auto changed : {&ReviewQueue::previewChanged, &ReviewQueue::photoSizeChanged}) {
+        connect(&queue_, changed, this, &ControlPanel::showMark);
+    }
+    connect(&editor_, &PlacementEditor::placementChanged, this, &ControlPanel::showPlacement);
+    connect(&editor_, &PlacementEditor::canUndoChanged, this, &ControlPanel::showHistory);
+    connect(&editor_, &PlacementEditor::canRedoChanged, this, &ControlPanel::showHistory);
+    connect(&editor_, &PlacementEditor::snapModeChanged, this, &ControlPanel::showSnapping);
+    connect(&editor_, &PlacementEditor::gridStepChanged, this, &ControlPanel::showSnapping);
+    connect(&queue_, &ReviewQueue::indexChanged, this, &ControlPanel::showIndex);
+    for (const auto changed :
+         {&ReviewQueue::writtenCountChanged, &ReviewQueue::photosChanged,
+          &ReviewQueue::errorMessageChanged, &ReviewQueue::pendingWritesChanged}) {
+        connect(&queue_, changed, this, &ControlPanel::showWritten);
     }
     showMark();
     showPlacement();
@@ -124,7 +130,7 @@ ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
 
 ControlPanel::~ControlPanel() {
     if (opacity_->slider()->isSliderDown() || size_->slider()->isSliderDown()) {
-        session_.endGesture();
+        editor_.endGesture();
     }
 }
 
@@ -172,7 +178,7 @@ double ControlPanel::progress(int written, int photos) {
 }
 
 double ControlPanel::progress() const {
-    return progress(session_.writtenCount(), static_cast<int>(session_.photos().size()));
+    return progress(queue_.writtenCount(), static_cast<int>(queue_.photos().size()));
 }
 
 // ---- Sections
@@ -180,10 +186,10 @@ double ControlPanel::progress() const {
 QWidget* ControlPanel::makeMarkSection() {
     auto* nameRow = new QWidget;
     auto* layout = row(nameRow, -1);
-    markName_ =
-        new design::LimitedText({}, design::Font::body(), design::Palette::ink, 1, Qt::ElideMiddle);
+    markName_ = new design::LimitedText({}, design::Font::body(), design::Palette::foreground, 1,
+                                        Qt::ElideMiddle);
     markName_->setAccessibleName(QStringLiteral("Mark file"));
-    drawn_ = new design::Label({}, design::Palette::muted);
+    drawn_ = new design::Label({}, design::Palette::secondaryForeground);
     drawn_->setAccessibleName(QStringLiteral("Mark drawn as"));
     layout->addWidget(markName_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -201,14 +207,17 @@ QWidget* ControlPanel::makeMarkSection() {
 }
 
 QWidget* ControlPanel::makeLookSection() {
-    opacity_ = new design::SliderRow(QStringLiteral("Opacity"), 0, 100, QStringLiteral("%"));
-    size_ = new design::SliderRow(QStringLiteral("Size"), 2, 100, QStringLiteral("%"));
+    // The placement's own bounds, opacity shown in percent.
+    opacity_ = new design::SliderRow(QStringLiteral("Opacity"), geometry::minimumOpacity * 100,
+                                     geometry::maximumOpacity * 100, QStringLiteral("%"));
+    size_ = new design::SliderRow(QStringLiteral("Size"), geometry::minimumSizePercent,
+                                  geometry::maximumSizePercent, QStringLiteral("%"));
     opacity_->slider()->setAccessibleName(QStringLiteral("Opacity"));
     size_->slider()->setAccessibleName(QStringLiteral("Size"));
-    sizeNote_ = new design::TextLabel(
+    auto* sizeNote = new design::TextLabel(
         QStringLiteral("Size is the mark's long side as a share of the photo's short edge."),
-        design::Font::meta(), design::Palette::text3);
-    sizeNote_->setWordWrap(true);
+        design::Font::meta(), design::Palette::hintForeground);
+    sizeNote->setWordWrap(true);
 
     connect(opacity_, &design::SliderRow::valueChanged, this,
             [this](double v) { edit([v](Placement& p) { p.opacity = v / 100; }); });
@@ -218,7 +227,7 @@ QWidget* ControlPanel::makeLookSection() {
     connect(size_, &design::SliderRow::editingChanged, this, &ControlPanel::editing);
 
     return section({}, {opacity_, below(size_, points(panel::sizeTop)),
-                        below(sizeNote_, points(panel::noteTop))});
+                        below(sizeNote, points(panel::noteTop))});
 }
 
 QWidget* ControlPanel::makePositionSection() {
@@ -244,7 +253,8 @@ QWidget* ControlPanel::makePositionSection() {
     auto* bottom = column(snapping, points(panel::snapSpacing));
     bottom->setContentsMargins(0, points(panel::snapTop), 0, 0);
     snap_ = design::Segmented::of<SnapMode>(
-        {Session::allSnapModes.begin(), Session::allSnapModes.end()}, [](const SnapMode& mode) {
+        {PlacementEditor::allSnapModes.begin(), PlacementEditor::allSnapModes.end()},
+        [](const SnapMode& mode) {
             switch (mode) {
             case SnapMode::grid:
                 return QStringLiteral("Grid");
@@ -260,8 +270,9 @@ QWidget* ControlPanel::makePositionSection() {
     snap_->setToolTip(QStringLiteral("G cycles. Grid snaps the mark's center or nearest edge to "
                                      "the lines. Center pulls the mark onto the photo's midlines "
                                      "when it comes close."));
-    grid_ = design::Segmented::of<double>({Session::gridSteps.begin(), Session::gridSteps.end()},
-                                          [](const double& step) { return gridStepTitle(step); });
+    grid_ = design::Segmented::of<double>(
+        {PlacementEditor::gridSteps.begin(), PlacementEditor::gridSteps.end()},
+        [](const double& step) { return gridStepTitle(step); });
     grid_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Shown only on the grid; its line stays, so that nothing below moves when it comes.
     QSizePolicy keep = grid_->sizePolicy();
@@ -272,13 +283,13 @@ QWidget* ControlPanel::makePositionSection() {
     bottom->addWidget(snap_, 0, Qt::AlignLeft);
     bottom->addWidget(grid_, 0, Qt::AlignLeft);
 
-    Session& session = session_;
-    connect(undo_, &QAbstractButton::clicked, &session, &Session::undo);
-    connect(redo_, &QAbstractButton::clicked, &session, &Session::redo);
-    connect(snap_, &design::Segmented::selected, &session,
-            [&session](const QVariant& option) { session.setSnap(option.value<SnapMode>()); });
-    connect(grid_, &design::Segmented::selected, &session,
-            [&session](const QVariant& option) { session.setGridStep(option.value<double>()); });
+    connect(undo_, &QAbstractButton::clicked, &session_, &Session::undo);
+    connect(redo_, &QAbstractButton::clicked, &session_, &Session::redo);
+    PlacementEditor& editor = editor_;
+    connect(snap_, &design::Segmented::selected, &editor,
+            [&editor](const QVariant& option) { editor.setSnap(option.value<SnapMode>()); });
+    connect(grid_, &design::Segmented::selected, &editor,
+            [&editor](const QVariant& option) { editor.setGridStep(option.value<double>()); });
 
     return section(QStringLiteral("Position"), {readout, snapping});
 }
@@ -318,7 +329,8 @@ QWidget* ControlPanel::makeWrittenSection() {
     written_ = new design::ReadoutChip({}, {});
     written_->setAccessibleName(QStringLiteral("Written"));
     error_ = new design::ErrorLine;
-    pending_ = new design::TextLabel({}, design::Font::meta(), design::Palette::muted);
+    pending_ =
+        new design::TextLabel({}, design::Font::meta(), design::Palette::secondaryForeground);
     pending_->setAccessibleName(QStringLiteral("Pending writes"));
     layout->addWidget(written_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -333,16 +345,16 @@ QWidget* ControlPanel::makeWrittenSection() {
 // ---- Editing
 
 void ControlPanel::edit(const std::function<void(Placement&)>& change) {
-    Placement placement = session_.placement();
+    Placement placement = editor_.placement();
     change(placement);
-    session_.changePlacement(placement);
+    editor_.change(placement);
 }
 
 void ControlPanel::editing(bool begins) {
     if (begins) {
-        session_.beginGesture();
+        editor_.beginGesture();
     } else {
-        session_.endGesture();
+        editor_.endGesture();
     }
 }
 
@@ -362,7 +374,7 @@ void ControlPanel::showMark() {
 }
 
 void ControlPanel::showPlacement() {
-    const Placement placement = session_.placement();
+    const Placement placement = editor_.placement();
     color_->setSelection(QVariant::fromValue(placement.color));
     opacity_->setValue(placement.opacity * 100);
     size_->setValue(placement.sizePercent);
@@ -373,29 +385,29 @@ void ControlPanel::showPlacement() {
 }
 
 void ControlPanel::showHistory() {
-    undo_->setEnabled(session_.canUndo());
-    redo_->setEnabled(session_.canRedo());
+    undo_->setEnabled(editor_.canUndo());
+    redo_->setEnabled(editor_.canRedo());
 }
 
 void ControlPanel::showSnapping() {
-    snap_->setSelection(QVariant::fromValue(session_.snapMode()));
-    grid_->setSelection(QVariant::fromValue(session_.gridStep()));
-    grid_->setVisible(session_.snapMode() == SnapMode::grid);
+    snap_->setSelection(QVariant::fromValue(editor_.snapMode()));
+    grid_->setSelection(QVariant::fromValue(editor_.gridStep()));
+    grid_->setVisible(editor_.snapMode() == SnapMode::grid);
 }
 
 void ControlPanel::showIndex() {
-    back_->setEnabled(session_.index() != 0);
+    back_->setEnabled(queue_.index() != 0);
 }
 
 void ControlPanel::showWritten() {
-    const auto photos = static_cast<int>(session_.photos().size());
-    written_->setValue(QString::number(session_.writtenCount()));
+    const auto photos = static_cast<int>(queue_.photos().size());
+    written_->setValue(QString::number(queue_.writtenCount()));
     written_->setUnit(QStringLiteral("of ") + QString::number(photos));
     written_->setAccessibleDescription(written_->value() + u' ' + written_->unit());
     progressBar_->setProgress(progress());
 
-    const QString error = session_.errorMessage();
-    const int pending = session_.pendingWrites();
+    const QString error = queue_.errorMessage();
+    const int pending = queue_.pendingWrites();
     error_->setMessage(error);
     error_->setVisible(!error.isEmpty());
     pending_->setText(QStringLiteral("Writing ") + QString::number(pending));

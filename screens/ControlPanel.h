@@ -20,13 +20,15 @@ class LimitedText;
 class ProgressBar;
 class ReadoutChip;
 } // namespace design
+class PlacementEditor;
+class ReviewQueue;
 class Session;
 struct Environment;
 
 // The right-hand column of the review screen: the mark's colour mode, opacity and size, the
 // position readout with undo and redo, snapping, the buttons that stamp, go back and skip, and
 // how far the run has got with the last write error. It keeps nothing of its own: it shows the
-// session and changes it only through the session's operations.
+// session and its parts and changes them only through their operations.
 class ControlPanel : public QWidget {
     Q_OBJECT
 
@@ -53,7 +55,6 @@ public:
     design::Segmented* colorControl() const { return color_; }
     design::SliderRow* opacityRow() const { return opacity_; }
     design::SliderRow* sizeRow() const { return size_; }
-    design::TextLabel* sizeNote() const { return sizeNote_; }
     design::ReadoutChip* xChip() const { return x_; }
     design::ReadoutChip* yChip() const { return y_; }
     design::Button* undoButton() const { return undo_; }
@@ -88,12 +89,13 @@ private:
     void showWritten();
 
     Session& session_;
+    PlacementEditor& editor_;
+    ReviewQueue& queue_;
     design::LimitedText* markName_ = nullptr;
     design::Label* drawn_ = nullptr;
     design::Segmented* color_ = nullptr;
     design::SliderRow* opacity_ = nullptr;
     design::SliderRow* size_ = nullptr;
-    design::TextLabel* sizeNote_ = nullptr;
     design::ReadoutChip* x_ = nullptr;
     design::ReadoutChip* y_ = nullptr;
     design::Button* undo_ = nullptr;

@@ -26,7 +26,7 @@ std::vector<QLineF> CropMarks::segments() const {
 }
 
 void CropMarks::draw(QPainter& painter) const {
-    QPen pen(design::Palette::color(design::Palette::ink), stage::guideWidth);
+    QPen pen(design::Palette::color(design::Palette::foreground), stage::guideWidth);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setMiterLimit(stage::guideMiterLimit);

@@ -19,7 +19,7 @@ struct CropMarks {
     // Eight segments, each from the end nearer the corner outward: per corner (top-left,
     // top-right, bottom-left, bottom-right) the horizontal tick, then the vertical one.
     std::vector<QLineF> segments() const;
-    // 1-point ink strokes, butt caps, miter joins.
+    // 1-point strokes in the foreground, butt caps, miter joins.
     void draw(QPainter& painter) const;
 };
 

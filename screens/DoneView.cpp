@@ -53,14 +53,14 @@ QWidget* spaced(QWidget* content, int top = rowSpacing) {
     return box;
 }
 
-// The putty ground of the count.
+// The subtle fill behind the count.
 class CountBox : public QWidget {
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.fillPath(design::Shapes::continuousRect(rect(), countRadius),
-                         design::Palette::color(design::Palette::putty));
+                         design::Palette::color(design::Palette::subtleFill));
     }
 };
 
@@ -72,9 +72,9 @@ QString number(int value) {
 
 DoneView::DoneView(Environment& environment, QWidget* parent)
     : QWidget(parent)
-    , session_(environment.session)
+    , queue_(environment.session.queue())
     , revealer_(environment.revealer) {
-    card_ = new design::Panel(design::Palette::paperRaised, design::Palette::ink, cardRadius);
+    card_ = new design::Panel(design::Palette::surface, design::Palette::foreground, cardRadius);
     card_->setFixedWidth(cardWidth);
     auto* inside = column(card_, 0);
     inside->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding - buttonLiftRoom);
@@ -91,14 +91,15 @@ DoneView::DoneView(Environment& environment, QWidget* parent)
     placeCard(this, card_, 0);
     design::Accessibility::setRole(this, QAccessible::Pane);
 
-    Session& session = session_;
+    Session& session = environment.session;
     connect(back_, &QAbstractButton::clicked, &session, &Session::back);
     connect(done_, &QAbstractButton::clicked, &session, &Session::reset);
     connect(reveal_, &QAbstractButton::clicked, this, &DoneView::reveal);
     makeDefaultButton(reveal_, this);
-    for (const auto changed : {&Session::writtenCountChanged, &Session::photosChanged,
-                               &Session::pendingWritesChanged, &Session::errorMessageChanged}) {
-        connect(&session, changed, this, &DoneView::refresh);
+    for (const auto changed :
+         {&ReviewQueue::writtenCountChanged, &ReviewQueue::photosChanged,
+          &ReviewQueue::pendingWritesChanged, &ReviewQueue::errorMessageChanged}) {
+        connect(&queue_, changed, this, &DoneView::refresh);
     }
     refresh();
 }
@@ -136,10 +137,12 @@ QWidget* DoneView::makeCountBox() {
     auto* box = new CountBox;
     auto* layout = column(box, countSpacing);
     layout->setContentsMargins(countPaddingX, countPaddingY, countPaddingX, countPaddingY);
-    layout->addWidget(new design::Label(QStringLiteral("Written"), design::Palette::muted));
+    layout->addWidget(
+        new design::Label(QStringLiteral("Written"), design::Palette::secondaryForeground));
 
-    written_ = new design::NumberLabel({}, design::Font::display(), design::Palette::ink);
-    ofTotal_ = new design::NumberLabel({}, design::Font::title(), design::Palette::muted);
+    written_ = new design::NumberLabel({}, design::Font::display(), design::Palette::foreground);
+    ofTotal_ =
+        new design::NumberLabel({}, design::Font::title(), design::Palette::secondaryForeground);
     // Both numbers on the display number's baseline.
     const int baselineDrop =
         static_cast<int>(std::round(QFontMetricsF(design::Font::display()).ascent() -
@@ -161,7 +164,7 @@ QWidget* DoneView::makeCountBox() {
 QWidget* DoneView::makeStatus() {
     auto* status = new QWidget;
     auto* layout = column(status, 0);
-    where_ = new design::TextLabel({}, design::Font::body(), design::Palette::muted);
+    where_ = new design::TextLabel({}, design::Font::body(), design::Palette::secondaryForeground);
     where_->setWordWrap(true);
     // The path can be selected and copied, to open it by other means.
     where_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -172,7 +175,8 @@ QWidget* DoneView::makeStatus() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(pendingSpacing);
     spinner_ = new design::Spinner(design::Palette::accent);
-    pendingText_ = new design::TextLabel({}, design::Font::body(), design::Palette::muted);
+    pendingText_ =
+        new design::TextLabel({}, design::Font::body(), design::Palette::secondaryForeground);
     row->addWidget(spinner_, 0, Qt::AlignVCenter);
     row->addWidget(pendingText_, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -196,7 +200,7 @@ QWidget* DoneView::makeActions() {
 }
 
 void DoneView::reveal() {
-    const QString folder = session_.outputFolder();
+    const QString folder = queue_.outputFolder();
     if (folder.isEmpty() || !revealer_) {
         return;
     }
@@ -212,18 +216,18 @@ void DoneView::showRevealProblem(bool shown) {
     revealProblem_->parentWidget()->setVisible(shown);
 }
 
-DoneView::Summary DoneView::summary(const Session& session) {
+DoneView::Summary DoneView::summary(const ReviewQueue& queue) {
     return {
-        .written = session.writtenCount(),
-        .total = static_cast<int>(session.photos().size()),
-        .pending = session.pendingWrites(),
-        .outputFolder = session.outputFolder(),
-        .error = session.errorMessage(),
+        .written = queue.writtenCount(),
+        .total = static_cast<int>(queue.photos().size()),
+        .pending = queue.pendingWrites(),
+        .outputFolder = queue.outputFolder(),
+        .error = queue.errorMessage(),
     };
 }
 
 void DoneView::refresh() {
-    showSummary(summary(session_));
+    showSummary(summary(queue_));
 }
 
 void DoneView::showSummary(const Summary& summary) {

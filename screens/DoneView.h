@@ -14,13 +14,13 @@ class Spinner;
 class WarningRow;
 } // namespace design
 class Revealer;
-class Session;
+class ReviewQueue;
 struct Environment;
 
 // The screen of the done phase: a summary card with how many copies were written, where they
 // are or how many are still being written, the last write error, and the ways on: back to the
 // last photo, done (back to setup), and the output folder shown in the file manager. It
-// follows the session live while the last copies are written.
+// follows the queue live while the last copies are written.
 class DoneView : public QWidget {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ public:
 
     static constexpr int cardWidth = 560;
 
-    // What the card tells, read from the session.
+    // What the card tells, read from the queue.
     struct Summary {
         int written = 0;
         int total = 0;
@@ -39,8 +39,8 @@ public:
         QString outputFolder{}; // empty: none known
         QString error{};        // empty: none
     };
-    static Summary summary(const Session& session);
-    // Shows a summary; the session's own is shown again whenever it changes.
+    static Summary summary(const ReviewQueue& queue);
+    // Shows a summary; the queue's own is shown again whenever it changes.
     void showSummary(const Summary& summary);
     // Shows or hides that no file manager could show the output folder; each try hides it.
     void showRevealProblem(bool shown);
@@ -73,7 +73,7 @@ private:
     void reveal();
     void refresh();
 
-    Session& session_;
+    ReviewQueue& queue_;
     Revealer* revealer_;
     design::Panel* card_ = nullptr;
     design::NumberLabel* written_ = nullptr;

@@ -7,7 +7,6 @@
 #include "design/Shapes.h"
 #include "design/Theme.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -29,7 +28,7 @@ FilenameField::FilenameField(QWidget* parent)
     : QLineEdit(parent) {
     setFrame(false);
     setFont(design::Font::body());
-    setPlaceholderText(QCoreApplication::translate("SetupView", "{name}"));
+    setPlaceholderText(QStringLiteral("{name}"));
     setTextMargins(paddingX - innerMarginX, paddingY - innerMarginY, paddingX - innerMarginX,
                    paddingY - innerMarginY);
     setMaximumWidth(maximumWidth);
@@ -44,10 +43,10 @@ void FilenameField::applyColors() {
     QPalette p = palette();
     // The rounded fill is drawn here; the style's own panel stays transparent.
     p.setColor(QPalette::Base, Qt::transparent);
-    p.setColor(QPalette::Text, design::Palette::color(design::Palette::ink));
-    p.setColor(QPalette::PlaceholderText, design::Palette::color(design::Palette::text3));
+    p.setColor(QPalette::Text, design::Palette::color(design::Palette::foreground));
+    p.setColor(QPalette::PlaceholderText, design::Palette::color(design::Palette::hintForeground));
     p.setColor(QPalette::Highlight, design::Palette::color(design::Palette::accent));
-    p.setColor(QPalette::HighlightedText, design::Palette::color(design::Palette::paperRaised));
+    p.setColor(QPalette::HighlightedText, design::Palette::color(design::Palette::surface));
     setPalette(p);
 }
 
@@ -73,15 +72,15 @@ void FilenameField::paintEvent(QPaintEvent* event) {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
         painter.fillPath(design::Shapes::continuousRect(box, radius),
-                         design::Palette::color(design::Palette::paperRaised));
+                         design::Palette::color(design::Palette::surface));
         // A text field shows its focus however it came, as its caret does: in the accent.
         if (hasFocus()) {
             design::Shapes::strokeInside(painter, box, radius, design::FocusRing::color(),
                                          design::Metrics::focusRingWidth);
         } else {
-            design::Shapes::strokeInside(painter, box, radius,
-                                         design::Palette::color(design::Palette::muted),
-                                         design::Metrics::lineWidth(painter));
+            design::Shapes::strokeInside(
+                painter, box, radius, design::Palette::color(design::Palette::secondaryForeground),
+                design::Metrics::lineWidth(painter));
         }
     }
     QLineEdit::paintEvent(event);

@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-// The filename pattern's one-line field: borderless text on the raised paper in a rounded
+// The filename pattern's one-line field: borderless text on the surface colour in a rounded
 // rectangle outlined in the muted colour, with room around the text.
 class FilenameField : public QLineEdit {
     Q_OBJECT

@@ -48,7 +48,8 @@ HelpSheet::HelpSheet(Session& session, QWidget* parent)
     , session_(session) {
     design::Accessibility::setRole(this, QAccessible::Dialog);
     setAccessibleName(QStringLiteral("Orvane Help"));
-    card_ = new design::Panel(design::Palette::paper, design::Palette::ink, help::radius);
+    card_ =
+        new design::Panel(design::Palette::background, design::Palette::foreground, help::radius);
     auto* layout = column(card_, help::blockSpacing);
     layout->setContentsMargins(points(help::padding), points(help::padding), points(help::padding),
                                points(help::padding));
@@ -99,7 +100,7 @@ void HelpSheet::finish() {
         return;
     }
     hide();
-    emit finished();
+    Q_EMIT finished();
     if (testAttribute(Qt::WA_DeleteOnClose)) {
         // Gone as soon as control is back in the event loop, by its parent's hand, so that the
         // sheet is never deleted while its own button's click is still being handled.
@@ -212,8 +213,9 @@ QWidget* HelpSheet::header() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(new design::Brand, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(new design::Label(QStringLiteral("How it works"), design::Palette::muted), 0,
-                   Qt::AlignVCenter);
+    row->addWidget(
+        new design::Label(QStringLiteral("How it works"), design::Palette::secondaryForeground), 0,
+        Qt::AlignVCenter);
     return block;
 }
 
@@ -233,8 +235,9 @@ QWidget* HelpSheet::stepsBlock() {
         auto* words = new QVBoxLayout;
         words->setSpacing(points(help::stepTextSpacing));
         words->addWidget(
-            new design::TextLabel(step.title, design::Font::ui(), design::Palette::ink));
-        auto* text = new design::TextLabel(step.text, design::Font::meta(), design::Palette::muted);
+            new design::TextLabel(step.title, design::Font::ui(), design::Palette::foreground));
+        auto* text = new design::TextLabel(step.text, design::Font::meta(),
+                                           design::Palette::secondaryForeground);
         text->setWordWrap(true);
         words->addWidget(text);
         row->addLayout(words, 1);
@@ -246,14 +249,16 @@ QWidget* HelpSheet::stepsBlock() {
 QWidget* HelpSheet::keysBlock() {
     auto* block = new QWidget;
     auto* layout = column(block, help::keyLineSpacing);
-    layout->addWidget(new design::Label(QStringLiteral("Keys"), design::Palette::muted));
+    layout->addWidget(
+        new design::Label(QStringLiteral("Keys"), design::Palette::secondaryForeground));
     for (const auto& [key, description] : keys()) {
         auto* row = new QHBoxLayout;
         row->setSpacing(points(help::keyColumnGap));
-        auto* keyLabel = new design::TextLabel(key, design::Font::keyLabel(), design::Palette::ink);
+        auto* keyLabel =
+            new design::TextLabel(key, design::Font::keyLabel(), design::Palette::foreground);
         keyLabel->setFixedWidth(points(help::keyColumnWidth));
-        auto* text =
-            new design::TextLabel(description, design::Font::meta(), design::Palette::muted);
+        auto* text = new design::TextLabel(description, design::Font::meta(),
+                                           design::Palette::secondaryForeground);
         row->addWidget(keyLabel, 0, Qt::AlignBaseline);
         row->addWidget(text, 1, Qt::AlignBaseline);
         layout->addLayout(row);
@@ -266,11 +271,10 @@ QWidget* HelpSheet::footer() {
     auto* block = new QWidget;
     auto* row = new QHBoxLayout(block);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new design::TextLabel(
-                       QCoreApplication::translate(
-                           "HelpSheet", "This card is behind the ? button and the Help menu."),
-                       design::Font::meta(), design::Palette::text3),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        new design::TextLabel(QStringLiteral("This card is behind the ? button and the Help menu."),
+                              design::Font::meta(), design::Palette::hintForeground),
+        0, Qt::AlignVCenter);
     row->addStretch(1);
     gotIt_ = new design::Button(QStringLiteral("Got It"), design::ButtonKind::primary);
     gotIt_->setDefault(true);

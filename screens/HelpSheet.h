@@ -57,7 +57,7 @@ public:
         return keyWidgets_;
     }
 
-signals:
+Q_SIGNALS:
     // Closed, whichever way.
     void finished();
 

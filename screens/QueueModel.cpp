@@ -5,12 +5,12 @@
 
 namespace orvane {
 
-QueueModel::QueueModel(Session& session, QObject* parent)
+QueueModel::QueueModel(ReviewQueue& queue, QObject* parent)
     : QAbstractListModel(parent)
-    , session_(session) {
-    connect(&session, &Session::photosChanged, this, &QueueModel::resetRows);
-    connect(&session, &Session::statusesChanged, this, &QueueModel::followStatuses);
-    connect(&session, &Session::indexChanged, this, &QueueModel::followIndex);
+    , queue_(queue) {
+    connect(&queue, &ReviewQueue::photosChanged, this, &QueueModel::resetRows);
+    connect(&queue, &ReviewQueue::statusesChanged, this, &QueueModel::followStatuses);
+    connect(&queue, &ReviewQueue::indexChanged, this, &QueueModel::followIndex);
     resetRows();
 }
 
@@ -62,9 +62,9 @@ QString QueueModel::number(int row) {
 QString QueueModel::accessibleText(int row, int count, const QString& name, Status status,
                                    bool current) {
     QString text = QStringLiteral("Photo %1 of %2, %3").arg(row + 1).arg(count).arg(name);
-    if (status == Session::PhotoStatus::stamped) {
+    if (status == ReviewQueue::PhotoStatus::stamped) {
         text += QStringLiteral(", stamped");
-    } else if (status == Session::PhotoStatus::skipped) {
+    } else if (status == ReviewQueue::PhotoStatus::skipped) {
         text += QStringLiteral(", skipped");
     }
     if (current) {
@@ -73,29 +73,29 @@ QString QueueModel::accessibleText(int row, int count, const QString& name, Stat
     return text;
 }
 
-QueueModel::Status QueueModel::statusOf(const Session::Statuses& statuses, int row) const {
+QueueModel::Status QueueModel::statusOf(const ReviewQueue::Statuses& statuses, int row) const {
     const auto found = statuses.constFind(photos_.at(row));
     return found == statuses.cend() ? Status() : Status(*found);
 }
 
 void QueueModel::resetRows() {
     beginResetModel();
-    photos_ = session_.photos();
+    photos_ = queue_.photos();
     names_.clear();
     names_.reserve(photos_.size());
     statuses_.assign(static_cast<size_t>(photos_.size()), std::nullopt);
-    const Session::Statuses statuses = session_.statuses();
+    const ReviewQueue::Statuses statuses = queue_.statuses();
     for (int row = 0; row < photos_.size(); ++row) {
         names_ << displayName(photos_.at(row));
         statuses_[static_cast<size_t>(row)] = statusOf(statuses, row);
     }
-    current_ = session_.index();
+    current_ = queue_.index();
     endResetModel();
 }
 
 void QueueModel::followStatuses() {
     std::vector<int> changed;
-    const Session::Statuses statuses = session_.statuses();
+    const ReviewQueue::Statuses statuses = queue_.statuses();
     for (int row = 0; row < photos_.size(); ++row) {
         const Status status = statusOf(statuses, row);
         if (statuses_[static_cast<size_t>(row)] != status) {
@@ -108,7 +108,7 @@ void QueueModel::followStatuses() {
 
 void QueueModel::followIndex() {
     const int previous = current_;
-    current_ = session_.index();
+    current_ = queue_.index();
     if (previous != current_) {
         reportRows({previous, current_});
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/Session.h"
+#include "session/ReviewQueue.h"
 
 #include <QAbstractListModel>
 #include <QString>
@@ -12,7 +12,7 @@ namespace orvane {
 
 // The run's photos as list rows for the queue rail: one row per photo in list order, with its
 // position, its name without the extension, its status and whether it is the current photo.
-// Follows the session: a new photo list resets the rows, while a change of status or of the
+// Follows the queue: a new photo list resets the rows, while a change of status or of the
 // current photo only reports the rows it touched.
 class QueueModel : public QAbstractListModel {
     Q_OBJECT
@@ -22,11 +22,11 @@ public:
         PositionRole = Qt::UserRole + 1, // int, 0-based
         NumberRole,                      // QString, one-based, at least two digits
         NameRole,                        // QString
-        StatusRole,                      // Session::PhotoStatus, invalid for none
+        StatusRole,                      // ReviewQueue::PhotoStatus, invalid for none
         CurrentRole,                     // bool
     };
 
-    explicit QueueModel(Session& session, QObject* parent = nullptr);
+    explicit QueueModel(ReviewQueue& queue, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -38,18 +38,18 @@ public:
     static QString number(int row);
     // What assistive technology reads for a row.
     static QString accessibleText(int row, int count, const QString& name,
-                                  std::optional<Session::PhotoStatus> status, bool current);
+                                  std::optional<ReviewQueue::PhotoStatus> status, bool current);
 
 private:
-    using Status = std::optional<Session::PhotoStatus>;
+    using Status = std::optional<ReviewQueue::PhotoStatus>;
 
     void resetRows();
     void followStatuses();
     void followIndex();
-    Status statusOf(const Session::Statuses& statuses, int row) const;
+    Status statusOf(const ReviewQueue::Statuses& statuses, int row) const;
     void reportRows(const std::vector<int>& rows);
 
-    Session& session_;
+    ReviewQueue& queue_;
     QStringList photos_;
     QStringList names_;
     std::vector<Status> statuses_;

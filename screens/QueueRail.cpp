@@ -48,7 +48,8 @@ QWidget* inset(QWidget* content, int left, int top = 0, int right = 0) {
 
 QueueRail::QueueRail(Environment& environment, QWidget* parent)
     : QWidget(parent)
-    , session_(environment.session) {
+    , session_(environment.session)
+    , queue_(environment.session.queue()) {
     design::Accessibility::setRole(this, QAccessible::Pane);
     setFixedWidth(points(rail::width));
     auto* column = new QVBoxLayout(this);
@@ -72,10 +73,9 @@ QueueRail::QueueRail(Environment& environment, QWidget* parent)
     connect(list_, &QAbstractItemView::clicked, &session,
             [&session](const QModelIndex& index) { session.jump(index.row()); });
     connect(openAnother_, &QAbstractButton::clicked, &session, &Session::reset);
-    connect(&session, &Session::indexChanged, this, &QueueRail::follow);
-    for (const auto changed : {&Session::photosChanged, &Session::phaseChanged}) {
-        connect(&session, changed, this, &QueueRail::refresh);
-    }
+    connect(&queue_, &ReviewQueue::indexChanged, this, &QueueRail::follow);
+    connect(&queue_, &ReviewQueue::photosChanged, this, &QueueRail::refresh);
+    connect(&session, &Session::phaseChanged, this, &QueueRail::refresh);
     refresh();
 }
 
@@ -95,15 +95,16 @@ QWidget* QueueRail::makeQueueHeader() {
     auto* header = new QWidget;
     auto* layout = row(header, 0, points(headerTop), 0, points(headerBottom));
     count_ = new design::ReadoutChip(QString(), QStringLiteral("photos"));
-    layout->addWidget(new design::Label(QStringLiteral("Queue"), design::Palette::muted), 0,
-                      Qt::AlignVCenter);
+    layout->addWidget(
+        new design::Label(QStringLiteral("Queue"), design::Palette::secondaryForeground), 0,
+        Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(count_, 0, Qt::AlignVCenter);
     return header;
 }
 
 QWidget* QueueRail::makeList() {
-    model_ = new QueueModel(session_, this);
+    model_ = new QueueModel(queue_, this);
     delegate_ = new QueueRowDelegate(this);
     list_ = new QListView;
     list_->setModel(model_);
@@ -117,7 +118,7 @@ QWidget* QueueRail::makeList() {
     list_->verticalScrollBar()->setSingleStep(QueueRowDelegate::itemHeight());
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The list follows the session's position alone, not the view's own current item.
+    // The list follows the queue's position alone, not the view's own current item.
     list_->setAutoScroll(false);
     // The review's keys stay with the session: clicking a row never takes the focus.
     list_->setFocusPolicy(Qt::NoFocus);
@@ -133,10 +134,11 @@ QWidget* QueueRail::makeOutputBlock() {
     layout->setSpacing(points(outputSpacing));
     const int side = points(sidePadding);
     layout->addWidget(
-        inset(new design::Label(QStringLiteral("Output"), design::Palette::muted), side, 0, side));
+        inset(new design::Label(QStringLiteral("Output"), design::Palette::secondaryForeground),
+              side, 0, side));
 
-    output_ = new design::LimitedText(QString(), design::Font::meta(), design::Palette::ink, 1,
-                                      Qt::ElideMiddle);
+    output_ = new design::LimitedText(QString(), design::Font::meta(), design::Palette::foreground,
+                                      1, Qt::ElideMiddle);
     auto* name = new QWidget;
     row(name, side, 0, side, 0)->addWidget(output_);
     layout->addWidget(name);
@@ -164,7 +166,7 @@ int QueueRail::centredOffset(int row) const {
 void QueueRail::follow() {
     follow_->stop();
     const int from = list_->verticalScrollBar()->value();
-    const int to = centredOffset(session_.index());
+    const int to = centredOffset(queue_.index());
     if (from == to) {
         return;
     }
@@ -186,16 +188,16 @@ void QueueRail::showEvent(QShowEvent* event) {
 // the current row out of sight; it is put in view at once, and a list whose current row shows
 // stays at its top.
 void QueueRail::revealCurrent() {
-    const QRect current = list_->visualRect(model_->index(session_.index()));
+    const QRect current = list_->visualRect(model_->index(queue_.index()));
     if (!current.isValid() || list_->viewport()->rect().contains(current)) {
         return;
     }
-    list_->verticalScrollBar()->setValue(centredOffset(session_.index()));
+    list_->verticalScrollBar()->setValue(centredOffset(queue_.index()));
 }
 
 void QueueRail::refresh() {
-    count_->setValue(QString::number(session_.photos().size()));
-    output_->setText(paths::folderName(session_.outputFolder()));
+    count_->setValue(QString::number(queue_.photos().size()));
+    output_->setText(paths::folderName(queue_.outputFolder()));
 }
 
 } // namespace orvane

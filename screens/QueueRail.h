@@ -15,6 +15,7 @@ class ReadoutChip;
 class HeaderButtons;
 class QueueModel;
 class QueueRowDelegate;
+class ReviewQueue;
 class Session;
 struct Environment;
 
@@ -56,6 +57,7 @@ private:
     void refresh();
 
     Session& session_;
+    ReviewQueue& queue_;
     HeaderButtons* header_ = nullptr;
     design::ReadoutChip* count_ = nullptr;
     QueueModel* model_ = nullptr;

@@ -57,13 +57,13 @@ QueueRowDelegate::Geometry QueueRowDelegate::geometry(const QRectF& item) {
     return g;
 }
 
-QueueRowDelegate::Glyph QueueRowDelegate::glyph(std::optional<Session::PhotoStatus> status,
+QueueRowDelegate::Glyph QueueRowDelegate::glyph(std::optional<ReviewQueue::PhotoStatus> status,
                                                 bool current) {
-    if (status == Session::PhotoStatus::stamped) {
-        return {QStringLiteral("checkmark.circle.fill"), design::Palette::ink};
+    if (status == ReviewQueue::PhotoStatus::stamped) {
+        return {QStringLiteral("checkmark.circle.fill"), design::Palette::foreground};
     }
-    if (status == Session::PhotoStatus::skipped) {
-        return {QStringLiteral("arrow.right.circle"), design::Palette::muted};
+    if (status == ReviewQueue::PhotoStatus::skipped) {
+        return {QStringLiteral("arrow.right.circle"), design::Palette::secondaryForeground};
     }
     return {QString(), current ? design::Palette::accent : design::Palette::rule};
 }
@@ -91,23 +91,23 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool current = index.data(QueueModel::CurrentRole).toBool();
     const QVariant statusValue = index.data(QueueModel::StatusRole);
     const auto status = statusValue.isValid()
-                            ? std::optional(statusValue.value<Session::PhotoStatus>())
+                            ? std::optional(statusValue.value<ReviewQueue::PhotoStatus>())
                             : std::nullopt;
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (current) {
         painter->fillPath(design::Shapes::continuousRect(g.face, rowRadius),
-                          design::Palette::color(design::Palette::paperRaised));
+                          design::Palette::color(design::Palette::surface));
         design::Shapes::strokeInside(*painter, g.face, rowRadius,
-                                     design::Palette::color(design::Palette::ink),
+                                     design::Palette::color(design::Palette::foreground),
                                      design::Metrics::lineWidth(*painter));
     }
 
     // The number keeps to its box's leading edge; a longer one runs on into the spacing.
     const QFont& numberFont = design::Font::label();
-    painter->setPen(
-        design::Palette::color(current ? design::Palette::accent : design::Palette::text3));
+    painter->setPen(design::Palette::color(current ? design::Palette::accent
+                                                   : design::Palette::hintForeground));
     design::TabularText::draw(*painter,
                               QPointF(g.number.left(), centredBaseline(numberFont, g.number)),
                               numberFont, index.data(QueueModel::NumberRole).toString());
@@ -116,7 +116,7 @@ void QueueRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QString name = QFontMetricsF(nameFont).elidedText(
         index.data(QueueModel::NameRole).toString(), Qt::ElideMiddle, g.name.width());
     painter->setFont(nameFont);
-    painter->setPen(design::Palette::color(design::Palette::ink));
+    painter->setPen(design::Palette::color(design::Palette::foreground));
     painter->drawText(QPointF(g.name.left(), centredBaseline(nameFont, g.name)), name);
 
     paintGlyph(*painter, g.glyph, glyph(status, current));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "design/Palette.h"
-#include "session/Session.h"
+#include "session/ReviewQueue.h"
 
 #include <QAbstractItemDelegate>
 #include <QRectF>
@@ -11,7 +11,8 @@
 namespace orvane {
 
 // Paints one queue row: the position, the photo's name cut in the middle, and the status
-// glyph; the current row sits on a raised, ink-bordered face. Every row is the same height.
+// glyph; the current row sits on a raised face bordered in the foreground. Every row is the same
+// height.
 class QueueRowDelegate : public QAbstractItemDelegate {
     Q_OBJECT
 
@@ -35,7 +36,7 @@ public:
         QString symbol;
         design::Token color;
     };
-    static Glyph glyph(std::optional<Session::PhotoStatus> status, bool current);
+    static Glyph glyph(std::optional<ReviewQueue::PhotoStatus> status, bool current);
     static void paintGlyph(QPainter& painter, const QRectF& box, const Glyph& glyph);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,

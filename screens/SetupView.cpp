@@ -23,7 +23,6 @@
 #include "screens/HeaderButtons.h"
 #include "screens/Layouts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -53,10 +52,6 @@ constexpr int clashWidth = 200;
 constexpr int warningTop = 14;
 constexpr int startTop = 24;
 
-QString localized(const char* text) {
-    return QCoreApplication::translate("SetupView", text);
-}
-
 QString shownPath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -67,7 +62,7 @@ class SetupRow : public QWidget {
 public:
     explicit SetupRow(const QString& title)
         : slot_(new QWidget)
-        , title_(new design::Label(title, design::Palette::ink, slot_)) {
+        , title_(new design::Label(title, design::Palette::foreground, slot_)) {
         title_->move(0, titleTop);
         slot_->setMinimumHeight(titleTop + title_->sizeHint().height());
     }
@@ -89,7 +84,7 @@ private:
 SetupView::SetupView(Environment& environment, QWidget* parent)
     : QWidget(parent)
     , session_(environment.session) {
-    card_ = new design::Panel(design::Palette::paperRaised, design::Palette::ink, cardRadius);
+    card_ = new design::Panel(design::Palette::surface, design::Palette::foreground, cardRadius);
     card_->setFixedWidth(cardWidth);
     auto* inside = column(card_, 0);
     inside->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding - buttonLiftRoom);
@@ -151,13 +146,14 @@ QWidget* SetupView::makeHeader(Environment& environment) {
     top->addWidget(new HeaderButtons(environment), 0, Qt::AlignVCenter);
     layout->addLayout(top);
     layout->addSpacing(openLabelTop);
-    layout->addWidget(new design::Label(QStringLiteral("Open"), design::Palette::muted));
-    layout->addWidget(new design::TextLabel(localized("Choose the photos and the mark."),
-                                            design::Font::title(), design::Palette::ink));
+    layout->addWidget(
+        new design::Label(QStringLiteral("Open"), design::Palette::secondaryForeground));
+    layout->addWidget(new design::TextLabel(QStringLiteral("Choose the photos and the mark."),
+                                            design::Font::title(), design::Palette::foreground));
     auto* line = new design::TextLabel(
-        localized("Place the mark on each photo, press Return, and the stamped copy "
-                  "is written with its metadata and color profile intact."),
-        design::Font::body(), design::Palette::muted);
+        QStringLiteral("Place the mark on each photo, press Return, and the stamped copy is "
+                       "written with its metadata and color profile intact."),
+        design::Font::body(), design::Palette::secondaryForeground);
     line->setWordWrap(true);
     layout->addWidget(line);
     return block;
@@ -166,12 +162,13 @@ QWidget* SetupView::makeHeader(Environment& environment) {
 SetupView::Value SetupView::value(const QString& main, bool withNote) {
     auto* widget = new QWidget;
     auto* layout = column(widget, valueSpacing);
-    auto* mainText = new design::LimitedText(main, design::Font::body(), design::Palette::ink, 2,
-                                             Qt::ElideMiddle);
+    auto* mainText = new design::LimitedText(main, design::Font::body(),
+                                             design::Palette::foreground, 2, Qt::ElideMiddle);
     layout->addWidget(mainText);
     design::TextLabel* note = nullptr;
     if (withNote) {
-        note = new design::TextLabel({}, design::Font::meta(), design::Palette::muted);
+        note =
+            new design::TextLabel({}, design::Font::meta(), design::Palette::secondaryForeground);
         layout->addWidget(note);
     }
     layout->addStretch(1);
@@ -271,8 +268,8 @@ QWidget* SetupView::makeFilenameEditor() {
     filename_ = new FilenameField;
     filename_->setAccessibleName(QStringLiteral("Filename"));
     layout->addWidget(filename_, 0, Qt::AlignLeft);
-    tokens_ = new design::LimitedText({}, design::Font::meta(), design::Palette::muted, 2,
-                                      Qt::ElideRight);
+    tokens_ = new design::LimitedText({}, design::Font::meta(),
+                                      design::Palette::secondaryForeground, 2, Qt::ElideRight);
     layout->addWidget(tokens_);
     layout->addStretch(1);
     return editor;
@@ -345,7 +342,7 @@ void SetupView::refreshPattern() {
     if (filename_->text() != pattern) {
         filename_->setText(pattern);
     }
-    tokens_->setText(localized("Tokens {name}, {n}, {date}, {folder}. First photo becomes %1")
+    tokens_->setText(QStringLiteral("Tokens {name}, {n}, {date}, {folder}. First photo becomes %1")
                          .arg(session_.namingExample()));
 }
 

@@ -29,26 +29,26 @@ QString whole(double pixels) {
 
 Stage::Stage(Environment& environment, QWidget* parent)
     : QWidget(parent)
-    , session_(environment.session) {
+    , queue_(environment.session.queue()) {
     design::Accessibility::setRole(this, QAccessible::Pane);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(points(stage::partSpacing));
     layout->addWidget(makeHeader());
 
-    area_ = new StageArea(session_);
+    area_ = new StageArea(environment.session);
     layout->addWidget(area_, 1);
 
-    hint_ = new design::LimitedText(hintText(), design::Font::meta(), design::Palette::text3,
-                                    stage::hintMaxLines, Qt::ElideRight);
+    hint_ =
+        new design::LimitedText(hintText(), design::Font::meta(), design::Palette::hintForeground,
+                                stage::hintMaxLines, Qt::ElideRight);
     // Its height follows its width, so the layout holds it at its natural height however
     // short the window is; the stage area gives way instead.
     layout->addWidget(hint_);
 
-    Session& session = session_;
-    connect(&session, &Session::indexChanged, this, &Stage::showPosition);
-    connect(&session, &Session::photosChanged, this, &Stage::showPosition);
-    connect(&session, &Session::photoInfoChanged, this, &Stage::showFacts);
+    connect(&queue_, &ReviewQueue::indexChanged, this, &Stage::showPosition);
+    connect(&queue_, &ReviewQueue::photosChanged, this, &Stage::showPosition);
+    connect(&queue_, &ReviewQueue::photoInfoChanged, this, &Stage::showFacts);
     showPosition();
     showFacts();
 }
@@ -59,11 +59,11 @@ QWidget* Stage::makeHeader() {
     row->setContentsMargins(0, points(stage::headerTop), 0, 0);
     row->setSpacing(points(stage::headerSpacing));
 
-    plate_ = new design::Label(QString(), design::Palette::ink);
+    plate_ = new design::Label(QString(), design::Palette::foreground);
     row->addWidget(plate_, 0, Qt::AlignVCenter);
 
-    fileName_ = new design::LimitedText(QString(), design::Font::meta(), design::Palette::muted, 1,
-                                        Qt::ElideMiddle);
+    fileName_ = new design::LimitedText(QString(), design::Font::meta(),
+                                        design::Palette::secondaryForeground, 1, Qt::ElideMiddle);
     fileName_->setMinimumWidth(points(stage::fileNameMinWidth));
     row->addWidget(fileName_, 0, Qt::AlignVCenter);
 
@@ -131,13 +131,13 @@ QList<design::FactChip*> Stage::chips() const {
 }
 
 void Stage::showPosition() {
-    plate_->setText(plateTitle(session_.index()));
-    const QString photo = session_.currentPhoto();
+    plate_->setText(plateTitle(queue_.index()));
+    const QString photo = queue_.currentPhoto();
     fileName_->setText(photo.isEmpty() ? QString() : QFileInfo(photo).fileName());
 }
 
 void Stage::showFacts() {
-    const QList<Fact> shown = facts(session_.photoInfo());
+    const QList<Fact> shown = facts(queue_.photoInfo());
     for (qsizetype i = 0; i < chipPool_.size(); ++i) {
         design::FactChip* chip = chipPool_[i];
         if (i < shown.size()) {

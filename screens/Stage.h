@@ -14,7 +14,7 @@ class FactChip;
 class Label;
 class LimitedText;
 } // namespace design
-class Session;
+class ReviewQueue;
 class StageArea;
 struct Environment;
 
@@ -51,7 +51,7 @@ private:
     void showPosition();
     void showFacts();
 
-    Session& session_;
+    ReviewQueue& queue_;
     design::Label* plate_ = nullptr;
     design::LimitedText* fileName_ = nullptr;
     QWidget* chipRow_ = nullptr;

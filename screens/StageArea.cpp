@@ -24,7 +24,7 @@
 namespace orvane {
 namespace {
 
-using SnapMode = Session::SnapMode;
+using SnapMode = PlacementEditor::SnapMode;
 
 // Room around a repainted mark for antialiased edges and rounding to device pixels.
 constexpr qreal markRepaintMargin = 2;
@@ -79,6 +79,8 @@ int percent(double fraction) {
 StageArea::StageArea(Session& session, QWidget* parent)
     : QWidget(parent)
     , session_(session)
+    , editor_(session.editor())
+    , queue_(session.queue())
     , spinner_(new design::Spinner(design::Palette::accent, this)) {
     design::Accessibility::setRole(this, QAccessible::Canvas);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -87,11 +89,12 @@ StageArea::StageArea(Session& session, QWidget* parent)
     // The spinner only shows; drags that start on it belong to the stage.
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    connect(&session, &Session::previewChanged, this, &StageArea::previewChanged);
-    connect(&session, &Session::placementChanged, this, &StageArea::placementChanged);
-    connect(&session, &Session::photoSizeChanged, this, &StageArea::photoChanged);
-    for (const auto guides : {&Session::snapModeChanged, &Session::gridStepChanged}) {
-        connect(&session, guides, this,
+    connect(&queue_, &ReviewQueue::previewChanged, this, &StageArea::previewChanged);
+    connect(&editor_, &PlacementEditor::placementChanged, this, &StageArea::placementChanged);
+    connect(&queue_, &ReviewQueue::photoSizeChanged, this, &StageArea::photoChanged);
+    for (const auto guides :
+         {&PlacementEditor::snapModeChanged, &PlacementEditor::gridStepChanged}) {
+        connect(&editor_, guides, this,
                 [this] { update(photoRect().toAlignedRect().adjusted(-1, -1, 1, 1)); });
     }
     previewChanged();
@@ -111,7 +114,7 @@ QRectF StageArea::photoRect(Size photo, QSizeF area) {
 }
 
 QRectF StageArea::photoRect() const {
-    return photoRect(session_.photoSize(), QSizeF(size()));
+    return photoRect(queue_.photoSize(), QSizeF(size()));
 }
 
 QRectF StageArea::markRect(const Placement& placement, Size photo, double aspect,
@@ -128,7 +131,7 @@ std::optional<QRectF> StageArea::markRect() const {
     if (!mark || !(photo.width() > 0)) {
         return std::nullopt;
     }
-    return markRect(session_.placement(), session_.photoSize(), mark->aspect(), photo);
+    return markRect(editor_.placement(), queue_.photoSize(), mark->aspect(), photo);
 }
 
 QString StageArea::positionDescription(const Placement& placement) {
@@ -140,12 +143,12 @@ QString StageArea::positionDescription(const Placement& placement) {
 void StageArea::previewChanged() {
     preview_ = {};
     layer_ = {};
-    spinner_->setVisible(session_.preview().empty());
+    spinner_->setVisible(queue_.preview().empty());
     update();
 }
 
 void StageArea::placementChanged() {
-    setAccessibleDescription(positionDescription(session_.placement()));
+    setAccessibleDescription(positionDescription(editor_.placement()));
     // Only where the mark was and where it is now need drawing again.
     const QRectF now = markRect().value_or(QRectF());
     const qreal m = markRepaintMargin;
@@ -161,7 +164,7 @@ void StageArea::photoChanged() {
 
 void StageArea::reportPhotoRect() {
     const QRectF r = photoRect();
-    session_.setDisplayedPhotoRect({r.x(), r.y(), r.width(), r.height()});
+    editor_.setDisplayedPhotoRect({r.x(), r.y(), r.width(), r.height()});
 }
 
 void StageArea::placeSpinner() {
@@ -204,8 +207,8 @@ void StageArea::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (!dragStart_) {
-        dragStart_ = session_.placement();
-        session_.beginGesture(); // one undo step for the whole drag
+        dragStart_ = editor_.placement();
+        editor_.beginGesture(); // one undo step for the whole drag
     }
     const QRectF photo = photoRect();
     if (!(photo.width() > 0)) {
@@ -219,10 +222,10 @@ void StageArea::mouseMoveEvent(QMouseEvent* event) {
             dx = 0;
         }
     }
-    Placement next = session_.placement();
+    Placement next = editor_.placement();
     next.centerX = dragStart_->centerX + dx / photo.width();
     next.centerY = dragStart_->centerY + dy / photo.height();
-    session_.changePlacement(next);
+    editor_.change(next);
 }
 
 void StageArea::mouseReleaseEvent(QMouseEvent* event) {
@@ -238,7 +241,7 @@ void StageArea::endDrag() {
     setCursor(Qt::OpenHandCursor);
     if (dragStart_) {
         dragStart_.reset();
-        session_.endGesture();
+        editor_.endGesture();
     }
 }
 
@@ -256,7 +259,7 @@ void StageArea::paintEvent(QPaintEvent*) {
     }
     QPainter painter(this);
     bool guidesDrawn = false;
-    if (!session_.preview().empty()) {
+    if (!queue_.preview().empty()) {
         const PhotoLayer& layer = photoLayer(photo, design::Shapes::deviceRatio(painter));
         painter.drawImage(photo.topLeft(), layer.image);
         guidesDrawn = layer.hasGuides;
@@ -271,9 +274,9 @@ void StageArea::paintEvent(QPaintEvent*) {
 }
 
 void StageArea::drawGuides(QPainter& painter, const QRectF& photo) const {
-    switch (session_.snapMode()) {
+    switch (editor_.snapMode()) {
     case SnapMode::grid:
-        GridLines{photo, session_.gridStep() / 100}.draw(painter);
+        GridLines{photo, editor_.gridStep() / 100}.draw(painter);
         break;
     case SnapMode::center:
         CenterLines{photo}.draw(painter);
@@ -284,8 +287,8 @@ void StageArea::drawGuides(QPainter& painter, const QRectF& photo) const {
 }
 
 const StageArea::PhotoLayer& StageArea::photoLayer(const QRectF& photo, qreal ratio) const {
-    const int snap = static_cast<int>(session_.snapMode());
-    const double step = session_.gridStep();
+    const int snap = static_cast<int>(editor_.snapMode());
+    const double step = editor_.gridStep();
     const QSize pixels(static_cast<int>(std::lround(photo.width() * ratio)),
                        static_cast<int>(std::lround(photo.height() * ratio)));
     if (layer_.made && layer_.photo == photo && layer_.snapMode == snap &&
@@ -294,7 +297,7 @@ const StageArea::PhotoLayer& StageArea::photoLayer(const QRectF& photo, qreal ra
     }
     layer_ = {true, photo, snap, step, scaledPreview(pixels, ratio), false};
     const QImage& scaled = layer_.image;
-    if (!scaled.isNull() && !scaled.hasAlphaChannel() && session_.snapMode() != SnapMode::free) {
+    if (!scaled.isNull() && !scaled.hasAlphaChannel() && editor_.snapMode() != SnapMode::free) {
         // The guides go into the scaled pixels themselves: the cache lets go of them, so
         // they are drawn on without a copy. Remaking them when the guides change costs
         // about what keeping a clean copy would on every new photo or size.
@@ -310,7 +313,7 @@ const StageArea::PhotoLayer& StageArea::photoLayer(const QRectF& photo, qreal ra
 const QImage& StageArea::scaledPreview(QSize devicePixels, qreal ratio) const {
     if (!preview_.made || preview_.devicePixels != devicePixels ||
         preview_.image.devicePixelRatio() != ratio) {
-        const Bitmap preview = session_.preview();
+        const Bitmap preview = queue_.preview();
         preview_.made = true;
         preview_.devicePixels = devicePixels;
         preview_.image = scaledTo(preview, devicePixels);
@@ -337,7 +340,7 @@ void StageArea::drawMark(QPainter& painter, const QRectF& mark) const {
     const QPointF origin(std::round(mark.left() * ratio) / ratio,
                          std::round(mark.top() * ratio) / ratio);
     painter.save();
-    painter.setOpacity(session_.placement().opacity);
+    painter.setOpacity(editor_.placement().opacity);
     if (color == MarkColor::invert) {
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
     }

@@ -13,6 +13,8 @@
 namespace orvane {
 
 class MarkImage;
+class PlacementEditor;
+class ReviewQueue;
 class Session;
 namespace design {
 class Spinner;
@@ -21,7 +23,7 @@ class Spinner;
 // Where the photo is shown and the mark placed: the preview fitted into the area, the crop
 // marks, the snapping guides and the mark exactly where the stamped copy will have it. A drag
 // anywhere in the area moves the mark by the pointer's movement (Shift locks the larger axis),
-// as one undo step. Reports the fitted photo rectangle to the session for keyboard nudges.
+// as one undo step. Reports the fitted photo rectangle to the editor for keyboard nudges.
 class StageArea : public QWidget {
     Q_OBJECT
 
@@ -100,6 +102,8 @@ private:
                              qreal ratio) const;
 
     Session& session_;
+    PlacementEditor& editor_;
+    ReviewQueue& queue_;
     design::Spinner* spinner_;
     std::optional<Placement> dragStart_;
     std::optional<QPointF> pressedAt_; // where the left button went down

@@ -23,28 +23,10 @@ Session::Session(Services services, QObject* parent)
     , listing_(std::make_unique<FolderListing>())
     , editor_(new PlacementEditor(*settings_, std::move(services.clock), this))
     , queue_(new ReviewQueue(this)) {
-    forwardSignals();
     restore();
 }
 
 Session::~Session() = default;
-
-void Session::forwardSignals() {
-    connect(editor_, &PlacementEditor::placementChanged, this, &Session::placementChanged);
-    connect(editor_, &PlacementEditor::snapModeChanged, this, &Session::snapModeChanged);
-    connect(editor_, &PlacementEditor::gridStepChanged, this, &Session::gridStepChanged);
-    connect(editor_, &PlacementEditor::canUndoChanged, this, &Session::canUndoChanged);
-    connect(editor_, &PlacementEditor::canRedoChanged, this, &Session::canRedoChanged);
-    connect(queue_, &ReviewQueue::photosChanged, this, &Session::photosChanged);
-    connect(queue_, &ReviewQueue::indexChanged, this, &Session::indexChanged);
-    connect(queue_, &ReviewQueue::previewChanged, this, &Session::previewChanged);
-    connect(queue_, &ReviewQueue::photoSizeChanged, this, &Session::photoSizeChanged);
-    connect(queue_, &ReviewQueue::photoInfoChanged, this, &Session::photoInfoChanged);
-    connect(queue_, &ReviewQueue::statusesChanged, this, &Session::statusesChanged);
-    connect(queue_, &ReviewQueue::writtenCountChanged, this, &Session::writtenCountChanged);
-    connect(queue_, &ReviewQueue::pendingWritesChanged, this, &Session::pendingWritesChanged);
-    connect(queue_, &ReviewQueue::errorMessageChanged, this, &Session::errorMessageChanged);
-}
 
 void Session::restore() {
     setFolderPath(settings_->folderPath().value_or(QString()));
@@ -308,7 +290,7 @@ void Session::stampAndAdvance() {
 void Session::back() {
     if (phase_ == Phase::done) {
         setPhase(Phase::review);
-        load(static_cast<int>(photos().size()) - 1);
+        load(static_cast<int>(queue_->photos().size()) - 1);
     } else if (index() >= 1) {
         load(index() - 1);
     }
@@ -324,7 +306,7 @@ void Session::skip() {
 }
 
 void Session::jump(int index) {
-    if (index < 0 || index >= photos().size()) {
+    if (index < 0 || index >= queue_->photos().size()) {
         return;
     }
     if (phase_ == Phase::done) {
@@ -334,14 +316,6 @@ void Session::jump(int index) {
 }
 
 // ---- Placement editing
-
-void Session::apply(Placement placement, bool snapping) {
-    editor_->apply(placement, snapping);
-}
-
-void Session::pushUndo() {
-    editor_->pushUndo();
-}
 
 void Session::undo() {
     if (phase_ == Phase::review) {
@@ -355,34 +329,6 @@ void Session::redo() {
     }
 }
 
-void Session::beginGesture() {
-    editor_->beginGesture();
-}
-
-void Session::changePlacement(Placement placement) {
-    editor_->change(placement);
-}
-
-void Session::endGesture() {
-    editor_->endGesture();
-}
-
-void Session::setSnap(SnapMode mode) {
-    editor_->setSnap(mode);
-}
-
-void Session::setGridStep(double step) {
-    editor_->setGridStep(step);
-}
-
-void Session::nudge(double dx, double dy) {
-    editor_->nudge(dx, dy);
-}
-
-void Session::cycleColor() {
-    editor_->cycleColor();
-}
-
 MarkColor Session::resolvedColor() const {
     if (!mark_) {
         return MarkColor::white;
@@ -390,21 +336,17 @@ MarkColor Session::resolvedColor() const {
     // The stage asks on every redraw and stamping asks again: the photo is measured once for
     // each preview, placement and mark shape, and the answer is the same as measuring anew.
     const Placement placement = editor_->placement();
-    const ColorSample key{mark_.get(), queue_->previewSerial(), placement, photoSize(),
+    const ColorSample key{mark_.get(), queue_->previewSerial(), placement, queue_->photoSize(),
                           mark_->aspect()};
     if (colorSample_ && colorSample_->first == key) {
         return colorSample_->second;
     }
-    const MarkColor color = run::drawnColor(*mark_, placement, photoSize(), [this] {
+    const MarkColor color = run::drawnColor(*mark_, placement, queue_->photoSize(), [this] {
         const Bitmap shown = queue_->preview();
         return shown.empty() ? std::nullopt : std::optional(shown);
     });
     colorSample_ = {key, color};
     return color;
-}
-
-void Session::waitUntilIdle() {
-    queue_->waitUntilIdle();
 }
 
 } // namespace orvane

@@ -151,7 +151,7 @@ void Session::perform(const KeyCommand& command) {
         skip();
         break;
     case Kind::nudge:
-        nudge(command.dx, command.dy);
+        editor_->nudge(command.dx, command.dy);
         break;
     case Kind::stamp:
         stampAndAdvance();
@@ -163,7 +163,7 @@ void Session::perform(const KeyCommand& command) {
         editor_->stepOpacity(0.05);
         break;
     case Kind::cycleColor:
-        cycleColor();
+        editor_->cycleColor();
         break;
     case Kind::nextSnapMode:
         editor_->cycleSnapMode();

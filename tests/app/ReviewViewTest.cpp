@@ -91,25 +91,25 @@ TEST(ReviewView, KeyboardStampingUpdatesAllThreeColumns) {
     ASSERT_TRUE(after);
     EXPECT_NEAR(after->center().x() - before->center().x(), 1.0, 0.01);
     EXPECT_EQ(view->panel()->xChip()->value(),
-              QString::asprintf("%.1f", session.placement().centerX * 100));
+              QString::asprintf("%.1f", session.editor().placement().centerX * 100));
 
     shell.key(Qt::Key_Return);
-    EXPECT_EQ(session.index(), 1);
+    EXPECT_EQ(session.queue().index(), 1);
     EXPECT_EQ(view->stage()->plate()->text(), "Plate 02");
     EXPECT_TRUE(rowData(*view, 1, QueueModel::CurrentRole).toBool());
     EXPECT_FALSE(rowData(*view, 0, QueueModel::CurrentRole).toBool());
     EXPECT_TRUE(view->panel()->backButton()->isEnabled());
 
     shell.run.settle();
-    EXPECT_EQ(rowData(*view, 0, QueueModel::StatusRole).value<Session::PhotoStatus>(),
-              Session::PhotoStatus::stamped);
+    EXPECT_EQ(rowData(*view, 0, QueueModel::StatusRole).value<ReviewQueue::PhotoStatus>(),
+              ReviewQueue::PhotoStatus::stamped);
     EXPECT_EQ(view->panel()->writtenChip()->value(), "1");
 
     // Ctrl+Right skips, Ctrl+Left comes back to the skipped photo.
     shell.key(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(view->stage()->plate()->text(), "Plate 03");
-    EXPECT_EQ(rowData(*view, 1, QueueModel::StatusRole).value<Session::PhotoStatus>(),
-              Session::PhotoStatus::skipped);
+    EXPECT_EQ(rowData(*view, 1, QueueModel::StatusRole).value<ReviewQueue::PhotoStatus>(),
+              ReviewQueue::PhotoStatus::skipped);
     shell.key(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(view->stage()->plate()->text(), "Plate 02");
 
@@ -118,5 +118,5 @@ TEST(ReviewView, KeyboardStampingUpdatesAllThreeColumns) {
     EXPECT_EQ(session.phase(), Session::Phase::done);
     EXPECT_NE(qobject_cast<DoneView*>(shell.window.content()->currentScreen()), nullptr);
     shell.run.settle();
-    EXPECT_EQ(session.writtenCount(), 3);
+    EXPECT_EQ(session.queue().writtenCount(), 3);
 }

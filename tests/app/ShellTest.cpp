@@ -117,15 +117,15 @@ TEST(MainWindow, EnablesUndoAndRedoWithTheSession) {
     EXPECT_EQ(redo->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
 
     const auto expect = [&](bool canUndo, bool canRedo, const char* when) {
-        EXPECT_EQ(session.canUndo(), canUndo) << when;
-        EXPECT_EQ(session.canRedo(), canRedo) << when;
+        EXPECT_EQ(session.editor().canUndo(), canUndo) << when;
+        EXPECT_EQ(session.editor().canRedo(), canRedo) << when;
         EXPECT_EQ(undo->isEnabled(), canUndo) << when;
         EXPECT_EQ(redo->isEnabled(), canRedo) << when;
     };
     expect(false, false, "fresh");
     session.start();
     ASSERT_EQ(session.phase(), Session::Phase::review) << session.setupMessage().toStdString();
-    session.pushUndo();
+    session.editor().pushUndo();
     expect(true, false, "after a snapshot");
     undo->trigger();
     expect(false, true, "after Undo from the menu");
@@ -143,13 +143,13 @@ TEST(MainWindow, CtrlZInReviewUndoesOneStepThroughTheEditMenu) {
     session.start();
     ASSERT_EQ(session.phase(), Session::Phase::review);
     for (int i = 0; i < 3; ++i) {
-        session.pushUndo();
+        session.editor().pushUndo();
     }
     QTest::keyClick(shell.window.get(), Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(session.undoStack().size(), 2u); // one owner, one step
+    EXPECT_EQ(session.editor().undoStack().size(), 2u); // one owner, one step
     QTest::keyClick(shell.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(session.undoStack().size(), 3u);
-    EXPECT_FALSE(session.canRedo());
+    EXPECT_EQ(session.editor().undoStack().size(), 3u);
+    EXPECT_FALSE(session.editor().canRedo());
 }
 
 TEST(MainWindow, SwitchesToTheScreenOfThePhase) {
@@ -250,7 +250,7 @@ TEST(HelpSheet, ShowsOnFirstLaunchAndGotItRemembersIt) {
     EXPECT_EQ(sheet->window(), shell.window.get());
     EXPECT_EQ(sheet->geometry(), shell.window->content()->rect());
     EXPECT_LE((sheet->card()->geometry().center() - sheet->rect().center()).manhattanLength(), 2);
-    EXPECT_EQ(sheet->card()->border().light, Palette::ink.light);
+    EXPECT_EQ(sheet->card()->border().light, Palette::foreground.light);
 
     // Return acts as "Got It", and only that: Start beneath it is ready but not pressed.
     ASSERT_TRUE(shell.session->canStart());
@@ -321,10 +321,10 @@ TEST(MainWindow, InstallsTheKeyMonitorWhenItsContentFirstAppears) {
     Session& session = *shell.session;
     session.start();
     ASSERT_EQ(session.phase(), Session::Phase::review);
-    const double before = session.placement().opacity;
+    const double before = session.editor().placement().opacity;
     QTest::keyClick(shell.window.get(), Qt::Key_BracketRight);
-    EXPECT_DOUBLE_EQ(session.placement().opacity, before); // not yet shown: no monitor
+    EXPECT_DOUBLE_EQ(session.editor().placement().opacity, before); // not yet shown: no monitor
     shell.show();
     QTest::keyClick(shell.window.get(), Qt::Key_BracketRight);
-    EXPECT_NEAR(session.placement().opacity, before + 0.05, 1e-9);
+    EXPECT_NEAR(session.editor().placement().opacity, before + 0.05, 1e-9);
 }

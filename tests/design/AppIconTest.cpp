@@ -31,11 +31,11 @@ TEST(Logo, KeepsItsSignatureWholeAtTheBrandsSize) {
     for (const int side : {26, 32}) {
         SCOPED_TRACE(side);
         const QImage image = Logo::iconImage(side);
-        const QRgb ink = Palette::ink.resolved(ColorScheme::light).rgb();
+        const QRgb foreground = Palette::foreground.resolved(ColorScheme::light).rgb();
         int columns = 0;
         for (int x = side * 590 / 1024; x <= side * 860 / 1024; ++x) {
             for (int y = side * 700 / 1024; y <= side * 800 / 1024; ++y) {
-                if (qGray(image.pixel(x, y)) - qGray(ink) > 60) {
+                if (qGray(image.pixel(x, y)) - qGray(foreground) > 60) {
                     ++columns;
                     break;
                 }

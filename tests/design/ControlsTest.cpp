@@ -1,9 +1,8 @@
+#include "ShotPixels.h"
+
 #include "design/Brand.h"
-#include "design/Button.h"
-#include "design/FocusRing.h"
 #include "design/Font.h"
 #include "design/Hairline.h"
-#include "design/IconButton.h"
 #include "design/Icons.h"
 #include "design/Metrics.h"
 #include "design/Palette.h"
@@ -12,196 +11,20 @@
 #include "design/Segmented.h"
 #include "design/Slider.h"
 #include "design/SliderRow.h"
-#include "design/Theme.h"
 #include "support/TempDir.h"
-#include "tools/gallery/Gallery.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QHelpEvent>
-#include <QToolTip>
-
 #include <QSignalSpy>
 #include <QTest>
-#include <cmath>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace orvane;
 using namespace orvane::design;
-
-namespace {
-
-QRgb rgb(Token token, ColorScheme scheme) {
-    return token.resolved(scheme).rgb();
-}
-
-// Whether two colours differ by at most `tolerance` in every channel.
-::testing::AssertionResult near(QRgb actual, QRgb expected, int tolerance = 2) {
-    const bool ok = std::abs(qRed(actual) - qRed(expected)) <= tolerance &&
-                    std::abs(qGreen(actual) - qGreen(expected)) <= tolerance &&
-                    std::abs(qBlue(actual) - qBlue(expected)) <= tolerance;
-    if (ok) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << QColor(actual).name().toStdString() << " is not "
-                                         << QColor(expected).name().toStdString();
-}
-
-QRgb blend(QRgb over, QRgb under, double alpha) {
-    const auto mix = [alpha](int a, int b) {
-        return static_cast<int>(a * alpha + b * (1 - alpha) + 0.5);
-    };
-    return qRgb(mix(qRed(over), qRed(under)), mix(qGreen(over), qGreen(under)),
-                mix(qBlue(over), qBlue(under)));
-}
-
-const gallery::Shot& shot(const QString& name) {
-    static const std::vector<gallery::Shot> shots = gallery::designShots();
-    for (const auto& s : shots) {
-        if (s.name == name) {
-            return s;
-        }
-    }
-    throw std::runtime_error("no shot " + name.toStdString());
-}
-
-} // namespace
-
-TEST(Button, TakesItsColoursFromKindAndState) {
-    using K = ButtonKind;
-    const struct {
-        K kind;
-        bool pressed, hovering;
-        std::optional<Token> fill;
-        Token text;
-    } cases[] = {
-        {K::primary, true, true, Palette::accentDeep, Palette::paperRaised},
-        {K::primary, false, true, Palette::accent, Palette::paperRaised},
-        {K::primary, false, false, Palette::ink, Palette::paperRaised},
-        {K::secondary, true, false, Palette::ink, Palette::paperRaised},
-        {K::secondary, false, true, Palette::ink, Palette::paperRaised},
-        {K::secondary, false, false, std::nullopt, Palette::ink},
-        {K::quiet, true, true, std::nullopt, Palette::accentDeep},
-        {K::quiet, false, false, std::nullopt, Palette::accentDeep},
-    };
-    for (const auto& c : cases) {
-        const auto colors = ButtonStyle{c.kind}.colors(c.pressed, c.hovering);
-        EXPECT_EQ(colors.fill.has_value(), c.fill.has_value());
-        if (colors.fill && c.fill) {
-            EXPECT_EQ(colors.fill->light, c.fill->light);
-        }
-        EXPECT_EQ(colors.text.light, c.text.light);
-    }
-}
-
-TEST(Button, DrawsEachStateWithItsFillLiftAndOpacity) {
-    // Rendered at 1x, where borders are one pixel: a point inside the face's padding shows the
-    // fill; the top row shows the border only when the face is lifted into it.
-    const struct {
-        const char* shot;
-        Token fill;
-        double opacity;
-        bool lifted;
-    } cases[] = {
-        {"button-primary-rest", Palette::ink, 1.0, false},
-        {"button-primary-hover", Palette::accent, 1.0, true},
-        {"button-primary-pressed", Palette::accentDeep, 1.0, false},
-        {"button-primary-disabled", Palette::ink, 0.4, false},
-        {"button-secondary-hover", Palette::ink, 1.0, true},
-        {"button-secondary-pressed", Palette::ink, 1.0, false},
-        {"button-secondary-rest", Palette::paper, 1.0, false}, // transparent: the ground shows
-    };
-    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QRgb paper = rgb(Palette::paper, scheme);
-        for (const auto& c : cases) {
-            const QImage image = gallery::render(shot(c.shot), scheme, 1.0);
-            const int middle = image.height() / 2;
-            EXPECT_TRUE(near(image.pixel(6, middle), blend(rgb(c.fill, scheme), paper, c.opacity)))
-                << c.shot;
-            const QRgb top = image.pixel(image.width() / 2, 0);
-            const QRgb bottom = image.pixel(image.width() / 2, image.height() - 3);
-            EXPECT_TRUE(near(top, c.lifted ? rgb(Palette::ink, scheme) : paper)) << c.shot;
-            EXPECT_TRUE(
-                near(bottom, c.lifted ? paper : blend(rgb(Palette::ink, scheme), paper, c.opacity)))
-                << c.shot;
-        }
-    }
-}
-
-// WCAG's contrast ratio of two colours.
-double contrast(QRgb a, QRgb b) {
-    const auto luminance = [](QRgb c) {
-        const auto channel = [](int v) {
-            const double s = v / 255.0;
-            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-    };
-    const double x = luminance(a) + 0.05;
-    const double y = luminance(b) + 0.05;
-    return std::max(x, y) / std::min(x, y);
-}
-
-TEST(FocusRing, IsTheAccentWithAPaperLineInsideOnEveryControlInBothAppearances) {
-    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QRgb accent = rgb(Palette::accent, scheme);
-        const QRgb raised = rgb(Palette::paperRaised, scheme);
-        for (const char* name : {"button-primary-focus", "button-secondary-focus",
-                                 "button-quiet-focus", "segmented-focus"}) {
-            const QImage image = gallery::render(shot(name), scheme, 1.0);
-            const int middle = image.height() / 2;
-            EXPECT_TRUE(near(image.pixel(0, middle), accent)) << name;
-            EXPECT_TRUE(near(image.pixel(1, middle), accent)) << name;
-            EXPECT_TRUE(near(image.pixel(2, middle), raised)) << name;
-        }
-        // Plainly visible: against the paper round the control and the line inside it.
-        EXPECT_GE(contrast(accent, rgb(Palette::paper, scheme)), 4.5);
-        EXPECT_GE(contrast(accent, raised), 4.5);
-    }
-}
-
-TEST(FocusRing, ShowsAfterKeyboardNavigationOnlyUntilTheMouseIsPressed) {
-    QWidget window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* first = new Button(QStringLiteral("One"), ButtonKind::secondary);
-    auto* second = new Button(QStringLiteral("Two"), ButtonKind::primary);
-    layout->addWidget(first);
-    layout->addWidget(second);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
-    // Focus given as a screen appears shows nothing.
-    first->setFocus(Qt::OtherFocusReason);
-    ASSERT_TRUE(first->hasFocus());
-    EXPECT_FALSE(FocusRing::shows(*first));
-    // Tab shows it, on the control that has focus only.
-    QTest::keyClick(first, Qt::Key_Tab);
-    ASSERT_TRUE(second->hasFocus());
-    EXPECT_TRUE(FocusRing::shows(*second));
-    EXPECT_FALSE(FocusRing::shows(*first));
-    // A click hides it, also when the focus stays where it is.
-    QTest::mouseClick(second, Qt::LeftButton);
-    EXPECT_FALSE(FocusRing::shows(*second));
-    QTest::keyClick(second, Qt::Key_Backtab);
-    EXPECT_TRUE(FocusRing::shows(*first));
-    QTest::mouseClick(second, Qt::LeftButton);
-    EXPECT_TRUE(second->hasFocus());
-    EXPECT_FALSE(FocusRing::shows(*second));
-    // A new screen taking the focus after keyboard navigation starts without it.
-    QTest::keyClick(second, Qt::Key_Tab);
-    EXPECT_TRUE(FocusRing::keyboardMode());
-    second->setFocus(Qt::OtherFocusReason);
-    EXPECT_FALSE(FocusRing::shows(*second));
-    // Nor does focus passed on from a control that went away, as a whole screen's do.
-    QTest::keyClick(second, Qt::Key_Tab);
-    ASSERT_TRUE(FocusRing::shows(*first));
-    first->hide();
-    ASSERT_TRUE(second->hasFocus());
-    EXPECT_FALSE(FocusRing::shows(*second));
-}
+using namespace orvane::test;
 
 TEST(ToolTips, WrapLongTextAtAReadableWidthAndKeepItPlain) {
     const QString text = QStringLiteral(
@@ -226,56 +49,6 @@ TEST(ToolTips, WrapLongTextAtAReadableWidthAndKeepItPlain) {
     EXPECT_GE(tip->height(), 2 * metrics.lineSpacing());
     EXPECT_EQ(widget.toolTip(), text); // what assistive tools read stays plain
     QToolTip::hideText();
-}
-
-TEST(Button, QuietHasNoBorderOrFillAndUnderlinesOnHover) {
-    const ColorScheme scheme = ColorScheme::light;
-    const QRgb paper = rgb(Palette::paper, scheme);
-    const QImage rest = gallery::render(shot("button-quiet-rest"), scheme, 1.0);
-    const auto underlined = [&](const QImage& image) {
-        // A row under the text that differs from the resting button across most of its width.
-        for (int y = image.height() / 2; y < image.height(); ++y) {
-            int count = 0;
-            for (int x = 0; x < image.width(); ++x) {
-                count += near(image.pixel(x, y), rest.pixel(x, y), 24) ? 0 : 1;
-            }
-            if (count > image.width() / 2) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (const char* name : {"button-quiet-rest", "button-quiet-hover", "button-quiet-pressed"}) {
-        const QImage image = gallery::render(shot(name), scheme, 1.0);
-        for (const QPoint p : {QPoint(0, image.height() / 2), QPoint(1, 1),
-                               QPoint(image.width() / 2, 0), QPoint(image.width() - 1, 2)}) {
-            EXPECT_TRUE(near(image.pixel(p), paper)) << name;
-        }
-        EXPECT_EQ(underlined(image), std::string(name) == "button-quiet-hover") << name;
-    }
-}
-
-TEST(Button, TakesClicksOnItsWholeRectangleAndEasesItsHover) {
-    Button button(QStringLiteral("Start"), ButtonKind::quiet);
-    button.resize(button.sizeHint());
-    QSignalSpy clicked(&button, &QAbstractButton::clicked);
-    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(0, 1));
-    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(button.width() - 1, button.height() - 1));
-    EXPECT_EQ(clicked.count(), 2);
-
-    Button primary(QStringLiteral("Start"), ButtonKind::primary);
-    const QSize hint = primary.sizeHint();
-    // Room for the two-point lift above and below the face.
-    primary.resize(hint);
-    EXPECT_EQ(primary.faceRect(0).top(), 2);
-    EXPECT_EQ(primary.faceRect(1).top(), 0);
-    EXPECT_EQ(Motion::hoverDurationMs, 150);
-    primary.setHovering(true);
-    EXPECT_TRUE(primary.hovering());
-
-    Button wide(QStringLiteral("Stamp and Next"), ButtonKind::primary, true);
-    EXPECT_EQ(wide.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-    EXPECT_EQ(primary.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
 }
 
 TEST(Segmented, PutsASeparatorAfterEverySegmentButTheLast) {
@@ -326,8 +99,8 @@ TEST(Segmented, GivesEveryTitleItsPaddingAtItsOwnSizeAndWider) {
 
 TEST(Segmented, DrawsSelectionAndSeparatorsAndDimsWhenDisabled) {
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QRgb paper = rgb(Palette::paper, scheme);
-        const QRgb ink = rgb(Palette::ink, scheme);
+        const QRgb background = rgb(Palette::background, scheme);
+        const QRgb foreground = rgb(Palette::foreground, scheme);
         for (const auto& [name, opacity] :
              {std::pair{"segmented-three", 1.0}, std::pair{"segmented-disabled", 0.4}}) {
             const QImage image = gallery::render(shot(name), scheme, 1.0);
@@ -337,13 +110,14 @@ TEST(Segmented, DrawsSelectionAndSeparatorsAndDimsWhenDisabled) {
             // Separators after the first and second segment; the second is selected.
             for (const QRectF& separator : g.separators) {
                 EXPECT_TRUE(near(image.pixel(static_cast<int>(separator.left()), y),
-                                 blend(ink, paper, opacity)))
+                                 blend(foreground, background, opacity)))
                     << name;
             }
             EXPECT_TRUE(near(image.pixel(static_cast<int>(g.segments[1].left()) + 3, 3),
-                             blend(rgb(Palette::accent, scheme), paper, opacity)))
+                             blend(rgb(Palette::accent, scheme), background, opacity)))
                 << name;
-            EXPECT_TRUE(near(image.pixel(static_cast<int>(g.segments[0].center().x()), 3), paper))
+            EXPECT_TRUE(
+                near(image.pixel(static_cast<int>(g.segments[0].center().x()), 3), background))
                 << name; // unselected: clear
         }
     }
@@ -419,28 +193,11 @@ TEST(ReadoutChip, LaysOutValueRuleAndUnitAtTheLineWidth) {
     const auto g = chip.geometry(1.0);
     const int y = image.height() / 2;
     EXPECT_TRUE(near(image.pixel(static_cast<int>(g.separator.left()), y),
-                     rgb(Palette::ink, ColorScheme::light)));
+                     rgb(Palette::foreground, ColorScheme::light)));
     EXPECT_TRUE(near(image.pixel(static_cast<int>(g.unit.left()) + 2, 2),
-                     rgb(Palette::putty, ColorScheme::light)));
-    EXPECT_TRUE(near(image.pixel(3, 2), rgb(Palette::paper, ColorScheme::light))); // value's part
-}
-
-TEST(IconButton, IsARound26PointButtonThatFillsOnHover) {
-    IconButton button(QStringLiteral("questionmark"), QStringLiteral("How Orvane works"));
-    EXPECT_EQ(button.size(), QSize(26, 26));
-    EXPECT_EQ(button.toolTip(), QStringLiteral("How Orvane works"));
-    QSignalSpy clicked(&button, &QAbstractButton::clicked);
-    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(13, 13));
-    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(1, 1)); // outside the circle
-    EXPECT_EQ(clicked.count(), 1);
-
-    for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        const QImage rest = gallery::render(shot("icon-questionmark"), scheme, 2.0);
-        const QImage hover = gallery::render(shot("icon-questionmark-hover"), scheme, 2.0);
-        EXPECT_EQ(rest.size(), QSize(52, 52));
-        EXPECT_TRUE(near(rest.pixel(10, 26), rgb(Palette::paper, scheme)));
-        EXPECT_TRUE(near(hover.pixel(10, 26), rgb(Palette::putty, scheme)));
-    }
+                     rgb(Palette::subtleFill, ColorScheme::light)));
+    EXPECT_TRUE(
+        near(image.pixel(3, 2), rgb(Palette::background, ColorScheme::light))); // value's part
 }
 
 TEST(Icons, DrawsEveryNamedSymbolInsideItsSquare) {
@@ -464,9 +221,10 @@ TEST(Panel, FillsBehindAndBordersOverItsContent) {
     for (const auto scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QImage image = gallery::render(shot("panel"), scheme, 1.0);
         const int y = image.height() / 2;
-        EXPECT_TRUE(near(image.pixel(0, y), rgb(Palette::ink, scheme))); // border, inside the edge
-        EXPECT_TRUE(near(image.pixel(3, y), rgb(Palette::paperRaised, scheme)));
-        EXPECT_TRUE(near(image.pixel(0, 0), rgb(Palette::paper, scheme))); // rounded corner
+        EXPECT_TRUE(
+            near(image.pixel(0, y), rgb(Palette::foreground, scheme))); // border, inside the edge
+        EXPECT_TRUE(near(image.pixel(3, y), rgb(Palette::surface, scheme)));
+        EXPECT_TRUE(near(image.pixel(0, 0), rgb(Palette::background, scheme))); // rounded corner
     }
 }
 
@@ -477,7 +235,7 @@ TEST(Hairline, IsOnePointTallInTheRuleColour) {
     const QImage image = gallery::render(shot("hairline"), ColorScheme::dark, 2.0);
     EXPECT_TRUE(near(image.pixel(20, 8), rgb(Palette::rule, ColorScheme::dark)));
     EXPECT_TRUE(near(image.pixel(20, 9), rgb(Palette::rule, ColorScheme::dark)));
-    EXPECT_TRUE(near(image.pixel(20, 10), rgb(Palette::paper, ColorScheme::dark)));
+    EXPECT_TRUE(near(image.pixel(20, 10), rgb(Palette::background, ColorScheme::dark)));
 }
 
 TEST(Brand, SetsTheLogoBesideTheName) {
@@ -499,7 +257,7 @@ TEST(Gallery, WritesEveryShotInBothAppearancesAtBothDensities) {
     ASSERT_FALSE(light1.isNull());
     EXPECT_EQ(dark2.size(), light1.size() * 2);
     EXPECT_EQ(QImage(QDir(folder).filePath("logo-26-light@1x.png")).size(), QSize(26, 26));
-    EXPECT_TRUE(near(light1.pixel(0, 0), rgb(Palette::paper, ColorScheme::light)));
+    EXPECT_TRUE(near(light1.pixel(0, 0), rgb(Palette::background, ColorScheme::light)));
 
     const auto blocked = dir.write("a file");
     EXPECT_TRUE(

@@ -80,9 +80,9 @@ TEST(Logo, ScalesTheCardCornerToTheLogoSize) {
 
 TEST(Logo, DrawsCardPictureAndSignatureInPaletteColours) {
     const auto& layers = Logo::layers();
-    EXPECT_EQ(layers[0].fill.light, Palette::ink.light);
+    EXPECT_EQ(layers[0].fill.light, Palette::foreground.light);
     EXPECT_EQ(layers[1].fill.light, Palette::accent.light);
-    EXPECT_EQ(layers[2].fill.light, Palette::paper.light);
+    EXPECT_EQ(layers[2].fill.light, Palette::background.light);
     EXPECT_EQ(layers[0].path.fillRule(), Qt::WindingFill);
     EXPECT_EQ(layers[2].path.fillRule(), Qt::OddEvenFill);
 

@@ -19,17 +19,17 @@ TEST(Tokens, ResolveToTheirLightAndDarkValues) {
         Token token;
         QRgb light, dark;
     } cases[] = {
-        {"paper", Palette::paper, 0xF4F1E9, 0x1B1A17},
-        {"paperRaised", Palette::paperRaised, 0xFBF9F4, 0x23221E},
-        {"putty", Palette::putty, 0xE7E3D6, 0x2D2B26},
+        {"background", Palette::background, 0xF4F1E9, 0x1B1A17},
+        {"surface", Palette::surface, 0xFBF9F4, 0x23221E},
+        {"subtleFill", Palette::subtleFill, 0xE7E3D6, 0x2D2B26},
         {"rule", Palette::rule, 0xD8D2C2, 0x3D3A33},
-        {"ink", Palette::ink, 0x1B1A17, 0xECE7DB},
-        {"muted", Palette::muted, 0x5F5B51, 0xA9A294},
-        {"text3", Palette::text3, 0x7A756A, 0x827C6E},
+        {"foreground", Palette::foreground, 0x1B1A17, 0xECE7DB},
+        {"secondaryForeground", Palette::secondaryForeground, 0x5F5B51, 0xA9A294},
+        {"hintForeground", Palette::hintForeground, 0x7A756A, 0x827C6E},
         {"accent", Palette::accent, 0x784A9D, 0xA98BCB},
-        {"accentDeep", Palette::accentDeep, 0x5C3879, 0xC3A9DC},
-        {"ochre", Palette::ochre, 0xD9A93C, 0xD9A93C},
-        {"statusRed", Palette::statusRed, 0x9E3B3B, 0xD47070},
+        {"accentStrong", Palette::accentStrong, 0x5C3879, 0xC3A9DC},
+        {"progressFill", Palette::progressFill, 0xD9A93C, 0xD9A93C},
+        {"error", Palette::error, 0x9E3B3B, 0xD47070},
     };
     for (const auto& c : cases) {
         const QColor light = c.token.resolved(ColorScheme::light);
@@ -45,10 +45,10 @@ TEST(Tokens, ResolveToTheirLightAndDarkValues) {
 TEST(Tokens, FollowTheThemeWhenResolvedAtPaintTime) {
     Theme& theme = Theme::instance();
     theme.setScheme(ColorScheme::dark);
-    EXPECT_EQ(Palette::color(Palette::paper), QColor(0x1B, 0x1A, 0x17));
+    EXPECT_EQ(Palette::color(Palette::background), QColor(0x1B, 0x1A, 0x17));
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Window), QColor(0x1B, 0x1A, 0x17));
     theme.setScheme(ColorScheme::light);
-    EXPECT_EQ(Palette::color(Palette::paper), QColor(0xF4, 0xF1, 0xE9));
+    EXPECT_EQ(Palette::color(Palette::background), QColor(0xF4, 0xF1, 0xE9));
     EXPECT_EQ(QGuiApplication::palette().color(QPalette::Highlight), QColor(0x78, 0x4A, 0x9D));
 }
 
@@ -113,7 +113,7 @@ TEST(Label, ShowsItsTextInCapitalsTrackedOut) {
     EXPECT_EQ(label.shownText(), QStringLiteral("KEYS"));
     EXPECT_EQ(Label::font().letterSpacingType(), QFont::AbsoluteSpacing);
     EXPECT_NEAR(Label::font().letterSpacing(), 1.1, 1.0 / 64); // stored in 1/64ths
-    EXPECT_EQ(label.color().light, Palette::muted.light);
+    EXPECT_EQ(label.color().light, Palette::secondaryForeground.light);
     // It takes its ideal size and is never squeezed.
     EXPECT_EQ(label.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     EXPECT_EQ(label.minimumSizeHint(), label.sizeHint());

@@ -192,7 +192,7 @@ TEST(PortalAppearance, TheWholeLookFollowsTheDesktopsColourSchemeLive) {
     SystemAppearance system;
     AppearancePreference preference(store, system);
     EXPECT_EQ(system.scheme(), ColorScheme::dark);
-    EXPECT_EQ(Palette::color(Palette::paper), Palette::paper.resolved(ColorScheme::dark));
+    EXPECT_EQ(Palette::color(Palette::background), Palette::background.resolved(ColorScheme::dark));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               Theme::palette(ColorScheme::dark).color(QPalette::Window));
 
@@ -201,7 +201,8 @@ TEST(PortalAppearance, TheWholeLookFollowsTheDesktopsColourSchemeLive) {
     ASSERT_TRUE(changed.wait(5000));
     EXPECT_EQ(system.scheme(), ColorScheme::light);
     EXPECT_EQ(preference.effective(), ColorScheme::light);
-    EXPECT_EQ(Palette::color(Palette::paper), Palette::paper.resolved(ColorScheme::light));
+    EXPECT_EQ(Palette::color(Palette::background),
+              Palette::background.resolved(ColorScheme::light));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               Theme::palette(ColorScheme::light).color(QPalette::Window));
 }

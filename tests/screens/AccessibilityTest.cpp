@@ -105,10 +105,11 @@ TEST(Accessibility, ControlsTellTheirRoleAndName) {
          QAccessible::PushButton, "Start"},
         {new IconButton(QStringLiteral("questionmark"), QStringLiteral("How Orvane works"), &root),
          QAccessible::PushButton, "How Orvane works"},
-        {new Label(QStringLiteral("Open"), Palette::muted, &root), QAccessible::StaticText, "Open"},
-        {new NumberLabel(QStringLiteral("12"), Font::title(), Palette::ink, &root),
+        {new Label(QStringLiteral("Open"), Palette::secondaryForeground, &root),
+         QAccessible::StaticText, "Open"},
+        {new NumberLabel(QStringLiteral("12"), Font::title(), Palette::foreground, &root),
          QAccessible::StaticText, "12"},
-        {new TextLabel(QStringLiteral("Hello"), Font::body(), Palette::ink, &root),
+        {new TextLabel(QStringLiteral("Hello"), Font::body(), Palette::foreground, &root),
          QAccessible::StaticText, "Hello"},
         {new ReadoutChip(QStringLiteral("40"), QStringLiteral("%"), &root), QAccessible::StaticText,
          "40 %"},
@@ -132,8 +133,8 @@ TEST(Accessibility, ControlsTellTheirRoleAndName) {
 
 TEST(Accessibility, NamesFollowTheTextShown) {
     QWidget root;
-    auto* number = new NumberLabel(QStringLiteral("3"), Font::title(), Palette::ink, &root);
-    auto* label = new Label(QStringLiteral("Written"), Palette::muted, &root);
+    auto* number = new NumberLabel(QStringLiteral("3"), Font::title(), Palette::foreground, &root);
+    auto* label = new Label(QStringLiteral("Written"), Palette::secondaryForeground, &root);
     auto* chip = new ReadoutChip(QStringLiteral("22"), QStringLiteral("%"), &root);
     QAccessibleInterface* numberFace = face(number);
     number->setText(QStringLiteral("4"));
@@ -204,7 +205,7 @@ TEST(Accessibility, ScreensLeaveNothingUnnamed) {
     Session& session = *run.session;
 
     // Review, in grid mode so that the cell control shows too.
-    session.setSnap(Session::SnapMode::grid);
+    session.editor().setSnap(PlacementEditor::SnapMode::grid);
     {
         ReviewView review(*run.environment);
         review.resize(1360, 900);
@@ -287,7 +288,7 @@ TEST(Keyboard, TheDoneScreenCanBeLeftWithoutAMouse) {
 TEST(Keyboard, TheReviewScreenCanBeWorkedWithoutAMouse) {
     test::ReviewRun run;
     Session& session = *run.session;
-    session.setSnap(Session::SnapMode::grid);
+    session.editor().setSnap(PlacementEditor::SnapMode::grid);
     ReviewView view(*run.environment);
     view.resize(1360, 900);
     showActive(view);
@@ -305,11 +306,11 @@ TEST(Keyboard, TheReviewScreenCanBeWorkedWithoutAMouse) {
     }
 
     // The size has no key of its own: its slider takes Page Up, as one undo step.
-    const double size = session.placement().sizePercent;
+    const double size = session.editor().placement().sizePercent;
     panel.sizeRow()->slider()->setFocus();
     QTest::keyClick(panel.sizeRow()->slider(), Qt::Key_PageUp);
-    EXPECT_GT(session.placement().sizePercent, size);
+    EXPECT_GT(session.editor().placement().sizePercent, size);
     session.undo();
-    EXPECT_DOUBLE_EQ(session.placement().sizePercent, size);
+    EXPECT_DOUBLE_EQ(session.editor().placement().sizePercent, size);
     run.settle();
 }

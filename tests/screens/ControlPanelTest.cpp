@@ -11,6 +11,7 @@
 #include "design/Segmented.h"
 #include "design/SliderRow.h"
 #include "design/TextLabel.h"
+#include "engine/PlacementGeometry.h"
 #include "screens/ControlPanel.h"
 #include "session/Session.h"
 
@@ -31,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using SnapMode = Session::SnapMode;
+using SnapMode = PlacementEditor::SnapMode;
 
 // A review run with the panel beside it, laid out at the review screen's width.
 struct PanelRun {
@@ -54,9 +55,9 @@ struct PanelRun {
     void settle() { run.settle(); }
 
     void place(void (*change)(Placement&)) {
-        Placement p = session().placement();
+        Placement p = session().editor().placement();
         change(p);
-        session().apply(p, false);
+        session().editor().apply(p, false);
     }
 
     test::ReviewRun run;
@@ -107,11 +108,11 @@ TEST(ControlPanel, ColorControlFollowsWhetherTheMarkCanBeRecolored) {
         EXPECT_EQ(panel.colorControl()->title(3), QStringLiteral("Invert"));
 
         // A dimmed control takes no clicks.
-        const auto before = r.session().placement().color;
+        const auto before = r.session().editor().placement().color;
         clickSegment(panel.colorControl(), 2);
-        EXPECT_EQ(r.session().placement().color == MarkColor::black, c.recolorable);
+        EXPECT_EQ(r.session().editor().placement().color == MarkColor::black, c.recolorable);
         if (!c.recolorable) {
-            EXPECT_EQ(r.session().placement().color, before);
+            EXPECT_EQ(r.session().editor().placement().color, before);
         }
     }
 }
@@ -127,16 +128,16 @@ TEST(ControlPanel, SaysHowTheMarkIsDrawn) {
         {MarkColor::invert, "Inverted"},
     };
     for (const auto& c : cases) {
-        Placement p = r.session().placement();
+        Placement p = r.session().editor().placement();
         p.color = c.color;
-        r.session().apply(p, false);
+        r.session().editor().apply(p, false);
         EXPECT_EQ(r.panel->drawnLabel()->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(r.panel->colorControl()->selectionAs<MarkColor>(), c.color);
     }
     // Auto is told as the colour it resolves to, never as "Auto".
-    Placement p = r.session().placement();
+    Placement p = r.session().editor().placement();
     p.color = MarkColor::automatic;
-    r.session().apply(p, false);
+    r.session().editor().apply(p, false);
     const QString automatic = r.panel->drawnLabel()->text();
     EXPECT_TRUE(automatic == "Drawn White" || automatic == "Drawn Black")
         << automatic.toStdString();
@@ -157,8 +158,11 @@ TEST(ControlPanel, ReadsThePlacement) {
     EXPECT_EQ(r.panel->yChip()->unit(), QStringLiteral("y"));
     EXPECT_EQ(r.panel->opacityRow()->chip()->value(), QStringLiteral("70"));
     EXPECT_EQ(r.panel->sizeRow()->chip()->value(), QStringLiteral("22"));
-    EXPECT_EQ(r.panel->sizeRow()->minimum(), 2);
-    EXPECT_EQ(r.panel->sizeRow()->maximum(), 100);
+    // The sliders end where the placement's own bounds do.
+    EXPECT_EQ(r.panel->sizeRow()->minimum(), geometry::minimumSizePercent);
+    EXPECT_EQ(r.panel->sizeRow()->maximum(), geometry::maximumSizePercent);
+    EXPECT_EQ(r.panel->opacityRow()->minimum(), geometry::minimumOpacity * 100);
+    EXPECT_EQ(r.panel->opacityRow()->maximum(), geometry::maximumOpacity * 100);
 
     r.place([](Placement& p) { p.centerX = 0.5; });
     EXPECT_EQ(r.panel->xChip()->value(), QStringLiteral("50.0"));
@@ -169,12 +173,12 @@ TEST(ControlPanel, SliderValuesSetThePlacementUnrounded) {
     SliderRow* opacity = r.panel->opacityRow();
     opacity->slider()->setValue(333); // a third of the way: 33.3
     EXPECT_NEAR(opacity->value(), 33.3, 1e-9);
-    EXPECT_DOUBLE_EQ(r.session().placement().opacity, opacity->value() / 100);
+    EXPECT_DOUBLE_EQ(r.session().editor().placement().opacity, opacity->value() / 100);
     EXPECT_EQ(opacity->chip()->value(), QStringLiteral("33"));
 
     SliderRow* size = r.panel->sizeRow();
     size->slider()->setValue(500);
-    EXPECT_DOUBLE_EQ(r.session().placement().sizePercent, size->value());
+    EXPECT_DOUBLE_EQ(r.session().editor().placement().sizePercent, size->value());
     EXPECT_DOUBLE_EQ(size->value(), 51);
 }
 
@@ -185,51 +189,51 @@ TEST(ControlPanel, OneSliderDragIsOneUndoStep) {
         p.centerY = 0.5;
         p.sizePercent = 20;
     });
-    const double startX = r.session().placement().centerX;
-    const auto steps = r.session().undoStack().size();
+    const double startX = r.session().editor().placement().centerX;
+    const auto steps = r.session().editor().undoStack().size();
 
     SliderRow* size = r.panel->sizeRow();
     size->slider()->setSliderDown(true);
-    EXPECT_TRUE(r.session().gestureActive());
+    EXPECT_TRUE(r.session().editor().gestureActive());
     for (int position : {300, 450, 592}) { // 31.4, 46.1, 60.0
         size->slider()->setValue(position);
     }
     size->slider()->setSliderDown(false);
-    EXPECT_FALSE(r.session().gestureActive());
+    EXPECT_FALSE(r.session().editor().gestureActive());
 
-    EXPECT_NEAR(r.session().placement().sizePercent, 60, 0.05);
+    EXPECT_NEAR(r.session().editor().placement().sizePercent, 60, 0.05);
     // Every value was clamped: the larger mark no longer fits so near the edge.
-    EXPECT_LT(r.session().placement().centerX, startX);
-    ASSERT_EQ(r.session().undoStack().size(), steps + 1);
+    EXPECT_LT(r.session().editor().placement().centerX, startX);
+    ASSERT_EQ(r.session().editor().undoStack().size(), steps + 1);
 
     r.panel->undoButton()->click();
-    EXPECT_DOUBLE_EQ(r.session().placement().sizePercent, 20);
-    EXPECT_DOUBLE_EQ(r.session().placement().centerX, startX);
+    EXPECT_DOUBLE_EQ(r.session().editor().placement().sizePercent, 20);
+    EXPECT_DOUBLE_EQ(r.session().editor().placement().centerX, startX);
     EXPECT_EQ(r.panel->sizeRow()->chip()->value(), QStringLiteral("20"));
 
     // The opacity slider takes the same path.
-    const double opacity = r.session().placement().opacity;
+    const double opacity = r.session().editor().placement().opacity;
     drag(r.panel->opacityRow(), {100, 200, 900});
-    EXPECT_DOUBLE_EQ(r.session().placement().opacity, 0.9);
+    EXPECT_DOUBLE_EQ(r.session().editor().placement().opacity, 0.9);
     r.panel->undoButton()->click();
-    EXPECT_DOUBLE_EQ(r.session().placement().opacity, opacity);
+    EXPECT_DOUBLE_EQ(r.session().editor().placement().opacity, opacity);
 }
 
 TEST(ControlPanel, PickingTheSelectedColorStillMakesAnUndoStep) {
     PanelRun r;
     r.place([](Placement& p) { p.color = MarkColor::white; });
-    const auto steps = r.session().undoStack().size();
+    const auto steps = r.session().editor().undoStack().size();
     clickSegment(r.panel->colorControl(), 1); // White, already selected
-    EXPECT_EQ(r.session().undoStack().size(), steps + 1);
-    EXPECT_EQ(r.session().placement().color, MarkColor::white);
+    EXPECT_EQ(r.session().editor().undoStack().size(), steps + 1);
+    EXPECT_EQ(r.session().editor().placement().color, MarkColor::white);
 
     // During a gesture the edit joins the gesture's step.
-    r.session().beginGesture();
-    const auto during = r.session().undoStack().size();
+    r.session().editor().beginGesture();
+    const auto during = r.session().editor().undoStack().size();
     clickSegment(r.panel->colorControl(), 3);
-    EXPECT_EQ(r.session().undoStack().size(), during);
-    EXPECT_EQ(r.session().placement().color, MarkColor::invert);
-    r.session().endGesture();
+    EXPECT_EQ(r.session().editor().undoStack().size(), during);
+    EXPECT_EQ(r.session().editor().placement().color, MarkColor::invert);
+    r.session().editor().endGesture();
 }
 
 TEST(ControlPanel, SnappingAndTheGridCellControl) {
@@ -248,10 +252,10 @@ TEST(ControlPanel, SnappingAndTheGridCellControl) {
     EXPECT_EQ(gridTitles, (QStringList{"2.5%", "5%", "10%"}));
 
     // Picking the mode already chosen changes nothing.
-    const auto steps = r.session().undoStack().size();
+    const auto steps = r.session().editor().undoStack().size();
     clickSegment(panel.snapControl(), 0);
-    EXPECT_EQ(r.session().snapMode(), SnapMode::free);
-    EXPECT_EQ(r.session().undoStack().size(), steps);
+    EXPECT_EQ(r.session().editor().snapMode(), SnapMode::free);
+    EXPECT_EQ(r.session().editor().undoStack().size(), steps);
 
     const struct {
         int segment;
@@ -264,13 +268,13 @@ TEST(ControlPanel, SnappingAndTheGridCellControl) {
     };
     for (const auto& c : cases) {
         clickSegment(panel.snapControl(), c.segment);
-        EXPECT_EQ(r.session().snapMode(), c.mode);
+        EXPECT_EQ(r.session().editor().snapMode(), c.mode);
         EXPECT_EQ(panel.snapControl()->selectionAs<SnapMode>(), c.mode);
         EXPECT_EQ(shown(panel.gridControl(), panel), c.gridShown);
     }
 
     // The cell control, and the panel following a change made elsewhere.
-    r.session().setSnap(SnapMode::grid);
+    r.session().editor().setSnap(SnapMode::grid);
     EXPECT_TRUE(shown(panel.gridControl(), panel));
     QApplication::processEvents(); // lays the row out again with the cell control in it
     EXPECT_GT(panel.gridControl()->width(), 0);
@@ -279,9 +283,9 @@ TEST(ControlPanel, SnappingAndTheGridCellControl) {
     EXPECT_LE(rightEdge(panel.gridControl(), panel), panel.width());
     EXPECT_EQ(panel.gridControl()->selectionAs<double>(), 5.0);
     clickSegment(panel.gridControl(), 2);
-    EXPECT_EQ(r.session().gridStep(), 10.0);
+    EXPECT_EQ(r.session().editor().gridStep(), 10.0);
     clickSegment(panel.gridControl(), 0);
-    EXPECT_EQ(r.session().gridStep(), 2.5);
+    EXPECT_EQ(r.session().editor().gridStep(), 2.5);
     EXPECT_EQ(panel.gridControl()->selectionAs<double>(), 2.5);
 }
 
@@ -306,30 +310,30 @@ TEST(ControlPanel, ButtonsCallTheSession) {
     // Back and Skip share their row equally.
     EXPECT_LE(std::abs(panel.backButton()->width() - panel.skipButton()->width()), 1);
 
-    const Placement before = r.session().placement();
+    const Placement before = r.session().editor().placement();
     r.panel->opacityRow()->slider()->setValue(250);
     ASSERT_TRUE(panel.undoButton()->isEnabled());
     panel.undoButton()->click();
-    EXPECT_EQ(r.session().placement(), before);
+    EXPECT_EQ(r.session().editor().placement(), before);
     EXPECT_FALSE(panel.undoButton()->isEnabled());
     ASSERT_TRUE(panel.redoButton()->isEnabled());
     panel.redoButton()->click();
-    EXPECT_DOUBLE_EQ(r.session().placement().opacity, 0.25);
+    EXPECT_DOUBLE_EQ(r.session().editor().placement().opacity, 0.25);
 
     panel.stampButton()->click();
-    EXPECT_EQ(r.session().index(), 1);
+    EXPECT_EQ(r.session().queue().index(), 1);
     EXPECT_TRUE(panel.backButton()->isEnabled());
     panel.skipButton()->click();
-    EXPECT_EQ(r.session().index(), 2);
+    EXPECT_EQ(r.session().queue().index(), 2);
     panel.backButton()->click();
-    EXPECT_EQ(r.session().index(), 1);
+    EXPECT_EQ(r.session().queue().index(), 1);
     panel.backButton()->click();
-    EXPECT_EQ(r.session().index(), 0);
+    EXPECT_EQ(r.session().queue().index(), 0);
     EXPECT_FALSE(panel.backButton()->isEnabled());
     r.settle();
-    EXPECT_EQ(r.session().writtenCount(), 1);
-    EXPECT_EQ(r.session().statuses().value(r.session().photos().at(1)),
-              Session::PhotoStatus::skipped);
+    EXPECT_EQ(r.session().queue().writtenCount(), 1);
+    EXPECT_EQ(r.session().queue().statuses().value(r.session().queue().photos().at(1)),
+              ReviewQueue::PhotoStatus::skipped);
 }
 
 TEST(ControlPanel, CountsWhatIsWritten) {
@@ -392,17 +396,17 @@ TEST(ControlPanel, AFailedWriteShowsItsMessageInRedUntilTheNextStamp) {
 
     r.session().stampAndAdvance();
     r.settle();
-    ASSERT_FALSE(r.session().errorMessage().isEmpty());
+    ASSERT_FALSE(r.session().queue().errorMessage().isEmpty());
     EXPECT_TRUE(shown(panel.errorLine(), panel));
     EXPECT_FALSE(shown(panel.pendingText(), panel));
-    EXPECT_EQ(panel.errorLine()->message(), r.session().errorMessage());
+    EXPECT_EQ(panel.errorLine()->message(), r.session().queue().errorMessage());
     EXPECT_TRUE(panel.errorLine()->message().startsWith("a.jpg: "));
     EXPECT_EQ(panel.writtenChip()->value(), QStringLiteral("0"));
 
     // Drawn in the error colour, cut to one line of the room it has.
     QApplication::processEvents();
     const QImage image = panel.errorLine()->grab().toImage();
-    const QRgb red = Palette::color(Palette::statusRed).rgb();
+    const QRgb red = Palette::color(Palette::error).rgb();
     bool hasRed = false;
     for (int y = 0; y < image.height() && !hasRed; ++y) {
         for (int x = 0; x < image.width() && !hasRed; ++x) {
@@ -437,19 +441,19 @@ TEST(ErrorLine, CutsALongMessageInTheMiddle) {
 
 TEST(ControlPanel, AClickOnTheSliderTrackAndItsDragAreOneUndoStep) {
     PanelRun r;
-    const double before = r.session().placement().sizePercent;
-    const auto steps = r.session().undoStack().size();
+    const double before = r.session().editor().placement().sizePercent;
+    const auto steps = r.session().editor().undoStack().size();
     QSlider* slider = r.panel->sizeRow()->slider();
     const int y = slider->height() / 2;
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() * 3 / 4, y));
-    EXPECT_TRUE(r.session().gestureActive());
+    EXPECT_TRUE(r.session().editor().gestureActive());
     QTest::mouseMove(slider, QPoint(slider->width() * 4 / 5, y));
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() * 4 / 5, y));
-    EXPECT_FALSE(r.session().gestureActive());
-    EXPECT_GT(r.session().placement().sizePercent, before);
-    EXPECT_EQ(r.session().undoStack().size(), steps + 1);
+    EXPECT_FALSE(r.session().editor().gestureActive());
+    EXPECT_GT(r.session().editor().placement().sizePercent, before);
+    EXPECT_EQ(r.session().editor().undoStack().size(), steps + 1);
     r.panel->undoButton()->click();
-    EXPECT_DOUBLE_EQ(r.session().placement().sizePercent, before);
+    EXPECT_DOUBLE_EQ(r.session().editor().placement().sizePercent, before);
 }
 
 TEST(ControlPanel, APanelGoingAwayDuringASliderDragEndsTheGesture) {
@@ -457,7 +461,7 @@ TEST(ControlPanel, APanelGoingAwayDuringASliderDragEndsTheGesture) {
     QSlider* slider = r.panel->opacityRow()->slider();
     QTest::mousePress(slider, Qt::LeftButton, {},
                       QPoint(slider->width() / 2, slider->height() / 2));
-    ASSERT_TRUE(r.session().gestureActive());
+    ASSERT_TRUE(r.session().editor().gestureActive());
     r.panel.reset();
-    EXPECT_FALSE(r.session().gestureActive());
+    EXPECT_FALSE(r.session().editor().gestureActive());
 }

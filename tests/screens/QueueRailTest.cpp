@@ -25,7 +25,7 @@
 
 using namespace orvane;
 using namespace orvane::design;
-using Status = Session::PhotoStatus;
+using Status = ReviewQueue::PhotoStatus;
 
 namespace {
 
@@ -172,10 +172,10 @@ TEST(QueueRail, GlyphsFollowStatusAndCurrentRow) {
         const char* symbol;
         Token color;
     } cases[] = {
-        {Status::stamped, false, "checkmark.circle.fill", Palette::ink},
-        {Status::stamped, true, "checkmark.circle.fill", Palette::ink},
-        {Status::skipped, false, "arrow.right.circle", Palette::muted},
-        {Status::skipped, true, "arrow.right.circle", Palette::muted},
+        {Status::stamped, false, "checkmark.circle.fill", Palette::foreground},
+        {Status::stamped, true, "checkmark.circle.fill", Palette::foreground},
+        {Status::skipped, false, "arrow.right.circle", Palette::secondaryForeground},
+        {Status::skipped, true, "arrow.right.circle", Palette::secondaryForeground},
         {std::nullopt, true, "", Palette::accent},
         {std::nullopt, false, "", Palette::rule},
     };
@@ -231,13 +231,13 @@ TEST(QueueRail, AFailedRewriteTakesTheCheckMarkAway) {
     ASSERT_EQ(statusAt(rail, 0), Status::stamped);
 
     // A file where the output folder should be makes the next write fail.
-    const std::filesystem::path output = session.outputFolder().toStdString();
+    const std::filesystem::path output = session.queue().outputFolder().toStdString();
     std::filesystem::remove_all(output);
     std::ofstream(output) << "in the way";
     session.jump(0);
     session.stampAndAdvance();
     run.settle();
-    ASSERT_FALSE(session.errorMessage().isEmpty());
+    ASSERT_FALSE(session.queue().errorMessage().isEmpty());
     EXPECT_EQ(statusAt(rail, 0), std::nullopt);
 }
 
@@ -248,15 +248,15 @@ TEST(QueueRail, ClickingARowJumpsToIt) {
     show(rail, 600);
 
     click(rail, 3);
-    EXPECT_EQ(session.index(), 3);
+    EXPECT_EQ(session.queue().index(), 3);
     EXPECT_NE(QApplication::focusWidget(), rail.list())
         << "the review's keys stay with the session";
 
     // The current row too: the photo is loaded again.
-    const int generation = session.previewGeneration();
+    const int generation = session.queue().previewGeneration();
     click(rail, 3);
-    EXPECT_EQ(session.index(), 3);
-    EXPECT_EQ(session.previewGeneration(), generation + 1);
+    EXPECT_EQ(session.queue().index(), 3);
+    EXPECT_EQ(session.queue().previewGeneration(), generation + 1);
     run.settle();
 }
 
@@ -305,22 +305,22 @@ TEST(QueueRail, ShowsTheOutputFolderAndOpensAnotherWithWritesPending) {
     Session& session = *run.session;
     QueueRail rail(*run.environment);
     EXPECT_EQ(rail.outputName()->text(), "Trip watermarked");
-    EXPECT_EQ(rail.outputName()->text(), QFileInfo(session.outputFolder()).fileName());
+    EXPECT_EQ(rail.outputName()->text(), QFileInfo(session.queue().outputFolder()).fileName());
 
     session.stampAndAdvance();
-    ASSERT_EQ(session.pendingWrites(), 1);
+    ASSERT_EQ(session.queue().pendingWrites(), 1);
     rail.openAnotherButton()->click();
     EXPECT_EQ(session.phase(), Session::Phase::setup);
     EXPECT_EQ(rail.model()->rowCount(), 0);
     run.settle();
-    EXPECT_EQ(session.pendingWrites(), 0);
-    EXPECT_EQ(session.writtenCount(), 1);
+    EXPECT_EQ(session.queue().pendingWrites(), 0);
+    EXPECT_EQ(session.queue().writtenCount(), 1);
 }
 
 TEST(QueueRail, ALongRunPaintsOnlyTheRowsInView) {
     test::ReviewRun run(numbered(5000));
     Session& session = *run.session;
-    ASSERT_EQ(session.photos().size(), 5000);
+    ASSERT_EQ(session.queue().photos().size(), 5000);
     CountingDelegate counting; // outlives the rail that paints with it
     QueueRail rail(*run.environment);
     rail.list()->setItemDelegate(&counting);

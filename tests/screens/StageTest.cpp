@@ -140,14 +140,14 @@ struct AreaRun {
         QApplication::processEvents();
     }
     ~AreaRun() {
-        if (session.gestureActive()) {
+        if (session.editor().gestureActive()) {
             ADD_FAILURE() << "a drag left the gesture open";
         }
     }
 
     void place(double x, double y, double opacity = 1, double size = 10,
                MarkColor color = MarkColor::white) {
-        session.apply({x, y, opacity, size, color}, false);
+        session.editor().apply({x, y, opacity, size, color}, false);
     }
 
     void send(QEvent::Type type, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -202,11 +202,11 @@ TEST(StageArea, MarkOnScreenMatchesTheWrittenCopyWithinAPixel) {
         s.run.settle();
         s.place(0.3, 0.6, 1, 30);
         ASSERT_FALSE(s.area.spinner()->isVisibleTo(&s.area));
-        const Size size = s.session.photoSize();
+        const Size size = s.session.queue().photoSize();
         const QRectF photoRect = StageArea::photoRect(size, QSizeF(700, 500));
         const double k = photoRect.width() / size.width;
         const Rect expected =
-            geometry::markRect(s.session.placement(), size, s.session.mark()->aspect());
+            geometry::markRect(s.session.editor().placement(), size, s.session.mark()->aspect());
         for (const int ratio : {1, 2}) {
             QImage shot(s.area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
             shot.setDevicePixelRatio(ratio);
@@ -287,7 +287,7 @@ TEST(StageArea, DrawsTheGuidesOfTheSnapMode) {
     s.session.jump(1);
     s.run.settle();
     s.place(0.1, 0.1, 1, 5); // out of the way of the rows and columns looked at
-    ASSERT_EQ(s.session.displayedPhotoRect(), (Rect{32, 38, 636, 424}));
+    ASSERT_EQ(s.session.editor().displayedPhotoRect(), (Rect{32, 38, 636, 424}));
     // Rows 252 to 291 lie between the horizontal lines of the grid and of the centre.
     const auto column = [&](int x) {
         const QImage shot = s.area.grab().toImage();
@@ -301,15 +301,15 @@ TEST(StageArea, DrawsTheGuidesOfTheSnapMode) {
         return std::count_if(greys.begin(), greys.end(), [](int g) { return g > 80; });
     };
 
-    s.session.setSnap(Session::SnapMode::free);
+    s.session.editor().setSnap(PlacementEditor::SnapMode::free);
     EXPECT_EQ(lit(column(96)) + lit(column(350)), 0);
 
-    s.session.setGridStep(10);
-    s.session.setSnap(Session::SnapMode::grid);
+    s.session.editor().setGridStep(10);
+    s.session.editor().setSnap(PlacementEditor::SnapMode::grid);
     EXPECT_EQ(lit(column(96)), 40); // 32 + 63.6, on whole points
     EXPECT_EQ(lit(column(95)) + lit(column(97)), 0);
 
-    s.session.setSnap(Session::SnapMode::center);
+    s.session.editor().setSnap(PlacementEditor::SnapMode::center);
     EXPECT_EQ(lit(column(96)), 0);
     EXPECT_EQ(lit(column(350)), 24); // dashed 6 on, 4 off from the top at 38
 }
@@ -325,12 +325,12 @@ TEST(StageArea, ShowsTheSpinnerUntilThePreviewArrives) {
 
 TEST(StageArea, ReportsThePhotoRectOnLayoutResizeAndNewPhoto) {
     AreaRun s;
-    EXPECT_EQ(s.session.displayedPhotoRect(), (Rect{32, 38, 636, 424}));
+    EXPECT_EQ(s.session.editor().displayedPhotoRect(), (Rect{32, 38, 636, 424}));
     s.area.resize(800, 500);
     QApplication::processEvents();
-    EXPECT_EQ(s.session.displayedPhotoRect(), (Rect{73, 32, 654, 436}));
+    EXPECT_EQ(s.session.editor().displayedPhotoRect(), (Rect{73, 32, 654, 436}));
     s.session.jump(1);
-    EXPECT_EQ(s.session.displayedPhotoRect(), (Rect{255, 32, 291, 436}));
+    EXPECT_EQ(s.session.editor().displayedPhotoRect(), (Rect{255, 32, 291, 436}));
 }
 
 TEST(StageArea, DragMovesByThePointerAndShiftLocksTheLargerAxis) {
@@ -349,7 +349,7 @@ TEST(StageArea, DragMovesByThePointerAndShiftLocksTheLargerAxis) {
         s.place(0.5, 0.5);
         // Start beside the photo: the whole area takes the drag.
         s.drag({5, 5}, {{3, 1}, c.moved}, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
-        const Placement p = s.session.placement();
+        const Placement p = s.session.editor().placement();
         EXPECT_DOUBLE_EQ(p.centerX, 0.5 + c.expected.x() / 636) << c.moved.x() << c.shift;
         EXPECT_DOUBLE_EQ(p.centerY, 0.5 + c.expected.y() / 424) << c.moved.y() << c.shift;
         EXPECT_EQ(p.opacity, 1);
@@ -362,9 +362,9 @@ TEST(StageArea, ShiftCanBeTakenUpAndDroppedMidDrag) {
     s.place(0.5, 0.5);
     s.send(QEvent::MouseButtonPress, {300, 200});
     s.send(QEvent::MouseMove, {340, 190}, Qt::ShiftModifier);
-    EXPECT_DOUBLE_EQ(s.session.placement().centerY, 0.5);
+    EXPECT_DOUBLE_EQ(s.session.editor().placement().centerY, 0.5);
     s.send(QEvent::MouseMove, {340, 190});
-    EXPECT_DOUBLE_EQ(s.session.placement().centerY, 0.5 - 10.0 / 424);
+    EXPECT_DOUBLE_EQ(s.session.editor().placement().centerY, 0.5 - 10.0 / 424);
     s.send(QEvent::MouseButtonRelease, {340, 190});
 }
 
@@ -373,36 +373,36 @@ TEST(StageArea, AClickOrLessThanAPointMovesNothingAndKeepsNoUndo) {
          {std::vector<QPointF>{}, std::vector<QPointF>{{0.5, 0.5}}}) {
         AreaRun s;
         s.place(0.5, 0.5);
-        const Placement before = s.session.placement();
+        const Placement before = s.session.editor().placement();
         s.drag({300, 200}, moves);
-        EXPECT_EQ(s.session.placement(), before);
-        EXPECT_TRUE(s.session.undoStack().empty());
-        EXPECT_FALSE(s.session.gestureActive());
+        EXPECT_EQ(s.session.editor().placement(), before);
+        EXPECT_TRUE(s.session.editor().undoStack().empty());
+        EXPECT_FALSE(s.session.editor().gestureActive());
     }
 }
 
 TEST(StageArea, OneUndoStepPerDrag) {
     AreaRun s;
     s.place(0.5, 0.5);
-    const Placement start = s.session.placement();
+    const Placement start = s.session.editor().placement();
     s.send(QEvent::MouseButtonPress, {300, 200});
     s.send(QEvent::MouseMove, {301, 200}); // one point starts the drag
     EXPECT_TRUE(s.area.dragStart().has_value());
-    EXPECT_TRUE(s.session.gestureActive());
+    EXPECT_TRUE(s.session.editor().gestureActive());
     for (int x = 310; x <= 360; x += 10) {
         s.send(QEvent::MouseMove, {double(x), 220});
     }
     s.send(QEvent::MouseButtonRelease, {360, 220});
     EXPECT_FALSE(s.area.dragStart().has_value());
-    EXPECT_FALSE(s.session.gestureActive());
-    ASSERT_EQ(s.session.undoStack().size(), 1u);
-    EXPECT_EQ(s.session.undoStack().front(), start);
+    EXPECT_FALSE(s.session.editor().gestureActive());
+    ASSERT_EQ(s.session.editor().undoStack().size(), 1u);
+    EXPECT_EQ(s.session.editor().undoStack().front(), start);
 
-    const Placement afterFirst = s.session.placement();
+    const Placement afterFirst = s.session.editor().placement();
     s.drag({100, 100}, {{-20, 0}});
-    ASSERT_EQ(s.session.undoStack().size(), 2u);
+    ASSERT_EQ(s.session.editor().undoStack().size(), 2u);
     s.session.undo();
-    EXPECT_EQ(s.session.placement(), afterFirst);
+    EXPECT_EQ(s.session.editor().placement(), afterFirst);
 }
 
 TEST(StageArea, HidingTheStageMidDragEndsTheGesture) {
@@ -410,23 +410,23 @@ TEST(StageArea, HidingTheStageMidDragEndsTheGesture) {
     s.place(0.5, 0.5);
     s.send(QEvent::MouseButtonPress, {300, 200});
     s.send(QEvent::MouseMove, {320, 200});
-    ASSERT_TRUE(s.session.gestureActive());
+    ASSERT_TRUE(s.session.editor().gestureActive());
     s.area.hide();
-    EXPECT_FALSE(s.session.gestureActive());
+    EXPECT_FALSE(s.session.editor().gestureActive());
     EXPECT_FALSE(s.area.dragStart().has_value());
     s.area.show();
     s.send(QEvent::MouseMove, {340, 200}); // no button went down on the stage since
-    EXPECT_DOUBLE_EQ(s.session.placement().centerX, 0.5 + 20.0 / 636);
+    EXPECT_DOUBLE_EQ(s.session.editor().placement().centerX, 0.5 + 20.0 / 636);
 }
 
 TEST(StageArea, DragsStartFromTheMarkNotThePointerAndSnap) {
     AreaRun s;
-    s.session.setSnap(Session::SnapMode::grid); // 5 percent
+    s.session.editor().setSnap(PlacementEditor::SnapMode::grid); // 5 percent
     s.place(0.5, 0.5);
     s.drag({600, 450}, {{2, 0}});
     // 2 points move the centre 0.003; the grid pulls it back onto the line.
-    EXPECT_DOUBLE_EQ(s.session.placement().centerX, 0.5);
-    EXPECT_DOUBLE_EQ(s.session.placement().centerY, 0.5);
+    EXPECT_DOUBLE_EQ(s.session.editor().placement().centerX, 0.5);
+    EXPECT_DOUBLE_EQ(s.session.editor().placement().centerY, 0.5);
 }
 
 TEST(Stage, HeaderFollowsThePhoto) {
@@ -467,15 +467,15 @@ TEST(StageArea, APhotoWithoutASizeGetsNoRectAndDragsMoveNothing) {
     std::ofstream(s.run.folder / "b.jpg", std::ios::trunc) << "not a photo";
     s.session.jump(1);
     s.run.settle();
-    ASSERT_EQ(s.session.photoSize(), Size{});
-    EXPECT_EQ(s.session.displayedPhotoRect(), Rect{});
+    ASSERT_EQ(s.session.queue().photoSize(), Size{});
+    EXPECT_EQ(s.session.editor().displayedPhotoRect(), Rect{});
     EXPECT_FALSE(s.area.markRect().has_value());
-    const Placement before = s.session.placement();
+    const Placement before = s.session.editor().placement();
     s.drag({300, 200}, {{40, 10}});
-    EXPECT_EQ(s.session.placement(), before);
+    EXPECT_EQ(s.session.editor().placement(), before);
     // The drag still began: its undo step was taken before the size was looked at.
-    EXPECT_EQ(s.session.undoStack().size(), 1u);
-    // Only the paper and the spinner show: no photo, crop marks or mark.
+    EXPECT_EQ(s.session.editor().undoStack().size(), 1u);
+    // Only the background and the spinner show: no photo, crop marks or mark.
     const QImage shot = s.area.grab().toImage();
     const QRgb corner = shot.pixel(0, 0);
     const QRect spinner = s.area.spinner()->geometry();

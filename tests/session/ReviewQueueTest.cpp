@@ -28,16 +28,65 @@ protected:
     std::shared_ptr<Mark> mark() const { return std::make_shared<Mark>(dir / "mark.svg"); }
 };
 
+TEST_F(ReviewQueueTest, AQueueStartsEmpty) {
+    const ReviewQueue fresh;
+    EXPECT_TRUE(fresh.photos().isEmpty());
+    EXPECT_EQ(fresh.index(), 0);
+    EXPECT_TRUE(fresh.currentPhoto().isEmpty());
+    EXPECT_TRUE(fresh.preview().empty());
+    EXPECT_TRUE(fresh.statuses().isEmpty());
+    EXPECT_EQ(fresh.writtenCount(), 0);
+    EXPECT_EQ(fresh.pendingWrites(), 0);
+    EXPECT_TRUE(fresh.errorMessage().isEmpty());
+}
+
 TEST_F(ReviewQueueTest, LoadingShowsThePhotoAndItsPreview) {
     EXPECT_FALSE(queue.load(2));
+    EXPECT_EQ(queue.index(), 0);
     ASSERT_TRUE(queue.load(1));
     EXPECT_EQ(queue.currentPhoto(), qpath(trip / "b.jpg"));
     EXPECT_EQ(queue.photoSize(), (Size{1200, 800}));
     EXPECT_TRUE(queue.atLast());
     queue.waitUntilIdle();
     EXPECT_FALSE(queue.preview().empty());
+}
+
+TEST_F(ReviewQueueTest, OnlyTheNewestPreviewIsInstalled) {
+    writeGreyPhoto(trip / "b.jpg", 200, 300); // portrait, unlike a
+    originals[trip / "b.jpg"] = readFile(trip / "b.jpg");
+    std::ofstream(trip / "c.jpg") << "not a photo";
+    queue.begin({qpath(trip / "a.jpg"), qpath(trip / "b.jpg"), qpath(trip / "c.jpg")}, qpath(out));
+    queue.load(0);
+    const int generation = queue.previewGeneration();
+    queue.load(1);
+    EXPECT_EQ(queue.previewGeneration(), generation + 1);
+    EXPECT_TRUE(queue.preview().empty());
+    queue.waitUntilIdle();
+    EXPECT_GT(queue.preview().height, queue.preview().width);
+
+    // The newest decode fails: nothing is shown, although an older one succeeded.
+    queue.load(0);
+    queue.load(2);
+    queue.waitUntilIdle();
+    EXPECT_TRUE(queue.preview().empty());
+    EXPECT_EQ(queue.photoSize(), Size{});
+    EXPECT_FALSE(queue.photoInfo().has_value());
+}
+
+TEST_F(ReviewQueueTest, EndingLeavesTheRunAndDropsADecodeInFlight) {
+    queue.load(0);
+    queue.markSkipped(qpath(trip / "a.jpg"));
+    queue.load(1); // queues the decode of the second photo's preview
     queue.end();
     EXPECT_TRUE(queue.photos().isEmpty());
+    EXPECT_TRUE(queue.statuses().isEmpty());
+    EXPECT_TRUE(queue.preview().empty());
+    EXPECT_EQ(queue.photoSize(), Size{});
+    EXPECT_FALSE(queue.photoInfo().has_value());
+    EXPECT_EQ(queue.index(), 1); // kept until the next run loads its first photo
+
+    // The preview decoded for the run that was left is not installed afterwards.
+    queue.waitUntilIdle();
     EXPECT_TRUE(queue.preview().empty());
 }
 

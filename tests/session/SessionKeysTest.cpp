@@ -8,7 +8,7 @@ namespace orvane::test {
 namespace {
 
 using Phase = Session::Phase;
-using SnapMode = Session::SnapMode;
+using SnapMode = PlacementEditor::SnapMode;
 
 constexpr auto none = Qt::NoModifier;
 constexpr auto shift = Qt::ShiftModifier;
@@ -40,14 +40,14 @@ protected:
         session->setShowHelp(false);
         session->start();
         session->load(1);
-        session->setDisplayedPhotoRect({0, 0, 600, 400});
-        Placement p = session->placement();
+        session->editor().setDisplayedPhotoRect({0, 0, 600, 400});
+        Placement p = session->editor().placement();
         p.centerX = 0.5;
         p.centerY = 0.5;
-        session->apply(p, false);
+        session->editor().apply(p, false);
     }
     void TearDown() override {
-        session->waitUntilIdle();
+        session->queue().waitUntilIdle();
         SessionTest::TearDown();
     }
 };
@@ -60,61 +60,71 @@ TEST_F(KeysTest, ReviewKeyTable) {
         std::function<void(const Session&)> check;
     } cases[] = {
         {"left", key(Qt::Key_Left), true,
-         [](const Session& s) { EXPECT_NEAR(s.placement().centerX, 0.5 - 1.0 / 600, 1e-12); }},
+         [](const Session& s) {
+             EXPECT_NEAR(s.editor().placement().centerX, 0.5 - 1.0 / 600, 1e-12);
+         }},
         {"option-left nudges too", key(Qt::Key_Left, option), true,
-         [](const Session& s) { EXPECT_NEAR(s.placement().centerX, 0.5 - 1.0 / 600, 1e-12); }},
+         [](const Session& s) {
+             EXPECT_NEAR(s.editor().placement().centerX, 0.5 - 1.0 / 600, 1e-12);
+         }},
         {"shift-right", key(Qt::Key_Right, shift), true,
-         [](const Session& s) { EXPECT_NEAR(s.placement().centerX, 0.5 + 10.0 / 600, 1e-12); }},
+         [](const Session& s) {
+             EXPECT_NEAR(s.editor().placement().centerX, 0.5 + 10.0 / 600, 1e-12);
+         }},
         {"down moves down", key(Qt::Key_Down), true,
-         [](const Session& s) { EXPECT_NEAR(s.placement().centerY, 0.5 + 1.0 / 400, 1e-12); }},
+         [](const Session& s) {
+             EXPECT_NEAR(s.editor().placement().centerY, 0.5 + 1.0 / 400, 1e-12);
+         }},
         {"up moves up", key(Qt::Key_Up, shift), true,
-         [](const Session& s) { EXPECT_NEAR(s.placement().centerY, 0.5 - 10.0 / 400, 1e-12); }},
+         [](const Session& s) {
+             EXPECT_NEAR(s.editor().placement().centerY, 0.5 - 10.0 / 400, 1e-12);
+         }},
         {"command-up passes", key(Qt::Key_Up, command), false,
-         [](const Session& s) { EXPECT_EQ(s.placement().centerY, 0.5); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().centerY, 0.5); }},
         {"command-left goes back", key(Qt::Key_Left, command), true,
-         [](const Session& s) { EXPECT_EQ(s.index(), 0); }},
+         [](const Session& s) { EXPECT_EQ(s.queue().index(), 0); }},
         {"command-right skips", key(Qt::Key_Right, command), true,
          [](const Session& s) {
-             EXPECT_EQ(s.index(), 2);
-             EXPECT_EQ(s.statuses().size(), 1);
+             EXPECT_EQ(s.queue().index(), 2);
+             EXPECT_EQ(s.queue().statuses().size(), 1);
          }},
         {"return stamps", returnKey(), true,
          [](const Session& s) {
-             EXPECT_EQ(s.index(), 2);
-             EXPECT_EQ(s.pendingWrites(), 1);
+             EXPECT_EQ(s.queue().index(), 2);
+             EXPECT_EQ(s.queue().pendingWrites(), 1);
          }},
         {"keypad enter stamps", key(Qt::Key_Enter, Qt::KeypadModifier, "\r"), true,
-         [](const Session& s) { EXPECT_EQ(s.pendingWrites(), 1); }},
+         [](const Session& s) { EXPECT_EQ(s.queue().pendingWrites(), 1); }},
         {"shift-return passes", key(Qt::Key_Return, shift, "\r"), false,
-         [](const Session& s) { EXPECT_EQ(s.pendingWrites(), 0); }},
+         [](const Session& s) { EXPECT_EQ(s.queue().pendingWrites(), 0); }},
         {"command-return passes", key(Qt::Key_Return, command, "\r"), false,
-         [](const Session& s) { EXPECT_EQ(s.pendingWrites(), 0); }},
+         [](const Session& s) { EXPECT_EQ(s.queue().pendingWrites(), 0); }},
         {"option-return passes", key(Qt::Key_Return, option, "\r"), false,
-         [](const Session& s) { EXPECT_EQ(s.index(), 1); }},
+         [](const Session& s) { EXPECT_EQ(s.queue().index(), 1); }},
         {"] raises opacity", key(Qt::Key_BracketRight, none, "]"), true,
-         [](const Session& s) { EXPECT_EQ(s.placement().opacity, 0.75); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().opacity, 0.75); }},
         {"[ lowers opacity", key(Qt::Key_BracketLeft, none, "["), true,
-         [](const Session& s) { EXPECT_EQ(s.placement().opacity, 0.65); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().opacity, 0.65); }},
         {"shift-[ is another character", key(Qt::Key_BraceLeft, shift, "{"), false,
-         [](const Session& s) { EXPECT_EQ(s.placement().opacity, 0.7); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().opacity, 0.7); }},
         {"c cycles the colour", key(Qt::Key_C, none, "c"), true,
-         [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::white); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().color, MarkColor::white); }},
         {"shift-c too", key(Qt::Key_C, shift, "C"), true,
-         [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::white); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().color, MarkColor::white); }},
         {"control-c with a control code", key(Qt::Key_C, control, "\x03"), true,
-         [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::white); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().color, MarkColor::white); }},
         {"command-c passes", key(Qt::Key_C, command, "\x03"), false,
-         [](const Session& s) { EXPECT_EQ(s.placement().color, MarkColor::automatic); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().color, MarkColor::automatic); }},
         {"g snaps to the grid", key(Qt::Key_G, none, "g"), true,
-         [](const Session& s) { EXPECT_EQ(s.snapMode(), SnapMode::grid); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().snapMode(), SnapMode::grid); }},
         {"command-z is the Edit menu's", key(Qt::Key_Z, command, "\x1a"), false,
-         [](const Session& s) { EXPECT_EQ(s.placement().centerX, 0.5); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().centerX, 0.5); }},
         {"command-shift-z too", key(Qt::Key_Z, command | shift, "\x1a"), false,
-         [](const Session& s) { EXPECT_EQ(s.placement().centerX, 0.5); }},
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().centerX, 0.5); }},
         {"another letter passes", key(Qt::Key_X, none, "x"), false,
-         [](const Session& s) { EXPECT_FALSE(s.canUndo()); }},
+         [](const Session& s) { EXPECT_FALSE(s.editor().canUndo()); }},
         {"another command passes", key(Qt::Key_S, command, "\x13"), false,
-         [](const Session& s) { EXPECT_FALSE(s.canUndo()); }},
+         [](const Session& s) { EXPECT_FALSE(s.editor().canUndo()); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +133,7 @@ TEST_F(KeysTest, ReviewKeyTable) {
         EXPECT_EQ(session->wouldHandle(c.press), c.consumed);
         EXPECT_EQ(session->handle(c.press), c.consumed);
         c.check(*session);
-        session->waitUntilIdle();
+        session->queue().waitUntilIdle();
     }
 }
 
@@ -131,21 +141,21 @@ TEST_F(KeysTest, OpacityStepsInWholeHundredthsWithAStepEach) {
     const KeyPress up = key(Qt::Key_BracketRight, none, "]");
     for (double expected : {0.75, 0.8, 0.85}) {
         session->handle(up);
-        EXPECT_EQ(session->placement().opacity, expected);
+        EXPECT_EQ(session->editor().placement().opacity, expected);
     }
-    EXPECT_EQ(session->undoStack().size(), 3u);
+    EXPECT_EQ(session->editor().undoStack().size(), 3u);
 
-    Placement opaque = session->placement();
+    Placement opaque = session->editor().placement();
     opaque.opacity = 1;
-    session->apply(opaque, false);
+    session->editor().apply(opaque, false);
     session->handle(up);
-    EXPECT_EQ(session->placement().opacity, 1.0);
-    EXPECT_EQ(session->undoStack().size(), 4u);
+    EXPECT_EQ(session->editor().placement().opacity, 1.0);
+    EXPECT_EQ(session->editor().undoStack().size(), 4u);
 
     for (int i = 0; i < 30; ++i) {
         session->handle(key(Qt::Key_BracketLeft, none, "["));
     }
-    EXPECT_EQ(session->placement().opacity, 0.0);
+    EXPECT_EQ(session->editor().placement().opacity, 0.0);
 }
 
 TEST_F(KeysTest, GCyclesTheSnapModes) {
@@ -156,20 +166,20 @@ TEST_F(KeysTest, GCyclesTheSnapModes) {
     } expected[] = {{SnapMode::grid, 1}, {SnapMode::center, 2}, {SnapMode::free, 2}};
     for (const auto& e : expected) {
         EXPECT_TRUE(session->handle(g));
-        EXPECT_EQ(session->snapMode(), e.mode);
-        EXPECT_EQ(session->undoStack().size(), e.steps);
+        EXPECT_EQ(session->editor().snapMode(), e.mode);
+        EXPECT_EQ(session->editor().undoStack().size(), e.steps);
     }
 }
 
 TEST_F(KeysTest, ShiftArrowIsOneCellInGridMode) {
-    session->setSnap(SnapMode::grid);
-    const Placement start = session->placement();
+    session->editor().setSnap(SnapMode::grid);
+    const Placement start = session->editor().placement();
     session->handle(key(Qt::Key_Left, shift));
-    const double afterShift = session->placement().centerX;
-    session->apply(start, false);
+    const double afterShift = session->editor().placement().centerX;
+    session->editor().apply(start, false);
     clock->advance(2);
     session->handle(key(Qt::Key_Left));
-    EXPECT_EQ(session->placement().centerX, afterShift);
+    EXPECT_EQ(session->editor().placement().centerX, afterShift);
     EXPECT_LT(afterShift, start.centerX);
 }
 
@@ -186,7 +196,7 @@ TEST_F(KeysTest, DoneScreenKeys) {
     }
     EXPECT_TRUE(session->handle(key(Qt::Key_Left, command)));
     EXPECT_EQ(session->phase(), Phase::review);
-    EXPECT_EQ(session->index(), 2);
+    EXPECT_EQ(session->queue().index(), 2);
     EXPECT_TRUE(session->handle(key(Qt::Key_Right, command))); // skips the last photo
     EXPECT_EQ(session->phase(), Phase::done);
 }
@@ -199,7 +209,7 @@ TEST_F(KeysTest, SetupAndTheHelpCardGetEveryKey) {
     for (const KeyPress& press : keys) {
         EXPECT_FALSE(session->handle(press)) << press.key;
     }
-    EXPECT_EQ(session->pendingWrites(), 0);
+    EXPECT_EQ(session->queue().pendingWrites(), 0);
     session->setShowHelp(false);
     session->reset();
     for (const KeyPress& press : keys) {
@@ -224,7 +234,7 @@ TEST_F(KeysTest, TheMonitorClaimsReviewKeysBeforeMenuShortcuts) {
     EXPECT_EQ(send(QEvent::ShortcutOverride, Qt::Key_Left, command, ""), std::pair(true, true));
     EXPECT_EQ(send(QEvent::ShortcutOverride, Qt::Key_Z, command, "\x1a"), std::pair(false, false));
     EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_BracketRight, none, "]").first);
-    EXPECT_EQ(session->placement().opacity, 0.75); // one step, not one per filter
+    EXPECT_EQ(session->editor().placement().opacity, 0.75); // one step, not one per filter
     EXPECT_FALSE(send(QEvent::KeyPress, Qt::Key_X, none, "x").first);
 
     // In the done phase it is left to the menu.

@@ -23,21 +23,22 @@ TEST_F(SessionTest, AWholeRunFromTheKeyboard) {
     session->setShowHelp(false);
     session->start();
     ASSERT_EQ(session->phase(), Phase::review);
-    session->waitUntilIdle();
+    session->queue().waitUntilIdle();
 
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(session->index(), i);
+        EXPECT_EQ(session->queue().index(), i);
         EXPECT_TRUE(session->handle(returnKey()));
     }
     // Done at once; the copies are still being written.
     EXPECT_EQ(session->phase(), Phase::done);
-    EXPECT_EQ(session->pendingWrites(), 3);
-    EXPECT_EQ(session->writtenCount(), 0);
+    EXPECT_EQ(session->queue().pendingWrites(), 3);
+    EXPECT_EQ(session->queue().writtenCount(), 0);
 
-    session->waitUntilIdle();
-    EXPECT_EQ(session->pendingWrites(), 0);
-    EXPECT_EQ(session->writtenCount(), 3);
-    EXPECT_TRUE(session->errorMessage().isEmpty()) << session->errorMessage().toStdString();
+    session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().pendingWrites(), 0);
+    EXPECT_EQ(session->queue().writtenCount(), 3);
+    EXPECT_TRUE(session->queue().errorMessage().isEmpty())
+        << session->queue().errorMessage().toStdString();
     const fs::path out = dir / "Trip watermarked";
     for (const char* name : {"a", "b", "c"}) {
         SCOPED_TRACE(name);
@@ -45,8 +46,8 @@ TEST_F(SessionTest, AWholeRunFromTheKeyboard) {
                                                               : name[0] == 'b' ? ".png"
                                                                                : ".tif")));
         const auto copy = out / (std::string(name) + ".jpg");
-        EXPECT_EQ(session->statuses().value(input), PhotoStatus::stamped);
-        EXPECT_EQ(session->outputs().value(input), qpath(copy));
+        EXPECT_EQ(session->queue().statuses().value(input), PhotoStatus::stamped);
+        EXPECT_EQ(session->queue().outputs().value(input), qpath(copy));
         ASSERT_TRUE(fs::exists(copy));
         EXPECT_TRUE(isJpeg(copy));
         EXPECT_EQ(photo::uprightSize(copy), (Size{1200, 800}));
@@ -61,12 +62,12 @@ TEST_F(SessionTest, RestampingAfterBackWritesTheSameFileUnderKeepBoth) {
     session->setClashPolicy(ClashPolicy::keepBoth);
     session->start();
     session->stampAndAdvance();
-    session->waitUntilIdle();
+    session->queue().waitUntilIdle();
     session->back();
     session->stampAndAdvance();
-    session->waitUntilIdle();
+    session->queue().waitUntilIdle();
 
-    EXPECT_EQ(session->writtenCount(), 1);
+    EXPECT_EQ(session->queue().writtenCount(), 1);
     EXPECT_EQ(readFile(dir / "Trip watermarked/a.jpg"), "kept");
     EXPECT_TRUE(isJpeg(dir / "Trip watermarked/a 2.jpg"));
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked/a 3.jpg"));
@@ -85,17 +86,17 @@ TEST_F(SessionTest, UnderKeepBothAFileThatAppearsBeforeTheCopyIsWrittenIsKept) {
     session->stampAndAdvance();
     session->stampAndAdvance();
     std::ofstream(out / "b.jpg") << "theirs";
-    session->waitUntilIdle();
+    session->queue().waitUntilIdle();
 
-    EXPECT_EQ(session->writtenCount(), 2);
+    EXPECT_EQ(session->queue().writtenCount(), 2);
     EXPECT_EQ(readFile(out / "b.jpg"), "theirs");
     EXPECT_TRUE(isJpeg(out / "b 2.jpg"));
-    EXPECT_EQ(session->outputs().value(qpath(trip / "b.jpg")), qpath(out / "b 2.jpg"));
+    EXPECT_EQ(session->queue().outputs().value(qpath(trip / "b.jpg")), qpath(out / "b 2.jpg"));
 
     // Stamped again, b replaces its own copy, never theirs.
     session->back();
     session->stampAndAdvance();
-    session->waitUntilIdle();
+    session->queue().waitUntilIdle();
     EXPECT_EQ(readFile(out / "b.jpg"), "theirs");
     EXPECT_FALSE(fs::exists(out / "b 3.jpg"));
 }
@@ -127,15 +128,15 @@ TEST_F(SessionTest, PhotosOfOneRunNeverShareAnOutputFile) {
         session->start();
         session->stampAndAdvance();
         session->stampAndAdvance();
-        session->waitUntilIdle();
-        EXPECT_EQ(session->outputs().value(qpath(trip / "a.png")), qpath(out / c.first));
-        EXPECT_EQ(session->outputs().value(qpath(trip / "a.tif")), qpath(out / c.second));
+        session->queue().waitUntilIdle();
+        EXPECT_EQ(session->queue().outputs().value(qpath(trip / "a.png")), qpath(out / c.first));
+        EXPECT_EQ(session->queue().outputs().value(qpath(trip / "a.tif")), qpath(out / c.second));
         EXPECT_TRUE(isJpeg(out / c.first));
         EXPECT_TRUE(isJpeg(out / c.second));
         if (c.existing && c.policy == ClashPolicy::keepBoth) {
             EXPECT_EQ(readFile(out / "a.jpg"), "kept");
         }
-        EXPECT_EQ(session->writtenCount(), 2);
+        EXPECT_EQ(session->queue().writtenCount(), 2);
     }
 }
 
@@ -146,9 +147,9 @@ TEST_F(SessionTest, OverwriteReplacesAFileFromAnEarlierRun) {
     const auto session = makeSession();
     session->start();
     session->stampAndAdvance();
-    session->waitUntilIdle();
+    session->queue().waitUntilIdle();
     EXPECT_TRUE(isJpeg(dir / "Trip watermarked/a.jpg"));
-    EXPECT_EQ(session->writtenCount(), 1);
+    EXPECT_EQ(session->queue().writtenCount(), 1);
 }
 
 TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
@@ -158,8 +159,8 @@ TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
     const auto session = makeSession();
     session->start();
     session->stampAndAdvance(); // a, written
-    session->waitUntilIdle();
-    ASSERT_EQ(session->statuses().value(a), PhotoStatus::stamped);
+    session->queue().waitUntilIdle();
+    ASSERT_EQ(session->queue().statuses().value(a), PhotoStatus::stamped);
     session->skip(); // b
 
     // The output folder cannot be created any more: a file stands in its place.
@@ -168,46 +169,21 @@ TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
 
     session->back(); // b, skipped
     session->stampAndAdvance();
-    session->back();
-    session->back(); // a, stamped
-    session->stampAndAdvance();
-    EXPECT_EQ(session->pendingWrites(), 2);
-    session->waitUntilIdle();
+    EXPECT_EQ(session->queue().pendingWrites(), 1);
+    session->queue().waitUntilIdle();
 
-    EXPECT_EQ(session->pendingWrites(), 0);
-    EXPECT_TRUE(session->errorMessage().startsWith("a.jpg: "))
-        << session->errorMessage().toStdString();
-    EXPECT_GT(session->errorMessage().size(), 8);
-    EXPECT_FALSE(session->statuses().contains(a));
-    EXPECT_EQ(session->statuses().value(b), PhotoStatus::skipped);
-    EXPECT_EQ(session->writtenCount(), 1);
+    EXPECT_EQ(session->queue().pendingWrites(), 0);
+    EXPECT_TRUE(session->queue().errorMessage().startsWith("b.jpg: "))
+        << session->queue().errorMessage().toStdString();
+    EXPECT_GT(session->queue().errorMessage().size(), 8);
+    EXPECT_EQ(session->queue().statuses().value(a), PhotoStatus::stamped);
+    EXPECT_EQ(session->queue().statuses().value(b), PhotoStatus::skipped);
+    EXPECT_EQ(session->queue().writtenCount(), 1);
 
     // The next stamp clears the message when it queues its write.
     session->stampAndAdvance();
-    EXPECT_TRUE(session->errorMessage().isEmpty());
-    session->waitUntilIdle();
-}
-
-TEST_F(SessionTest, OnlyTheNewestPreviewIsInstalled) {
-    const auto trip = makeTrip({"a.jpg"});
-    writeGreyPhoto(trip / "b.jpg", 200, 300); // portrait, unlike a
-    std::ofstream(trip / "c.jpg") << "not a photo";
-    const auto session = makeSession();
-    session->start();
-    const int generation = session->previewGeneration();
-    session->load(1);
-    EXPECT_EQ(session->previewGeneration(), generation + 1);
-    EXPECT_TRUE(session->preview().empty());
-    session->waitUntilIdle();
-    EXPECT_GT(session->preview().height, session->preview().width);
-
-    // The newest decode fails: nothing is shown, although an older one succeeded.
-    session->load(0);
-    session->load(2);
-    session->waitUntilIdle();
-    EXPECT_TRUE(session->preview().empty());
-    EXPECT_EQ(session->photoSize(), Size{});
-    EXPECT_FALSE(session->photoInfo().has_value());
+    EXPECT_TRUE(session->queue().errorMessage().isEmpty());
+    session->queue().waitUntilIdle();
 }
 
 TEST_F(SessionTest, MovingThroughTheRun) {
@@ -218,22 +194,22 @@ TEST_F(SessionTest, MovingThroughTheRun) {
     session->start();
 
     session->load(3); // out of range
-    EXPECT_EQ(session->index(), 0);
+    EXPECT_EQ(session->queue().index(), 0);
     session->back(); // at the first photo
-    EXPECT_EQ(session->index(), 0);
+    EXPECT_EQ(session->queue().index(), 0);
 
     session->skip(); // a
-    EXPECT_EQ(session->statuses().value(a), PhotoStatus::skipped);
+    EXPECT_EQ(session->queue().statuses().value(a), PhotoStatus::skipped);
     session->stampAndAdvance(); // b
-    session->waitUntilIdle();
+    session->queue().waitUntilIdle();
     session->jump(1);
     session->skip(); // b stays stamped
-    EXPECT_EQ(session->statuses().value(b), PhotoStatus::stamped);
+    EXPECT_EQ(session->queue().statuses().value(b), PhotoStatus::stamped);
     session->jump(0);
     session->stampAndAdvance(); // a: skipped, then stamped
-    session->waitUntilIdle();
-    EXPECT_EQ(session->statuses().value(a), PhotoStatus::stamped);
-    EXPECT_EQ(session->writtenCount(), 2);
+    session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().statuses().value(a), PhotoStatus::stamped);
+    EXPECT_EQ(session->queue().writtenCount(), 2);
 
     session->jump(2);
     session->skip(); // the last photo: done, nothing written
@@ -241,16 +217,16 @@ TEST_F(SessionTest, MovingThroughTheRun) {
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked/c.jpg"));
     session->back();
     EXPECT_EQ(session->phase(), Phase::review);
-    EXPECT_EQ(session->index(), 2);
+    EXPECT_EQ(session->queue().index(), 2);
 
-    session->pushUndo();
+    session->editor().pushUndo();
     session->jump(2); // reloads and forgets the history
-    EXPECT_FALSE(session->canUndo());
+    EXPECT_FALSE(session->editor().canUndo());
     session->skip();
     session->jump(0);
     EXPECT_EQ(session->phase(), Phase::review);
-    EXPECT_EQ(session->index(), 0);
-    session->waitUntilIdle();
+    EXPECT_EQ(session->queue().index(), 0);
+    session->queue().waitUntilIdle();
 }
 
 TEST_F(SessionTest, ReportsStillArriveAfterReset) {
@@ -259,10 +235,10 @@ TEST_F(SessionTest, ReportsStillArriveAfterReset) {
     session->start();
     session->stampAndAdvance();
     session->reset();
-    session->waitUntilIdle();
-    EXPECT_EQ(session->pendingWrites(), 0);
-    EXPECT_EQ(session->writtenCount(), 1);
-    EXPECT_EQ(session->statuses().value(qpath(trip / "a.jpg")), PhotoStatus::stamped);
+    session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().pendingWrites(), 0);
+    EXPECT_EQ(session->queue().writtenCount(), 1);
+    EXPECT_EQ(session->queue().statuses().value(qpath(trip / "a.jpg")), PhotoStatus::stamped);
 }
 
 TEST_F(SessionTest, QueuedWorkOutlivesTheSessionWithoutTouchingIt) {

@@ -183,7 +183,7 @@ TEST_F(SessionTest, StartShowsWhyARunCannotStartAndStaysInSetup) {
         session->start();
         EXPECT_EQ(session->setupMessage(), c.message);
         EXPECT_EQ(session->phase(), Phase::setup);
-        EXPECT_TRUE(session->photos().isEmpty());
+        EXPECT_TRUE(session->queue().photos().isEmpty());
     }
 }
 
@@ -202,9 +202,9 @@ TEST_F(SessionTest, StartUsesTheDefaultOrTheChosenOutputFolder) {
         session->start();
         EXPECT_TRUE(session->setupMessage().isEmpty()) << session->setupMessage().toStdString();
         EXPECT_EQ(session->phase(), Phase::review);
-        EXPECT_EQ(session->outputFolder(),
+        EXPECT_EQ(session->queue().outputFolder(),
                   output.isEmpty() ? qpath(dir / "Trip watermarked") : output);
-        session->waitUntilIdle();
+        session->queue().waitUntilIdle();
     }
 }
 
@@ -214,19 +214,20 @@ TEST_F(SessionTest, StartEntersTheRunAtTheFirstPhoto) {
     const auto session = makeSession();
     session->start();
     ASSERT_EQ(session->phase(), Phase::review);
-    EXPECT_EQ(session->photos(), (QStringList{qpath(trip / "a.jpg"), qpath(trip / "b.jpg")}));
-    EXPECT_EQ(session->index(), 0);
-    EXPECT_EQ(session->currentPhoto(), qpath(trip / "a.jpg"));
-    EXPECT_TRUE(session->statuses().isEmpty());
-    EXPECT_EQ(session->writtenCount(), 0);
-    EXPECT_TRUE(session->undoStack().empty());
-    EXPECT_TRUE(session->redoStack().empty());
-    EXPECT_EQ(session->photoSize(), (Size{1200, 800}));
+    EXPECT_EQ(session->queue().photos(),
+              (QStringList{qpath(trip / "a.jpg"), qpath(trip / "b.jpg")}));
+    EXPECT_EQ(session->queue().index(), 0);
+    EXPECT_EQ(session->queue().currentPhoto(), qpath(trip / "a.jpg"));
+    EXPECT_TRUE(session->queue().statuses().isEmpty());
+    EXPECT_EQ(session->queue().writtenCount(), 0);
+    EXPECT_TRUE(session->editor().undoStack().empty());
+    EXPECT_TRUE(session->editor().redoStack().empty());
+    EXPECT_EQ(session->queue().photoSize(), (Size{1200, 800}));
     ASSERT_TRUE(session->mark());
     EXPECT_TRUE(session->mark()->supportsColor());
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked")); // the writer makes it with the first copy
-    session->waitUntilIdle();
-    EXPECT_FALSE(session->preview().empty());
+    session->queue().waitUntilIdle();
+    EXPECT_FALSE(session->queue().preview().empty());
 }
 
 } // namespace

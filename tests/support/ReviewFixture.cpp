@@ -43,7 +43,7 @@ ReviewRun::ReviewRun(const std::vector<PhotoSpec>& photos, bool recolorableMark)
 
 ReviewRun::~ReviewRun() {
     if (session) {
-        session->waitUntilIdle();
+        session->queue().waitUntilIdle();
     }
 }
 

@@ -31,7 +31,7 @@ struct ReviewRun {
     ~ReviewRun();
 
     // Waits for the background work and delivers its reports.
-    void settle() { session->waitUntilIdle(); }
+    void settle() { session->queue().waitUntilIdle(); }
 
     TempDir dir;
     std::filesystem::path folder;

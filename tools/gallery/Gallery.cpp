@@ -33,7 +33,7 @@ using Make = std::function<std::unique_ptr<QWidget>()>;
 // A widget that fills itself with a palette colour, as the window does.
 class Ground : public QWidget {
 public:
-    explicit Ground(design::Token fill = design::Palette::paper)
+    explicit Ground(design::Token fill = design::Palette::background)
         : fill_(fill) {}
 
 protected:
@@ -151,7 +151,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         design::Icons::paint(painter, QRectF(0, 0, side_, side_), symbol_,
-                             design::Palette::color(design::Palette::ink));
+                             design::Palette::color(design::Palette::foreground));
     }
 
 private:
@@ -161,8 +161,8 @@ private:
 
 Make panel() {
     return [] {
-        auto p =
-            std::make_unique<design::Panel>(design::Palette::paperRaised, design::Palette::ink, 10);
+        auto p = std::make_unique<design::Panel>(design::Palette::surface,
+                                                 design::Palette::foreground, 10);
         auto* layout = new QVBoxLayout(p.get());
         layout->setContentsMargins(20, 20, 20, 20);
         layout->setSpacing(10);
@@ -220,10 +220,10 @@ std::vector<Shot> controlShots() {
         {QStringLiteral("label-keys"),
          [] { return std::unique_ptr<QWidget>(std::make_unique<design::Label>("Keys")); },
          {}});
-    shots.push_back({QStringLiteral("label-ink"),
+    shots.push_back({QStringLiteral("label-foreground"),
                      [] {
                          return std::unique_ptr<QWidget>(
-                             std::make_unique<design::Label>("Queue", design::Palette::ink));
+                             std::make_unique<design::Label>("Queue", design::Palette::foreground));
                      },
                      {}});
     shots.push_back({QStringLiteral("hairline"), hairline(), QSize(200, 9)});
@@ -290,7 +290,7 @@ Make sheet(std::vector<Shot> shots) {
         for (const Shot& shot : shots) {
             auto* cell = new QVBoxLayout;
             cell->setSpacing(6);
-            auto* caption = new design::Label(shot.name, design::Palette::text3);
+            auto* caption = new design::Label(shot.name, design::Palette::hintForeground);
             cell->addWidget(caption);
             std::unique_ptr<QWidget> widget = shot.make();
             if (!shot.size.isEmpty()) {
@@ -359,7 +359,7 @@ QImage render(QWidget& widget, design::ColorScheme scheme, qreal devicePixelRati
     }
     QImage image(widget.size() * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(design::Palette::color(design::Palette::paper));
+    image.fill(design::Palette::color(design::Palette::background));
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }

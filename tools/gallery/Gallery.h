@@ -26,7 +26,7 @@ std::vector<Shot> designShots();
 // The window and the screens, on a session of their own with sample data.
 std::vector<Shot> screenShots();
 
-// Renders a widget in one appearance at one device pixel ratio, on the paper colour.
+// Renders a widget in one appearance at one device pixel ratio, on the background colour.
 QImage render(QWidget& widget, design::ColorScheme scheme, qreal devicePixelRatio, QSize size = {});
 QImage render(const Shot& shot, design::ColorScheme scheme, qreal devicePixelRatio);
 

@@ -117,7 +117,7 @@ Run& reviewRun() {
         r.session.start();
         r.session.stampAndAdvance();
         r.session.stampAndAdvance();
-        r.session.waitUntilIdle();
+        r.session.queue().waitUntilIdle();
         r.session.skip();
         return true;
     }();
@@ -130,7 +130,7 @@ Run& reviewRun() {
 Run& panelRun(bool grid) {
     const auto started = [](Run& r) {
         r.session.start();
-        r.session.waitUntilIdle();
+        r.session.queue().waitUntilIdle();
         return true;
     };
     static Run free(chosen);
@@ -229,20 +229,20 @@ Run& photoRun() {
     static Run r(photographs);
     static const bool started = [] {
         r.session.start();
-        r.session.waitUntilIdle();
+        r.session.queue().waitUntilIdle();
         r.session.stampAndAdvance();
         r.session.skip();
-        r.session.waitUntilIdle();
+        r.session.queue().waitUntilIdle();
         return true;
     }();
     (void)started;
     return r;
 }
 
-Shot reviewShot(const QString& name, Session::SnapMode mode) {
+Shot reviewShot(const QString& name, PlacementEditor::SnapMode mode) {
     return {name,
             [mode] {
-                photoRun().session.setSnap(mode);
+                photoRun().session.editor().setSnap(mode);
                 return std::unique_ptr<QWidget>(
                     std::make_unique<ReviewView>(photoRun().environment));
             },
@@ -306,13 +306,13 @@ std::vector<Shot> screenShots() {
         // The stage column as it is in a 1360 by 900 window.
         {QStringLiteral("stage"),
          [] {
-             photoRun().session.setSnap(Session::SnapMode::free);
+             photoRun().session.editor().setSnap(PlacementEditor::SnapMode::free);
              return std::unique_ptr<QWidget>(std::make_unique<Stage>(photoRun().environment));
          },
          {760, 876}},
-        reviewShot(QStringLiteral("review-free"), Session::SnapMode::free),
-        reviewShot(QStringLiteral("review-grid"), Session::SnapMode::grid),
-        reviewShot(QStringLiteral("review-center"), Session::SnapMode::center),
+        reviewShot(QStringLiteral("review-free"), PlacementEditor::SnapMode::free),
+        reviewShot(QStringLiteral("review-grid"), PlacementEditor::SnapMode::grid),
+        reviewShot(QStringLiteral("review-center"), PlacementEditor::SnapMode::center),
         controlPanel(QStringLiteral("control-panel"), false),
         controlPanel(QStringLiteral("control-panel-grid"), true),
         done(QStringLiteral("done"), {.written = 5, .total = 8, .outputFolder = output}),
