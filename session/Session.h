@@ -45,12 +45,9 @@ class Session : public QObject {
 
 public:
     enum class Phase { setup, review, done };
-    using SnapMode = PlacementEditor::SnapMode;
     using ClashPolicy = orvane::ClashPolicy;
-    using PhotoStatus = ReviewQueue::PhotoStatus;
     using Services = SessionServices;
 
-    static constexpr const auto& gridSteps = PlacementEditor::gridSteps;
     static constexpr const auto& allClashPolicies = orvane::allClashPolicies;
     static constexpr const auto& allJpegCopies = orvane::allJpegCopies;
 
@@ -178,6 +175,5 @@ private:
 
 } // namespace orvane
 
-Q_DECLARE_METATYPE(orvane::Size)
 Q_DECLARE_METATYPE(orvane::ClashPolicy)
 Q_DECLARE_METATYPE(orvane::JpegCopies)

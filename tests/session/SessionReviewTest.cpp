@@ -10,7 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Phase = Session::Phase;
-using PhotoStatus = Session::PhotoStatus;
+using PhotoStatus = ReviewQueue::PhotoStatus;
 using ClashPolicy = Session::ClashPolicy;
 
 bool isJpeg(const fs::path& path) {
