@@ -3,9 +3,12 @@
 #include "engine/jpeg/Segments.h"
 #include "engine/jpeg/Thumbnail.h"
 #include "engine/metadata/ExifInPlace.h"
+#include "engine/metadata/Pictures.h"
 #include "engine/metadata/XmpExtended.h"
 #include "engine/metadata/XmpText.h"
 
+#include <algorithm>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -86,8 +89,37 @@ std::vector<Segment> xmpSegments(const Segment& source, const MetadataCopy& meta
 
 bool isDropped(const Segment& s) {
     return (s.isApp(0) && s.startsWith({"JFXX\0", 5})) || // a thumbnail
-           (s.isApp(2) && (s.startsWith({"ICC_PROFILE\0", 12}) || s.startsWith({"MPF\0", 4}))) ||
-           (s.isApp(14) && s.startsWith("Adobe")); // how the source's pixels were encoded
+           (s.isApp(2) && (s.startsWith({"ICC_PROFILE\0", 12}) || s.startsWith({"MPF\0", 4}) ||
+                           s.startsWith({"FPXR\0", 5}))) || // further images, preview streams
+           (s.isApp(14) && s.startsWith("Adobe"));          // how the source's pixels were encoded
+}
+
+// The kind of a segment this code does not read: its marker and the name its payload starts
+// with (up to a NUL within the first bytes, else its first four bytes).
+using Kind = std::pair<std::uint8_t, std::string>;
+
+Kind kindOf(const Segment& s) {
+    const auto& p = s.payload;
+    const auto nameEnd =
+        p.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(p.size(), 32));
+    const auto nul = std::find(p.begin(), nameEnd, 0);
+    const auto end =
+        nul != nameEnd
+            ? nul
+            : p.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(p.size(), 4));
+    return {s.marker, std::string(p.begin(), end)};
+}
+
+// The kinds of unread segment that hold a picture in any of their segments. A picture split
+// over several segments shows as one only in its first part, so the kind goes as a whole.
+std::set<Kind> kindsHoldingPictures(const std::vector<Segment>& segments) {
+    std::set<Kind> kinds;
+    for (const Segment& s : segments) {
+        if (pictures::holdsPicture(s.payload)) {
+            kinds.insert(kindOf(s));
+        }
+    }
+    return kinds;
 }
 
 } // namespace
@@ -132,6 +164,10 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
         }
     }
     const std::vector<Segment> xmp = xmpSegments(sourceXmp, metadata);
+    const std::set<Kind> withPictures = kindsHoldingPictures(*segments);
+    const auto holdsPicture = [](std::span<const std::uint8_t> bytes) {
+        return pictures::holdsPicture(bytes);
+    };
     // A packet split afresh names a new extension; the source's own is then left out.
     const bool extensionReplaced = xmp.size() > 1;
     const auto addMissing = [&] {
@@ -174,10 +210,10 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
                 jpeg::append(head, s);
             }
         } else if (s.isApp(13)) {
-            if (const auto kept = jpeg::withoutPhotoshopThumbnails(s)) {
+            if (const auto kept = jpeg::withoutPhotoshopThumbnails(s, holdsPicture)) {
                 jpeg::append(head, *kept);
             }
-        } else {
+        } else if (!withPictures.contains(kindOf(s))) {
             jpeg::append(head, s);
         }
     }
