@@ -105,7 +105,8 @@ std::vector<Segment> iccSegments(const std::string& icc) {
     return segments;
 }
 
-std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment) {
+std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
+                                                  const PictureTest& holdsPicture) {
     static constexpr std::string_view signature{"Photoshop 3.0\0", 14};
     if (!segment.startsWith(signature)) {
         return std::nullopt;
@@ -131,8 +132,10 @@ std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment) {
             return std::nullopt;
         }
         const std::size_t stop = std::min(end, p.size());
-        // 0x0409 and 0x040C hold thumbnails of the unmarked photo.
-        if (id != 0x0409 && id != 0x040c) {
+        // 0x0409 and 0x040C hold thumbnails of the unmarked photo; other resources may too.
+        const std::span<const std::uint8_t> data(p.data() + sizeAt + 4,
+                                                 std::min(size, p.size() - sizeAt - 4));
+        if (id != 0x0409 && id != 0x040c && !(holdsPicture && holdsPicture(data))) {
             kept.payload.insert(kept.payload.end(), p.begin() + static_cast<std::ptrdiff_t>(at),
                                 p.begin() + static_cast<std::ptrdiff_t>(stop));
         }

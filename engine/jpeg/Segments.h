@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -34,9 +35,14 @@ void append(std::vector<std::uint8_t>& out, const Segment& segment);
 // The profile as APP2 "ICC_PROFILE" segments, split into numbered chunks.
 std::vector<Segment> iccSegments(const std::string& icc);
 
-// A Photoshop (APP13) block without its thumbnail resources, every other resource kept as it
-// stands. Nothing when the block cannot be walked.
-std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment);
+// Whether some bytes hold a picture; the caller knows what a picture is.
+using PictureTest = std::function<bool(std::span<const std::uint8_t>)>;
+
+// A Photoshop (APP13) block without its thumbnail resources and any resource whose data
+// `holdsPicture`, every other resource kept as it stands. Nothing when the block cannot be
+// walked.
+std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
+                                                  const PictureTest& holdsPicture = {});
 
 // Where a JPEG's own frame begins: after its start marker and any application segments and
 // comments. Its tables, frame and scan header run from there to `restAt`, where the compressed

@@ -3,9 +3,12 @@
 #include "engine/jpeg/Segments.h"
 #include "engine/jpeg/Thumbnail.h"
 #include "engine/metadata/ExifInPlace.h"
+#include "engine/metadata/Pictures.h"
 #include "engine/metadata/XmpExtended.h"
 #include "engine/metadata/XmpText.h"
 
+#include <algorithm>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -66,6 +69,30 @@ std::optional<Segment> exifSegment(const std::vector<Segment>& source, const Met
     return payloadSegment(0xe1, exifSignature, block);
 }
 
+// What the copy changes in packets beside its main one, which say nothing of its orientation.
+xmp::CopyChanges sizeOf(Size upright) {
+    return {std::to_string(static_cast<long>(upright.width)),
+            std::to_string(static_cast<long>(upright.height))};
+}
+
+// A stray second packet, which readers pass over, edited like the others; as it stands when it
+// cannot be walked, and left out when the edit no longer fits its segment.
+std::optional<Segment> strayPacket(const Segment& s, Size upright) {
+    const std::string_view body(reinterpret_cast<const char*>(s.payload.data()) +
+                                    xmpSignature.size(),
+                                s.payload.size() - xmpSignature.size());
+    const auto edited = xmp::forCopy(body, sizeOf(upright));
+    if (!edited || !edited->changed) {
+        return s;
+    }
+    if (edited->packet.size() + xmpSignature.size() > maxPayload) {
+        return std::nullopt;
+    }
+    return payloadSegment(
+        0xe1, xmpSignature,
+        {reinterpret_cast<const std::uint8_t*>(edited->packet.data()), edited->packet.size()});
+}
+
 // The copy's XMP segments, and the name of the photo's extended packet when its segments follow
 // them as they stand.
 struct CarriedXmp {
@@ -88,10 +115,7 @@ CarriedXmp carriedXmp(const std::vector<Segment>& source, const Segment& sourceX
     std::string extension;
     if (const auto guid = xmp::property(packet, xmp::noteNamespace, xmp::extensionProperty)) {
         const auto joined = xmp::joinedExtension(source, *guid);
-        const auto edited =
-            joined ? xmp::forCopy(*joined, {std::to_string(static_cast<long>(upright.width)),
-                                            std::to_string(static_cast<long>(upright.height))})
-                   : std::nullopt;
+        const auto edited = joined ? xmp::forCopy(*joined, sizeOf(upright)) : std::nullopt;
         if (edited && !edited->changed && packet.size() + xmpSignature.size() <= maxPayload) {
             return {xmp::jpegSegments(packet), *guid};
         }
@@ -109,8 +133,37 @@ CarriedXmp carriedXmp(const std::vector<Segment>& source, const Segment& sourceX
 
 bool isDropped(const Segment& s) {
     return (s.isApp(0) && s.startsWith({"JFXX\0", 5})) || // a thumbnail
-           (s.isApp(2) && (s.startsWith({"ICC_PROFILE\0", 12}) || s.startsWith({"MPF\0", 4}))) ||
-           (s.isApp(14) && s.startsWith("Adobe")); // how the source's pixels were encoded
+           (s.isApp(2) && (s.startsWith({"ICC_PROFILE\0", 12}) || s.startsWith({"MPF\0", 4}) ||
+                           s.startsWith({"FPXR\0", 5}))) || // further images, preview streams
+           (s.isApp(14) && s.startsWith("Adobe"));          // how the source's pixels were encoded
+}
+
+// The kind of a segment this code does not read: its marker and the name its payload starts
+// with (up to a NUL within the first bytes, else its first four bytes).
+using Kind = std::pair<std::uint8_t, std::string>;
+
+Kind kindOf(const Segment& s) {
+    const auto& p = s.payload;
+    const auto nameEnd =
+        p.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(p.size(), 32));
+    const auto nul = std::find(p.begin(), nameEnd, 0);
+    const auto end =
+        nul != nameEnd
+            ? nul
+            : p.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(p.size(), 4));
+    return {s.marker, std::string(p.begin(), end)};
+}
+
+// The kinds of unread segment that hold a picture in any of their segments. A picture split
+// over several segments shows as one only in its first part, so the kind goes as a whole.
+std::set<Kind> kindsHoldingPictures(const std::vector<Segment>& segments) {
+    std::set<Kind> kinds;
+    for (const Segment& s : segments) {
+        if (pictures::holdsPicture(s.payload)) {
+            kinds.insert(kindOf(s));
+        }
+    }
+    return kinds;
 }
 
 } // namespace
@@ -156,6 +209,10 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
     }
     const CarriedXmp carried = carriedXmp(*segments, sourceXmp, metadata, upright);
     const std::vector<Segment>& xmp = carried.segments;
+    const std::set<Kind> withPictures = kindsHoldingPictures(*segments);
+    const auto holdsPicture = [](std::span<const std::uint8_t> bytes) {
+        return pictures::holdsPicture(bytes);
+    };
     const auto addMissing = [&] {
         if (!hadExif && exif->marker != 0) {
             jpeg::append(head, *exif);
@@ -188,18 +245,18 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
         } else if (s.isApp(1) && s.startsWith(xmpSignature)) {
             if (!std::exchange(xmpWritten, true)) {
                 appendAll(xmp);
-            } else {
-                jpeg::append(head, s); // a stray second packet, as it stands
+            } else if (const auto stray = strayPacket(s, upright)) {
+                jpeg::append(head, *stray);
             }
         } else if (xmp::isExtension(s)) {
             if (!carried.sourceExtension.empty() && xmp::isExtension(s, carried.sourceExtension)) {
                 jpeg::append(head, s);
             }
         } else if (s.isApp(13)) {
-            if (const auto kept = jpeg::withoutPhotoshopThumbnails(s)) {
+            if (const auto kept = jpeg::withoutPhotoshopThumbnails(s, holdsPicture)) {
                 jpeg::append(head, *kept);
             }
-        } else {
+        } else if (!withPictures.contains(kindOf(s))) {
             jpeg::append(head, s);
         }
     }

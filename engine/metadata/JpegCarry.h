@@ -15,8 +15,9 @@ namespace orvane {
 // block edited where it stands (orientation 1, the copy's pixel size, a fresh thumbnail in the
 // old one's place or none, maker-note previews blanked), its JFIF density, XMP, Photoshop
 // resources (less their thumbnails), comments and other application blocks carried byte for
-// byte, and the copy's colour profile. Multi-picture indexes and colour-transform blocks of the
-// source's encoding are left out. `jpeg` is the copy's encoded pixels without metadata.
+// byte, and the copy's colour profile. Multi-picture indexes, preview streams and
+// colour-transform blocks of the source's encoding are left out, and so is every segment of a
+// kind not read here once one of them holds a picture. `jpeg` is the copy's encoded pixels without metadata.
 // Nothing when the photo's header or EXIF cannot be walked safely: the caller then builds the
 // header from what exiv2 read. Engine-internal.
 std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const std::filesystem::path& source,

@@ -138,8 +138,18 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         copy.iptc_ = image->iptcData();
         copy.xmp_ = image->xmpData();
         // The packet as the file holds it, rather than exiv2's serialisation of what it parsed.
+        // A TIFF holds it in a tag, whose text exiv2 parses without keeping it as the packet.
         image->writeXmpFromPacket(true);
         copy.xmpPacket_ = image->xmpPacket();
+        const auto tag = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+        if (copy.xmpPacket_.empty() && tag != copy.exif_.end() && tag->size() > 0) {
+            copy.xmpPacket_.resize(tag->size());
+            tag->copy(reinterpret_cast<Exiv2::byte*>(copy.xmpPacket_.data()), Exiv2::bigEndian);
+        }
+        if (copy.xmpPacket_.empty() && !copy.xmp_.empty()) {
+            image->writeXmpFromPacket(false);
+            copy.xmpPacket_ = image->xmpPacket();
+        }
         copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
                                                                         : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";

@@ -7,6 +7,7 @@
 #include "engine/metadata/XmpExtended.h"
 #include "engine/stamping/Stamper.h"
 
+#include "JpegHeaderFixtures.h"
 #include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
@@ -28,54 +29,6 @@ using jpeg::Segment;
 using test::TempDir;
 
 const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
-
-std::vector<Segment> segmentsOf(const fs::path& file) {
-    auto segments = jpeg::readHeaderSegments(file);
-    EXPECT_TRUE(segments) << file;
-    return segments.value_or(std::vector<Segment>{});
-}
-
-const Segment* find(const std::vector<Segment>& segments, int app, std::string_view signature) {
-    const auto at = std::find_if(segments.begin(), segments.end(), [&](const Segment& s) {
-        return s.isApp(app) && s.startsWith(signature);
-    });
-    return at == segments.end() ? nullptr : &*at;
-}
-
-// The photo rewritten with `header` in place of its own header blocks.
-void rewriteHeader(const fs::path& file, const std::vector<Segment>& header) {
-    std::string bytes = test::fileBytes(file);
-    std::size_t end = 2;
-    for (const Segment& s : segmentsOf(file)) {
-        end += 4 + s.payload.size();
-    }
-    std::vector<std::uint8_t> out{0xff, 0xd8};
-    for (const Segment& s : header) {
-        jpeg::append(out, s);
-    }
-    out.insert(out.end(), bytes.begin() + static_cast<long>(end), bytes.end());
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-}
-
-Segment segment(std::uint8_t marker, std::string_view signature, std::vector<std::uint8_t> body) {
-    Segment s{marker, {signature.begin(), signature.end()}};
-    s.payload.insert(s.payload.end(), body.begin(), body.end());
-    return s;
-}
-
-// A Photoshop image resource: "8BIM", its id, an empty name, its size and data.
-std::vector<std::uint8_t> resource(std::uint16_t id, std::vector<std::uint8_t> data) {
-    std::vector<std::uint8_t> r{'8', 'B', 'I', 'M', std::uint8_t(id >> 8), std::uint8_t(id), 0, 0};
-    const auto size = static_cast<std::uint32_t>(data.size());
-    r.insert(r.end(), {std::uint8_t(size >> 24), std::uint8_t(size >> 16), std::uint8_t(size >> 8),
-                       std::uint8_t(size)});
-    r.insert(r.end(), data.begin(), data.end());
-    if (data.size() % 2) {
-        r.push_back(0);
-    }
-    return r;
-}
 
 TEST(JpegCarry, TheExifBlockStaysWhereItWasWithItsMakerNotePreviewBlanked) {
     TempDir dir;

@@ -47,7 +47,7 @@ TEST(PhotoListing, KeepsPhotosInNaturalOrder) {
     TempDir dir;
     for (const char* name :
          {"b.JPG", "a.png", ".hidden.jpg", "notes.txt", "IMG_10.jpg", "IMG_2.jpg", "c.HEIF",
-          "d.Tiff", "e.tif", "f.jpeg", "g.heic", "jpg", "h.jpg.txt", "IMG_1.jpg"}) {
+          "d.Tiff", "e.tif", "f.jpeg", "g.heic", "jpg", "h.jpg.txt", "IMG_1.jpg", "i.MPO"}) {
         dir.write(name);
     }
     fs::create_directory(dir / "x.jpg");
@@ -59,7 +59,7 @@ TEST(PhotoListing, KeepsPhotosInNaturalOrder) {
     EXPECT_EQ(
         names(photo::photos(dir.path())),
         (std::vector<std::string>{"a.png", "b.JPG", "c.HEIF", "d.Tiff", "e.tif", "f.jpeg", "g.heic",
-                                  "IMG_1.jpg", "IMG_2.jpg", "IMG_10.jpg", "linked.jpg"}));
+                                  "i.MPO", "IMG_1.jpg", "IMG_2.jpg", "IMG_10.jpg", "linked.jpg"}));
 }
 
 TEST(PhotoListing, NamesEqualButForCaseKeepTheListingOrder) {
@@ -156,9 +156,9 @@ TEST(PhotoFacts, KindFromExtension) {
         const char* file;
         const char* kind;
     } cases[] = {
-        {"x.jpg", "JPEG"},  {"x.JPG", "JPEG"},  {"x.jpeg", "JPEG"},
-        {"x.JpEg", "JPEG"}, {"x.tif", "TIF"},   {"x.Tiff", "TIFF"},
-        {"x.png", "PNG"},   {"x.heic", "HEIC"}, {"x.HEIF", "HEIF"},
+        {"x.jpg", "JPEG"},  {"x.JPG", "JPEG"},  {"x.jpeg", "JPEG"}, {"x.JpEg", "JPEG"},
+        {"x.tif", "TIF"},   {"x.Tiff", "TIFF"}, {"x.png", "PNG"},   {"x.heic", "HEIC"},
+        {"x.HEIF", "HEIF"}, {"x.mpo", "MPO"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(photo::kindLabel(c.file), c.kind) << c.file;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "engine/jpeg/Segments.h"
+
+#include "support/StampFixtures.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string_view>
+#include <vector>
+
+// Reading and rewriting the header blocks of generated JPEGs, for the tests of what a copy
+// carries of them.
+namespace orvane {
+
+inline std::vector<jpeg::Segment> segmentsOf(const std::filesystem::path& file) {
+    auto segments = jpeg::readHeaderSegments(file);
+    EXPECT_TRUE(segments) << file;
+    return segments.value_or(std::vector<jpeg::Segment>{});
+}
+
+inline const jpeg::Segment* find(const std::vector<jpeg::Segment>& segments, int app,
+                                 std::string_view signature) {
+    const auto at = std::find_if(segments.begin(), segments.end(), [&](const jpeg::Segment& s) {
+        return s.isApp(app) && s.startsWith(signature);
+    });
+    return at == segments.end() ? nullptr : &*at;
+}
+
+// The photo rewritten with `header` in place of its own header blocks.
+inline void rewriteHeader(const std::filesystem::path& file,
+                          const std::vector<jpeg::Segment>& header) {
+    std::string bytes = test::fileBytes(file);
+    std::size_t end = 2;
+    for (const jpeg::Segment& s : segmentsOf(file)) {
+        end += 4 + s.payload.size();
+    }
+    std::vector<std::uint8_t> out{0xff, 0xd8};
+    for (const jpeg::Segment& s : header) {
+        jpeg::append(out, s);
+    }
+    out.insert(out.end(), bytes.begin() + static_cast<long>(end), bytes.end());
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+}
+
+inline jpeg::Segment segment(std::uint8_t marker, std::string_view signature,
+                             std::vector<std::uint8_t> body) {
+    jpeg::Segment s{marker, {signature.begin(), signature.end()}};
+    s.payload.insert(s.payload.end(), body.begin(), body.end());
+    return s;
+}
+
+// A Photoshop image resource: "8BIM", its id, an empty name, its size and data.
+inline std::vector<std::uint8_t> resource(std::uint16_t id, std::vector<std::uint8_t> data) {
+    std::vector<std::uint8_t> r{'8', 'B', 'I', 'M', std::uint8_t(id >> 8), std::uint8_t(id), 0, 0};
+    const auto size = static_cast<std::uint32_t>(data.size());
+    for (const int shift : {24, 16, 8, 0}) {
+        r.push_back(static_cast<std::uint8_t>(size >> shift));
+    }
+    r.insert(r.end(), data.begin(), data.end());
+    if (data.size() % 2) {
+        r.push_back(0);
+    }
+    return r;
+}
+
+} // namespace orvane
