@@ -41,7 +41,8 @@ bool isBlank(std::string_view text) {
     return trimmed(text).empty();
 }
 
-// A piece of the packet: text, a tag, or other markup (comment, instruction, character data).
+// A piece of the packet: text (character data too), a tag, or other markup (a comment, an
+// instruction).
 struct Token {
     enum Kind { text, startTag, endTag, other, malformed, done };
     Kind kind = done;
@@ -126,7 +127,7 @@ Token Tokenizer::next() {
                 return broken(begin, text_.size());
             }
             at_ = end + close.size();
-            return piece(Token::other, begin, at_);
+            return piece(open[2] == '[' ? Token::text : Token::other, begin, at_);
         }
     }
     return tag(begin);
@@ -235,19 +236,27 @@ bool is(const Name& name, std::string_view uri, std::string_view local) {
     return name.uri == uri && name.local == local;
 }
 
-// The bytes of an XML value: its references to characters replaced by what they stand for.
-std::string unescaped(std::string_view text) {
+// The text of an XML value: its character data unwrapped, its references to characters replaced
+// by what they stand for.
+std::string textOf(std::string_view value) {
+    constexpr std::string_view open = "<![CDATA[";
     std::string out;
-    out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        // A reference is short: looking further would make a run of '&' quadratic.
-        const std::size_t semicolon =
-            text[at] == '&' ? text.substr(at, 12).find(';') : std::string_view::npos;
-        if (semicolon == std::string_view::npos) {
-            out += text[at];
+    out.reserve(value.size());
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value.substr(at, open.size()) == open) {
+            const std::size_t end = std::min(value.find("]]>", at), value.size());
+            out.append(value.substr(at + open.size(), end - std::min(end, at + open.size())));
+            at = end + 2;
             continue;
         }
-        const std::string_view entity = text.substr(at + 1, semicolon - 1);
+        // A reference is short: looking further would make a run of '&' quadratic.
+        const std::size_t semicolon =
+            value[at] == '&' ? value.substr(at, 12).find(';') : std::string_view::npos;
+        if (semicolon == std::string_view::npos) {
+            out += value[at];
+            continue;
+        }
+        const std::string_view entity = value.substr(at + 1, semicolon - 1);
         static constexpr std::array<std::pair<std::string_view, char>, 5> named{
             {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}}};
         char c = '\0';
@@ -263,7 +272,7 @@ std::string unescaped(std::string_view text) {
                                                                           : '?';
         }
         if (c == '\0') {
-            out += text[at];
+            out += value[at];
             continue;
         }
         out += c;
@@ -273,10 +282,10 @@ std::string unescaped(std::string_view text) {
 }
 
 bool isPicture(std::string_view value) {
-    if (value.find('&') == std::string_view::npos) {
+    if (value.find_first_of("&<") == std::string_view::npos) {
         return pictures::base64HoldsPicture(value);
     }
-    return pictures::base64HoldsPicture(unescaped(value));
+    return pictures::base64HoldsPicture(textOf(value));
 }
 
 struct Edit {

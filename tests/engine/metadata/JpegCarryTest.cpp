@@ -519,3 +519,48 @@ TEST(JpegCarry, PicturesInExtendedXmpAreLeftOutAndWhatRemainsIsNamedAfresh) {
 
 } // namespace
 } // namespace orvane
+
+namespace orvane::xmp {
+namespace {
+
+TEST(XmpExtended, AnExtensionIsJoinedOnlyFromPartsThatTileItExactly) {
+    const std::string extension(150'000, 'e');
+    const std::string guid = extensionGuid(extension);
+    const std::vector<Segment> whole = jpegSegments("<main/>", extension);
+    ASSERT_EQ(whole.size(), 4u); // the main packet and three parts
+    const auto parts = [&](std::initializer_list<std::size_t> which) {
+        std::vector<Segment> chosen;
+        for (const std::size_t k : which) {
+            chosen.push_back(whole[k]);
+        }
+        return chosen;
+    };
+    std::vector<Segment> longer = whole; // a part that claims a larger whole
+    longer[2].payload[35 + 32 + 3] += 1;
+    std::vector<Segment> shifted = whole; // a part that overlaps the one before it
+    shifted[2].payload[35 + 32 + 4 + 3] -= 1;
+    const struct {
+        const char* what;
+        std::vector<Segment> segments;
+        bool joined;
+    } cases[] = {
+        {"every part", whole, true},
+        {"every part, out of order", parts({3, 1, 2}), true},
+        {"a part missing", parts({1, 3}), false},
+        {"a part twice", parts({1, 2, 2, 3}), false},
+        {"parts that disagree on the whole", longer, false},
+        {"parts that overlap", shifted, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto joined = joinedExtension(c.segments, guid);
+        EXPECT_EQ(joined.has_value(), c.joined);
+        if (joined) {
+            EXPECT_TRUE(*joined == extension);
+        }
+    }
+    EXPECT_FALSE(joinedExtension(whole, std::string(32, '0'))); // another packet's name
+}
+
+} // namespace
+} // namespace orvane::xmp

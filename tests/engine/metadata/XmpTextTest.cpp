@@ -152,6 +152,10 @@ TEST(XmpText, PropertiesHoldingPicturesAndAContainerOfImagesNotCarriedAreRemoved
     test::writeFlat(dir / "depth.png", 32, 24, {128});
     const std::string jpeg = base64(test::fileBytes(dir / "original.jpg"), true);
     const std::string png = base64(test::fileBytes(dir / "depth.png"), false);
+    std::string escaped; // its lines broken by references to the line break
+    for (const char c : jpeg) {
+        escaped += c == '\n' ? "&#10;" : std::string(1, c);
+    }
     // The packet in pieces, each kept or removed whole.
     const struct {
         std::string text;
@@ -170,11 +174,12 @@ TEST(XmpText, PropertiesHoldingPicturesAndAContainerOfImagesNotCarriedAreRemoved
         {R"( acme:Note="aGVsbG8gd29ybGQ=">)", true},
         {"\n  <GImage:Data>\n" + jpeg + "\n  </GImage:Data>", false},
         {"\n  <acme:Shots><rdf:Seq><rdf:li>first</rdf:li>", true},
-        {"<rdf:li>" + jpeg + "</rdf:li>", false},
+        {"<rdf:li>" + escaped + "</rdf:li>", false},
         {"</rdf:Seq></acme:Shots>", true},
         {"\n  <acme:Cover rdf:parseType=\"Resource\"><rdf:value>" + png +
              "</rdf:value><acme:By>me</acme:By></acme:Cover>",
          false},
+        {"\n  <acme:Raw><![CDATA[" + png + "]]></acme:Raw>", false},
         {"\n  <Container:Directory><rdf:Seq>"
          R"(<rdf:li rdf:parseType="Resource"><Container:Item Item:Mime="image/jpeg")"
          R"( Item:Semantic="Primary"/></rdf:li>)"
