@@ -286,6 +286,19 @@ std::vector<Found> pictureAt(Bytes b, std::size_t at, Budget& budget) {
         return startsWith(b, at, "GIF87a") || startsWith(b, at, "GIF89a")
                    ? span(gifEnd(b, at, budget), Kind::gif)
                    : std::vector<Found>{};
+    case 'F':
+        // "FFF", a creator, a format version of 1.xx and a directory of records after the
+        // header.
+        if (startsWith(b, at, {"FFF\0", 4}) && fits(b, at, 32)) {
+            const std::uint32_t version = read(b, at + 20, 4, false);
+            const std::uint32_t directory = read(b, at + 24, 4, false);
+            const std::uint32_t records = read(b, at + 28, 4, false);
+            if (version >= 100 && version < 200 && directory >= 32 && records >= 1 &&
+                records <= maxTiffEntries) {
+                return span(b.size(), Kind::thermal);
+            }
+        }
+        return {};
     case 'R':
         if (startsWith(b, at, "RIFF") && startsWith(b, at + 8, "WEBP")) {
             const std::size_t size = read(b, at + 4, 4, true);
