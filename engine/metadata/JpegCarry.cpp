@@ -154,16 +154,28 @@ Kind kindOf(const Segment& s) {
     return {s.marker, std::string(p.begin(), end)};
 }
 
-// The kinds of unread segment that hold a picture in any of their segments. A picture split
-// over several segments shows as one only in its first part, so the kind goes as a whole.
-std::set<Kind> kindsHoldingPictures(const std::vector<Segment>& segments) {
+// The kinds of unread segment that hold part of a picture split over several segments, or a
+// picture that runs on past its segment: a part shows the photo only with the rest, and the
+// rest cannot be told from other data, so the kind goes as a whole.
+std::set<Kind> kindsHoldingSplitPictures(const std::vector<Segment>& segments) {
     std::set<Kind> kinds;
     for (const Segment& s : segments) {
-        if (pictures::holdsPicture(s.payload)) {
+        const auto found = pictures::find(s.payload);
+        if (std::any_of(found.begin(), found.end(),
+                        [](const pictures::Found& f) { return !f.whole; })) {
             kinds.insert(kindOf(s));
         }
     }
     return kinds;
+}
+
+// The segment with every picture inside it blanked where it stands, so that the rest of the
+// block reads as before.
+Segment withPicturesBlanked(Segment s) {
+    for (const pictures::Found& f : pictures::find(s.payload)) {
+        std::fill_n(s.payload.begin() + static_cast<std::ptrdiff_t>(f.at), f.size, 0);
+    }
+    return s;
 }
 
 } // namespace
@@ -209,7 +221,7 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
     }
     const CarriedXmp carried = carriedXmp(*segments, sourceXmp, metadata, upright);
     const std::vector<Segment>& xmp = carried.segments;
-    const std::set<Kind> withPictures = kindsHoldingPictures(*segments);
+    const std::set<Kind> withSplitPictures = kindsHoldingSplitPictures(*segments);
     const auto holdsPicture = [](std::span<const std::uint8_t> bytes) {
         return pictures::holdsPicture(bytes);
     };
@@ -256,8 +268,8 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
             if (const auto kept = jpeg::withoutPhotoshopThumbnails(s, holdsPicture)) {
                 jpeg::append(head, *kept);
             }
-        } else if (!withPictures.contains(kindOf(s))) {
-            jpeg::append(head, s);
+        } else if (!withSplitPictures.contains(kindOf(s))) {
+            jpeg::append(head, withPicturesBlanked(s));
         }
     }
     if (leadingApp0) {

@@ -2,6 +2,7 @@
 
 #include "engine/codecs/heif/Reading.h"
 #include "engine/metadata/Exiv2.h"
+#include "engine/metadata/Pictures.h"
 #include "engine/metadata/XmpExtended.h"
 #include "engine/metadata/XmpText.h"
 
@@ -206,6 +207,23 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
         ensure("Exif.Photo.FlashpixVersion",
                Exiv2::DataValue(reinterpret_cast<const Exiv2::byte*>("0100"), 4));
         ensure("Exif.Photo.ColorSpace", static_cast<std::uint16_t>(1));
+    }
+
+    // An IPTC object preview shows the photo without the mark; its format and version go with it.
+    bool previewDropped = false;
+    for (auto it = iptc_.begin(); it != iptc_.end();) {
+        std::vector<std::uint8_t> bytes(it->size());
+        it->copy(bytes.data(), Exiv2::bigEndian);
+        const bool picture = pictures::holdsPicture(bytes);
+        previewDropped = previewDropped || picture;
+        it = picture ? iptc_.erase(it) : std::next(it);
+    }
+    for (const char* key :
+         {"Iptc.Application2.PreviewFormat", "Iptc.Application2.PreviewVersion"}) {
+        if (const auto it = iptc_.findKey(Exiv2::IptcKey(key));
+            previewDropped && it != iptc_.end()) {
+            iptc_.erase(it);
+        }
     }
 
     if (xmpPacket_.empty()) {
