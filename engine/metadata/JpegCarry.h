@@ -17,9 +17,9 @@ namespace orvane {
 // resources (less their thumbnails), comments and other application blocks carried byte for
 // byte, and the copy's colour profile. Multi-picture indexes, preview streams and
 // colour-transform blocks of the source's encoding are left out, and so is every segment of a
-// kind not read here once one of them holds a picture. `jpeg` is the copy's encoded pixels without metadata.
-// Nothing when the photo's header or EXIF cannot be walked safely: the caller then builds the
-// header from what exiv2 read. Engine-internal.
+// kind not read here once one of them holds a picture. `jpeg` is the copy's encoded pixels without
+// metadata. Nothing when the photo's header or EXIF cannot be walked safely: the caller then builds
+// the header from what exiv2 read. Engine-internal.
 std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const std::filesystem::path& source,
                                                         std::span<const std::uint8_t> jpeg,
                                                         const std::string& icc,
