@@ -31,9 +31,10 @@ public:
     // tiff:Orientation when the source was not upright. A TIFF source loses the tags that
     // describe its own file layout (strips, bits per sample, compression...), which would be
     // wrong in the copy. The old EXIF thumbnail, previews in maker notes and further images are
-    // dropped: they show the unstamped photo. Photoshop resources leave the EXIF for the
-    // copy's Photoshop block. GPS data without its version gets one. A packet that could not be
-    // parsed keeps its text, with any orientation in it set to 1.
+    // dropped: they show the unstamped photo. Photoshop resources leave the EXIF, where they
+    // have no place; a JPEG copy has them in its Photoshop block. GPS data without its version
+    // gets one. A packet that could not be parsed keeps its text, with any orientation in it set
+    // to 1.
     void makeUpright(Size upright, bool sourceWasRotated);
 
     // False when exiv2 could not parse the source, so its orientation is not known here.
