@@ -1,8 +1,11 @@
 #include "engine/metadata/MetadataCopy.h"
 
 #include "engine/codecs/heif/Reading.h"
+#include "engine/jpeg/Segments.h"
 #include "engine/metadata/Exiv2.h"
+#include "engine/metadata/PhotoshopResources.h"
 #include "engine/metadata/Pictures.h"
+#include "engine/metadata/PngText.h"
 #include "engine/metadata/XmpExtended.h"
 #include "engine/metadata/XmpText.h"
 
@@ -29,6 +32,8 @@ constexpr std::array<std::uint16_t, 53> imageStructureTags{
     0x83bb, // IPTC block: carried as IPTC instead
     0x8773, // ICC profile: carried as the copy's own profile
 };
+
+constexpr std::uint16_t photoshopResourcesTag = 0x8649;
 
 bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
     return std::find(imageStructureTags.begin(), imageStructureTags.end(), datum.tag()) !=
@@ -62,6 +67,18 @@ void eraseIf(Exiv2::ExifData& exif, Predicate predicate) {
     for (auto it = exif.begin(); it != exif.end();) {
         it = predicate(*it) ? exif.erase(it) : std::next(it);
     }
+}
+
+// A field's bytes as the source file held them.
+std::vector<std::uint8_t> bytesOf(const Exiv2::ExifData& exif, const char* key,
+                                  Exiv2::ByteOrder order) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->size() <= 0) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(it->size()));
+    it->copy(bytes.data(), order);
+    return bytes;
 }
 
 } // namespace
@@ -155,17 +172,40 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
                                                                         : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";
         copy.orientation_ = exifOrientation(copy.exif_);
+        copy.photoshopResources_ =
+            bytesOf(copy.exif_, "Exif.Image.ImageResources", copy.byteOrder_);
+        copy.iptcBlock_ = bytesOf(copy.exif_, "Exif.Image.IPTCNAA", copy.byteOrder_);
+        if (image->mimeType() == "image/png") {
+            copy.addPngFacts(source);
+        }
         // In a TIFF the second directory is another page, not a thumbnail.
         if (!copy.fromTiff_) {
             copy.hadThumbnail_ = Exiv2::ExifThumbC(copy.exif_).copy().size_ > 0;
         }
     } catch (const std::exception&) {
-        // Exiv2's own errors, and what the standard library throws for it on damaged data.
+        // Exiv2's own errors, and what the standard library throws for it on damaged data. A
+        // PNG's text is read here, and survives a damaged chunk that exiv2 gives up on.
         MetadataCopy nothing;
         nothing.parsed_ = false;
+        nothing.addPngFacts(source);
         return nothing;
     }
     return copy;
+}
+
+// What exiv2 left unread in a PNG. Should it fail part way, what was added stays: the copy is
+// good either way.
+void MetadataCopy::addPngFacts(const fs::path& source) {
+    try {
+        const png::Facts facts = png::readFacts(source);
+        if (facts.density) {
+            density_.emplace(facts.density->x, facts.density->y);
+        }
+        // A packet exiv2 could not parse is carried as it stands.
+        const bool xmpEditable = xmpPacket_.empty() || !xmp_.empty();
+        xmpAdded_ = png::addTexts(facts.texts, exif_, xmpEditable ? &xmp_ : nullptr);
+    } catch (const std::exception&) {
+    }
 }
 
 void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
@@ -177,7 +217,8 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     }
     Exiv2::ExifThumb(exif_).erase();
     eraseIf(exif_, [](const Exiv2::Exifdatum& d) {
-        return isOtherImageGroup(d.groupName()) || isEmbeddedPicture(d);
+        return isOtherImageGroup(d.groupName()) || isEmbeddedPicture(d) ||
+               (d.groupName() == "Image" && d.tag() == photoshopResourcesTag);
     });
 
     for (auto& datum : exif_) {
@@ -192,10 +233,19 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
             exif_[key] = value;
         }
     };
-    ensure("Exif.Image.XResolution", Exiv2::URational(72, 1));
-    ensure("Exif.Image.YResolution", Exiv2::URational(72, 1));
+    const auto [xResolution, yResolution] =
+        density_.value_or(std::pair(Exiv2::URational(72, 1), Exiv2::URational(72, 1)));
+    ensure("Exif.Image.XResolution", xResolution);
+    ensure("Exif.Image.YResolution", yResolution);
     ensure("Exif.Image.ResolutionUnit", static_cast<std::uint16_t>(2));
     ensure("Exif.Image.YCbCrPositioning", static_cast<std::uint16_t>(1));
+    // GPS data says which version of its fields it follows; some writers leave that out.
+    if (std::any_of(exif_.begin(), exif_.end(),
+                    [](const Exiv2::Exifdatum& d) { return d.groupName() == "GPSInfo"; })) {
+        ensure("Exif.GPSInfo.GPSVersionID",
+               Exiv2::DataValue(std::array<Exiv2::byte, 4>{2, 3, 0, 0}.data(), 4,
+                                Exiv2::invalidByteOrder, Exiv2::unsignedByte));
+    }
     if (hadExif) {
         exif_["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(upright.width);
         exif_["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(upright.height);
@@ -228,14 +278,22 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
 
     if (xmpPacket_.empty()) {
         // A photo without XMP, turned for the copy: readers that trust XMP must see it upright.
+        // A PNG's text found a place in properties of their own.
         if (sourceWasRotated) {
             xmp_["Xmp.tiff.Orientation"] = "1";
-            if (Exiv2::XmpParser::encode(xmpPacket_, xmp_, Exiv2::XmpParser::useCompactFormat) ==
-                0) {
-                xmpChanged_ = true;
-            }
+        }
+        if ((sourceWasRotated || xmpAdded_) &&
+            Exiv2::XmpParser::encode(xmpPacket_, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
+            xmpChanged_ = true;
         }
         return;
+    }
+    if (xmpAdded_) {
+        // A PNG's packet that gained the PNG's text is written out once, then edited like any.
+        std::string packet;
+        if (Exiv2::XmpParser::encode(packet, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
+            xmpPacket_ = std::move(packet);
+        }
     }
     // The packet is edited in its text, so that all it holds besides stays as it was written.
     // One that exiv2 could not parse, or whose edit it could not, is carried as it stands,
@@ -303,16 +361,20 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
     }
     image->setByteOrder(byteOrder_);
     image->setExifData(exif);
-    image->setIptcData(iptc_);
-    // XMP beyond one segment's room goes into segments of its own, which exiv2 cannot write.
-    std::vector<jpeg::Segment> xmpSegments;
+    // XMP beyond one segment's room goes into segments of its own, which exiv2 cannot write;
+    // so does the Photoshop block, IPTC and all, since exiv2 would write only the IPTC.
+    std::vector<jpeg::Segment> inserted;
     if (withXmp && !xmpPacket_.empty()) {
-        xmpSegments = xmp::jpegSegments(xmpPacket_);
-        if (xmpSegments.size() == 1) {
-            xmpSegments.clear();
+        inserted = xmp::jpegSegments(xmpPacket_);
+        if (inserted.size() == 1) {
+            inserted.clear();
             image->setXmpPacket(xmpPacket_);
             image->writeXmpFromPacket(true);
         }
+    }
+    for (jpeg::Segment& s :
+         jpeg::photoshopSegments(photoshop::copyBlock(photoshopResources_, iptcBlock_, iptc_))) {
+        inserted.push_back(std::move(s));
     }
     if (!icc.empty()) {
         Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.data()),
@@ -330,17 +392,17 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     }
     io.close();
-    if (!xmpSegments.empty()) {
+    if (!inserted.empty()) {
         const auto frame = jpeg::firstFrameSegment(file.head, file.head.size());
         if (!frame) {
             throw Exiv2::Error(Exiv2::kerNotAJpeg);
         }
-        std::vector<std::uint8_t> inserted;
-        for (const jpeg::Segment& s : xmpSegments) {
-            jpeg::append(inserted, s);
+        std::vector<std::uint8_t> bytes;
+        for (const jpeg::Segment& s : inserted) {
+            jpeg::append(bytes, s);
         }
-        file.head.insert(file.head.begin() + static_cast<std::ptrdiff_t>(*frame), inserted.begin(),
-                         inserted.end());
+        file.head.insert(file.head.begin() + static_cast<std::ptrdiff_t>(*frame), bytes.begin(),
+                         bytes.end());
     }
     return file;
 }

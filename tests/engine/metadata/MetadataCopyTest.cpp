@@ -5,6 +5,7 @@
 #include "engine/metadata/Exiv2.h"
 #include "engine/stamping/Stamper.h"
 
+#include "JpegHeaderFixtures.h"
 #include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
