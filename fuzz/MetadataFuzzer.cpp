@@ -1,10 +1,12 @@
 // Metadata carried from any file named like a photo into a stamped copy, as the writer does it:
 // read, turned upright, and put into the header of a freshly encoded JPEG and into the EXIF
 // block a HEIC copy gets. Reading promises an empty copy for what it cannot parse; the later
-// steps may refuse with Exiv2::AnyError, which the writer reports as a failed copy.
+// steps may refuse with Exiv2::AnyError, which the writer reports as a failed copy. The search
+// for pictures hidden in metadata runs over the same bytes.
 #include "engine/jpeg/Codec.h"
 #include "engine/jpeg/Thumbnail.h"
 #include "engine/metadata/MetadataCopy.h"
+#include "engine/metadata/Pictures.h"
 #include "fuzz/FuzzInput.h"
 #include "support/PhotoFixtures.h"
 
@@ -58,6 +60,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::PhotoInput input = fuzz::photoInput(data, size);
     const auto file = fuzz::writeInput("photo." + input.extension, input.bytes);
+
+    // The search for hidden pictures, over the raw bytes and over them read as base64 text.
+    const std::span<const std::uint8_t> raw(data, size);
+    std::size_t end = 0;
+    for (const pictures::Found& found : pictures::find(raw)) {
+        require(found.at >= end && found.size > 0 && found.size <= size - found.at,
+                "pictures found lie in order inside the bytes");
+        end = found.at + found.size;
+    }
+    pictures::base64HoldsPicture({reinterpret_cast<const char*>(data), size});
 
     MetadataCopy metadata = MetadataCopy::read(file);
     require(metadata.orientation() >= 1 && metadata.orientation() <= 8,

@@ -1,6 +1,7 @@
 #include "engine/jpeg/Segments.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 
@@ -25,6 +26,54 @@ std::uint32_t bigEndian(const std::uint8_t* p, int bytes) {
         v = (v << 8) | p[i];
     }
     return v;
+}
+
+// IPTC datasets without those whose data `holdsPicture` (an object preview), and without the
+// preview's format and version once it is gone. Nothing when the datasets cannot be walked.
+std::optional<std::vector<std::uint8_t>> iptcWithoutPictures(std::span<const std::uint8_t> iptc,
+                                                             const PictureTest& holdsPicture) {
+    struct Dataset {
+        std::size_t at, end;
+        std::uint8_t record, number;
+        bool picture;
+    };
+    std::vector<Dataset> datasets;
+    bool dropped = false;
+    for (std::size_t at = 0; at < iptc.size();) {
+        if (iptc[at] == 0 && std::all_of(iptc.begin() + static_cast<std::ptrdiff_t>(at), iptc.end(),
+                                         [](std::uint8_t b) { return b == 0; })) {
+            break; // padding
+        }
+        if (iptc.size() - at < 5 || iptc[at] != 0x1c) {
+            return std::nullopt;
+        }
+        std::size_t length = bigEndian(&iptc[at + 3], 2);
+        std::size_t dataAt = at + 5;
+        if (length & 0x8000) { // the length is in the next (length & 0x7fff) bytes
+            const std::size_t n = length & 0x7fff;
+            if (n == 0 || n > 4 || iptc.size() - dataAt < n) {
+                return std::nullopt;
+            }
+            length = bigEndian(&iptc[dataAt], static_cast<int>(n));
+            dataAt += n;
+        }
+        if (length > iptc.size() - dataAt) {
+            return std::nullopt;
+        }
+        const bool picture = holdsPicture(iptc.subspan(dataAt, length));
+        dropped = dropped || picture;
+        datasets.push_back({at, dataAt + length, iptc[at + 1], iptc[at + 2], picture});
+        at = dataAt + length;
+    }
+    std::vector<std::uint8_t> kept;
+    for (const Dataset& d : datasets) {
+        const bool aboutPreview = d.record == 2 && (d.number == 200 || d.number == 201);
+        if (!d.picture && !(dropped && aboutPreview)) {
+            kept.insert(kept.end(), iptc.begin() + static_cast<std::ptrdiff_t>(d.at),
+                        iptc.begin() + static_cast<std::ptrdiff_t>(d.end));
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -135,9 +184,25 @@ std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
         // 0x0409 and 0x040C hold thumbnails of the unmarked photo; other resources may too.
         const std::span<const std::uint8_t> data(p.data() + sizeAt + 4,
                                                  std::min(size, p.size() - sizeAt - 4));
-        if (id != 0x0409 && id != 0x040c && !(holdsPicture && holdsPicture(data))) {
-            kept.payload.insert(kept.payload.end(), p.begin() + static_cast<std::ptrdiff_t>(at),
-                                p.begin() + static_cast<std::ptrdiff_t>(stop));
+        const auto keep = [&](std::span<const std::uint8_t> bytes) {
+            kept.payload.insert(kept.payload.end(), bytes.begin(), bytes.end());
+        };
+        if (id == 0x0409 || id == 0x040c) {
+            // left out
+        } else if (!holdsPicture || !holdsPicture(data)) {
+            keep({p.data() + at, stop - at});
+        } else if (id == 0x0404) {
+            // The IPTC record keeps the photographer's credit; only its preview goes.
+            if (const auto iptc = iptcWithoutPictures(data, holdsPicture)) {
+                keep({p.data() + at, sizeAt - at});
+                const auto n = static_cast<std::uint32_t>(iptc->size());
+                keep(std::array<std::uint8_t, 4>{std::uint8_t(n >> 24), std::uint8_t(n >> 16),
+                                                 std::uint8_t(n >> 8), std::uint8_t(n)});
+                keep(*iptc);
+                if (n % 2) {
+                    kept.payload.push_back(0);
+                }
+            }
         }
         at = stop;
     }

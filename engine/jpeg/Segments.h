@@ -39,8 +39,8 @@ std::vector<Segment> iccSegments(const std::string& icc);
 using PictureTest = std::function<bool(std::span<const std::uint8_t>)>;
 
 // A Photoshop (APP13) block without its thumbnail resources and any resource whose data
-// `holdsPicture`, every other resource kept as it stands. Nothing when the block cannot be
-// walked.
+// `holdsPicture`, every other resource kept as it stands. Of an IPTC record holding a picture
+// (an object preview) only the preview's datasets go. Nothing when the block cannot be walked.
 std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
                                                   const PictureTest& holdsPicture = {});
 

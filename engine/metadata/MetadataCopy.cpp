@@ -3,12 +3,14 @@
 #include "engine/codecs/heif/Reading.h"
 #include "engine/metadata/ExifPictures.h"
 #include "engine/metadata/Exiv2.h"
+#include "engine/metadata/Pictures.h"
 #include "engine/metadata/XmpExtended.h"
 #include "engine/metadata/XmpText.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace orvane {
@@ -87,14 +89,6 @@ void blankPicturesInHeader(std::vector<std::uint8_t>& head,
     }
 }
 
-void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value, bool& changed) {
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it != xmp.end() && it->toString() != value) {
-        xmp[key] = value;
-        changed = true;
-    }
-}
-
 } // namespace
 
 int exifOrientation(const Exiv2::ExifData& exif) {
@@ -169,7 +163,19 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         copy.exif_ = image->exifData();
         copy.iptc_ = image->iptcData();
         copy.xmp_ = image->xmpData();
+        // The packet as the file holds it, rather than exiv2's serialisation of what it parsed.
+        // A TIFF holds it in a tag, whose text exiv2 parses without keeping it as the packet.
+        image->writeXmpFromPacket(true);
         copy.xmpPacket_ = image->xmpPacket();
+        const auto tag = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+        if (copy.xmpPacket_.empty() && tag != copy.exif_.end() && tag->size() > 0) {
+            copy.xmpPacket_.resize(tag->size());
+            tag->copy(reinterpret_cast<Exiv2::byte*>(copy.xmpPacket_.data()), Exiv2::bigEndian);
+        }
+        if (copy.xmpPacket_.empty() && !copy.xmp_.empty()) {
+            image->writeXmpFromPacket(false);
+            copy.xmpPacket_ = image->xmpPacket();
+        }
         copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
                                                                         : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";
@@ -228,45 +234,62 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
         ensure("Exif.Photo.ColorSpace", static_cast<std::uint16_t>(1));
     }
 
-    bool xmpChanged = false;
-    const std::string width = std::to_string(static_cast<long>(upright.width));
-    const std::string height = std::to_string(static_cast<long>(upright.height));
-    // tiff:Orientation, and the same property that some writers put in other namespaces.
-    for (auto& datum : xmp_) {
-        if (datum.tagName() == "Orientation" && datum.toString() != "1") {
-            datum.setValue("1");
-            xmpChanged = true;
+    // An IPTC object preview shows the photo without the mark; its format and version go with it.
+    bool previewDropped = false;
+    for (auto it = iptc_.begin(); it != iptc_.end();) {
+        std::vector<std::uint8_t> bytes(it->size());
+        it->copy(bytes.data(), Exiv2::bigEndian);
+        const bool picture = pictures::holdsPicture(bytes);
+        previewDropped = previewDropped || picture;
+        it = picture ? iptc_.erase(it) : std::next(it);
+    }
+    for (const char* key :
+         {"Iptc.Application2.PreviewFormat", "Iptc.Application2.PreviewVersion"}) {
+        if (const auto it = iptc_.findKey(Exiv2::IptcKey(key));
+            previewDropped && it != iptc_.end()) {
+            iptc_.erase(it);
         }
     }
-    setIfPresent(xmp_, "Xmp.exif.PixelXDimension", width, xmpChanged);
-    setIfPresent(xmp_, "Xmp.exif.PixelYDimension", height, xmpChanged);
-    setIfPresent(xmp_, "Xmp.tiff.ImageWidth", width, xmpChanged);
-    setIfPresent(xmp_, "Xmp.tiff.ImageLength", height, xmpChanged);
-    // Thumbnails kept in the XMP (xmp:Thumbnails, and the older xapGImg form under it) show
-    // the photo without the mark.
-    for (auto it = xmp_.begin(); it != xmp_.end();) {
-        if (it->key().rfind("Xmp.xmp.Thumbnails", 0) == 0) {
-            it = xmp_.erase(it);
-            xmpChanged = true;
-        } else {
-            ++it;
+
+    if (xmpPacket_.empty()) {
+        // A photo without XMP, turned for the copy: readers that trust XMP must see it upright.
+        if (sourceWasRotated) {
+            xmp_["Xmp.tiff.Orientation"] = "1";
+            if (Exiv2::XmpParser::encode(xmpPacket_, xmp_, Exiv2::XmpParser::useCompactFormat) ==
+                0) {
+                xmpChanged_ = true;
+            }
         }
+        return;
     }
-    if (sourceWasRotated && xmp_.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) == xmp_.end()) {
-        xmp_["Xmp.tiff.Orientation"] = "1";
-        xmpChanged = true;
+    // The packet is edited in its text, so that all it holds besides stays as it was written.
+    // One that exiv2 could not parse, or whose edit it could not, is carried as it stands,
+    // upright in its text.
+    std::optional<xmp::EditedPacket> edited;
+    if (!xmp_.empty()) {
+        edited = xmp::forCopy(xmpPacket_, {std::to_string(static_cast<long>(upright.width)),
+                                           std::to_string(static_cast<long>(upright.height)),
+                                           sourceWasRotated});
     }
-    if (xmp_.empty() && !xmpPacket_.empty()) {
-        // A packet exiv2 could not parse is carried as it stands, upright in its text.
+    Exiv2::XmpData properties;
+    try {
+        if (edited && edited->changed &&
+            Exiv2::XmpParser::decode(properties, edited->packet) != 0) {
+            edited.reset();
+        }
+    } catch (const std::exception&) {
+        edited.reset();
+    }
+    if (edited) {
+        xmpChanged_ = edited->changed;
+        if (xmpChanged_) {
+            xmpPacket_ = std::move(edited->packet);
+            xmp_ = std::move(properties);
+        }
+    } else {
         std::string packet = xmp::withUprightOrientation(xmpPacket_);
         xmpChanged_ = packet != xmpPacket_;
         xmpPacket_ = std::move(packet);
-    } else if (xmpChanged) {
-        std::string packet;
-        if (Exiv2::XmpParser::encode(packet, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
-            xmpPacket_ = std::move(packet);
-            xmpChanged_ = true;
-        }
     }
 }
 
@@ -309,7 +332,7 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
     // XMP beyond one segment's room goes into segments of its own, which exiv2 cannot write.
     std::vector<jpeg::Segment> xmpSegments;
     if (withXmp && !xmpPacket_.empty()) {
-        xmpSegments = xmp::jpegSegments(xmpPacket_, xmp_);
+        xmpSegments = xmp::jpegSegments(xmpPacket_);
         if (xmpSegments.size() == 1) {
             xmpSegments.clear();
             image->setXmpPacket(xmpPacket_);

@@ -27,9 +27,10 @@ public:
     // Every orientation field becomes 1 and the pixel dimensions become `upright`. XMP gains
     // tiff:Orientation when the source was not upright. A TIFF source loses the tags that
     // describe its own file layout (strips, bits per sample, compression...), which would be
-    // wrong in the copy. The old EXIF thumbnail, previews in maker notes and further images are
-    // dropped: they show the unstamped photo. A packet that could not be parsed keeps its
-    // text, with any orientation in it set to 1.
+    // wrong in the copy. The old EXIF thumbnail, previews in maker notes, further images and the
+    // pictures kept in XMP are dropped: they show the unstamped photo. The XMP packet is edited
+    // in its text (see xmp::forCopy); one that could not be parsed keeps its text, with any
+    // orientation in it set to 1.
     void makeUpright(Size upright, bool sourceWasRotated);
 
     // False when exiv2 could not parse the source, so its orientation is not known here.
@@ -59,9 +60,9 @@ public:
 
     // The XMP packet: the source's own bytes when nothing had to change. Empty when none.
     const std::string& xmpPacket() const { return xmpPacket_; }
-    // Whether the packet was changed for the copy (orientation, pixel size).
+    // Whether the packet was changed for the copy (orientation, pixel size, pictures).
     bool xmpChanged() const { return xmpChanged_; }
-    // The packet's properties; empty when it could not be parsed.
+    // The packet's properties, as changed; empty when it could not be parsed.
     const Exiv2::XmpData& xmp() const { return xmp_; }
 
     // Where the compressed data of a JPEG begins: just after the header of its first scan.

@@ -12,14 +12,16 @@
 // Engine-internal.
 namespace orvane::pictures {
 
-enum class Kind { jpeg, png, tiff, gif, webp, isoMedia, jpeg2000, jpegXl };
+enum class Kind { jpeg, png, tiff, gif, webp, isoMedia, jpeg2000, jpegXl, thermal };
 
 // Where a picture's bytes lie. A picture cut off by the end of the bytes (the first part of a
-// stream split over several segments) runs to that end.
+// stream split over several segments) runs to that end and is not whole: the rest of it lies
+// elsewhere.
 struct Found {
     std::size_t at = 0;
     std::size_t size = 0;
     Kind kind = Kind::jpeg;
+    bool whole = true;
 };
 
 // Every picture in `bytes` from `from` on, in order, none overlapping:
@@ -28,7 +30,9 @@ struct Found {
 //   - a TIFF header whose first directory describes pixels (its strips, tiles or JPEG data,
 //     reported one range each, so that a directory sharing bytes with other data is kept);
 //   - a GIF or WebP header, a JPEG 2000 or JPEG XL signature;
-//   - an ISO media file (HEIF, AVIF, MP4, QuickTime...) whose first box is its file type.
+//   - an ISO media file (HEIF, AVIF, MP4, QuickTime...) whose first box is its file type;
+//   - a thermal camera's record file, whose raw readings are a picture of the scene, to the
+//     end of the bytes.
 // The work is linear in the size of `bytes`; should a crafted block need more, the rest of it
 // counts as one picture, since it cannot be shown to hold none.
 std::vector<Found> find(std::span<const std::uint8_t> bytes, std::size_t from = 0);

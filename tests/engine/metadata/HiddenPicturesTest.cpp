@@ -2,6 +2,7 @@
 // none of them, whatever block they are in, and nothing after its own end-of-image marker.
 #include "engine/codecs/Vips.h"
 #include "engine/mark/Mark.h"
+#include "engine/metadata/MetadataCopy.h"
 #include "engine/metadata/Pictures.h"
 #include "engine/stamping/OutputNames.h"
 #include "engine/stamping/Stamper.h"
@@ -69,21 +70,47 @@ TEST(HiddenPictures, NoBlockOfTheCopyHoldsAPictureOfTheUnmarkedPhoto) {
     const Bytes png = encoded(".png", 64, 48);
     const auto half = png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2);
     const std::string_view raw{"RAWPIC\0", 7};
-    // Facts in a segment of the same unread sort, with no picture, are carried as they stand.
+    // Facts in a segment of an unread sort, with no picture, are carried as they stand; those
+    // beside a whole picture keep their place with the picture blanked.
     const jpeg::Segment facts = segment(0xe4, {"CAMDATA\0", 8}, {1, 2, 3, 4, 5});
+    const Bytes small = encoded(".jpg", 24, 18);
+    Bytes beside{9, 8, 7};
+    beside.insert(beside.end(), small.begin(), small.end());
+    beside.insert(beside.end(), {6, 5});
+    const jpeg::Segment vendor = segment(0xe5, {"VENDOR\0", 7}, beside);
     const jpeg::Segment comment = segment(0xfe, "Taken on the ridge", {});
+    // An IPTC record with the photographer's name and an object preview, and a resource of
+    // its own holding another.
     const Bytes jpegPreview = encoded(".jpg", 48, 36);
-    std::vector<std::uint8_t> photoshop{'P', 'h', 'o', 't', 'o', 's', 'h',
-                                        'o', 'p', ' ', '3', '.', '0', 0};
-    for (const auto& r : {resource(0x0404, {0x1c, 0x02, 0x50, 0, 3, 'A', 'n', 'n'}),
-                          resource(0x0422, jpegPreview)}) {
+    const Bytes byline{0x1c, 0x02, 0x50, 0, 3, 'A', 'n', 'n'};
+    Bytes iptc = byline;
+    for (const std::uint8_t b : {0x1c, 0x02, 200, 0, 2, 0, 1}) { // the preview's format
+        iptc.push_back(b);
+    }
+    for (const std::uint8_t b : {0x1c, 0x02, 202}) {
+        iptc.push_back(b);
+    }
+    iptc.push_back(static_cast<std::uint8_t>(jpegPreview.size() >> 8));
+    iptc.push_back(static_cast<std::uint8_t>(jpegPreview.size()));
+    iptc.insert(iptc.end(), jpegPreview.begin(), jpegPreview.end());
+    Bytes photoshop = {'P', 'h', 'o', 't', 'o', 's', 'h', 'o', 'p', ' ', '3', '.', '0', 0};
+    for (const auto& r : {resource(0x0404, iptc), resource(0x0422, jpegPreview)}) {
         photoshop.insert(photoshop.end(), r.begin(), r.end());
     }
+    // A thermal camera's record file: its header, then raw readings with no signature at all.
+    Bytes thermal{'F', 'F', 'F', 0};
+    thermal.resize(32, 0);
+    thermal[23] = 101; // version 1.01
+    thermal[27] = 64;  // the records' directory
+    thermal[31] = 3;   // three records
+    thermal.resize(4000, 0x5a);
     std::vector<jpeg::Segment> header = segmentsOf(photo);
     header.push_back(segment(0xe1, raw, {png.begin(), half}));
     header.push_back(segment(0xe1, raw, {half, png.end()}));
     header.push_back(segment(0xe2, {"FPXR\0", 5}, {0, 1, 2, 3, 4, 5, 6, 7})); // a preview stream
+    header.push_back(segment(0xe1, {"THERMO\0\1\0\1", 10}, thermal));
     header.push_back(facts);
+    header.push_back(vendor);
     header.push_back(comment);
     header.push_back(jpeg::Segment{0xed, photoshop});
     rewriteHeader(photo, header);
@@ -102,14 +129,32 @@ TEST(HiddenPictures, NoBlockOfTheCopyHoldsAPictureOfTheUnmarkedPhoto) {
         const jpeg::Segment* kept = find(segments, 4, {"CAMDATA\0", 8});
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->payload, facts.payload);
+        const jpeg::Segment* blanked = find(segments, 5, {"VENDOR\0", 7});
+        ASSERT_TRUE(blanked);
+        Bytes expected = vendor.payload;
+        std::fill(expected.begin() + 10, expected.end() - 2, 0);
+        EXPECT_EQ(blanked->payload, expected);
         EXPECT_TRUE(std::any_of(segments.begin(), segments.end(), [&](const jpeg::Segment& s) {
             return s.marker == 0xfe && s.payload == comment.payload;
         }));
         const jpeg::Segment* resources = find(segments, 13, "Photoshop 3.0");
         ASSERT_TRUE(resources);
-        const Bytes iptc = resource(0x0404, {0x1c, 0x02, 0x50, 0, 3, 'A', 'n', 'n'});
-        EXPECT_EQ(Bytes(resources->payload.begin() + 14, resources->payload.end()), iptc);
+        EXPECT_FALSE(find(segments, 1, {"THERMO\0", 7}));
+        EXPECT_EQ(Bytes(resources->payload.begin() + 14, resources->payload.end()),
+                  resource(0x0404, byline));
     }
+
+    // Copies whose metadata is rebuilt from what was read (of TIFF, PNG and HEIC photos) lose
+    // the IPTC preview the same way, and keep the credit.
+    MetadataCopy read = MetadataCopy::read(photo);
+    ASSERT_NE(read.iptc().findKey(Exiv2::IptcKey("Iptc.Application2.Preview")), read.iptc().end());
+    read.makeUpright({160, 120}, false);
+    EXPECT_EQ(read.iptc().findKey(Exiv2::IptcKey("Iptc.Application2.Preview")), read.iptc().end());
+    EXPECT_EQ(read.iptc().findKey(Exiv2::IptcKey("Iptc.Application2.PreviewFormat")),
+              read.iptc().end());
+    const auto credit = read.iptc().findKey(Exiv2::IptcKey("Iptc.Application2.Byline"));
+    ASSERT_NE(credit, read.iptc().end());
+    EXPECT_EQ(credit->toString(), "Ann");
 }
 
 TEST(HiddenPictures, AnMpoIsCopiedAsItsFirstFrameStampedInAJpeg) {

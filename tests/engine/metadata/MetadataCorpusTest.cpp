@@ -3,6 +3,7 @@
 // not have; and no picture embedded in the copy shows the photo without the mark.
 #include "engine/codecs/Vips.h"
 #include "engine/mark/Mark.h"
+#include "engine/metadata/Pictures.h"
 #include "engine/stamping/Stamper.h"
 
 #include "support/StampFixtures.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -138,7 +140,7 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
     for (const auto& [kind, way] : {std::pair{"kept", orvane::JpegCopies::keepOriginal},
                                     std::pair{"fresh", orvane::JpegCopies::reencode}}) {
         fs::create_directory(dir / kind);
-        for (const char* folder : {"makers", "exif-org"}) {
+        for (const char* folder : {"makers", "exif-org", "fullsize"}) {
             for (const auto& entry : fs::directory_iterator(corpus / folder)) {
                 if (entry.path().extension() == ".jpg") {
                     photos.push_back(entry.path());
@@ -154,21 +156,38 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
         }
     }
     ASSERT_FALSE(photos.empty());
-    std::vector<fs::path> everything(originals.begin(), originals.end());
+    // Nothing after a photo's end-of-image marker is carried (a phone's trailer of previews and
+    // its own records), so each copy is judged against its photo without it.
+    fs::create_directory(dir / "without-trailer");
+    std::map<fs::path, fs::path> judgedAs;
+    for (const fs::path& photo : originals) {
+        const std::string bytes = orvane::test::fileBytes(photo);
+        const auto found = orvane::pictures::find(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        judgedAs[photo] = photo;
+        if (!found.empty() && found[0].at == 0 && found[0].size < bytes.size()) {
+            judgedAs[photo] = dir / "without-trailer" / photo.filename();
+            std::ofstream(judgedAs[photo], std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(found[0].size));
+        }
+    }
+    std::vector<fs::path> everything;
+    for (const auto& [photo, judged] : judgedAs) {
+        everything.push_back(judged);
+    }
     everything.insert(everything.end(), copies.begin(), copies.end());
     const auto listings = perFile("-a -G1 -s", everything);
     const auto validations = perFile("-validate -warning -a", everything);
-    // Every picture the copies still hold, each in a file of its own.
+    // Every value exiftool can take out of the copies, embedded documents included, each in a
+    // file of its own; those that are pictures are judged below, whatever their tag.
     fs::create_directory(dir / "pictures");
-    std::string extract = "-a -b -q -q -W " + quoted(dir / "pictures" / "%f.%t%-c.%s") +
-                          " -ThumbnailImage -PreviewImage -PhotoshopThumbnail -JpgFromRaw "
-                          "-OtherImage";
-    perFile(extract, copies);
+    perFile("-a -b -ee -q -q -W " + quoted(dir / "pictures" / "%f.%t%-c.%s") + " -all", copies);
 
     for (std::size_t i = 0; i < photos.size(); ++i) {
         SCOPED_TRACE(copies[i].parent_path().filename().string() + "/" +
                      photos[i].filename().string());
-        const Tags before = tagsIn(listings.at(photos[i].string()));
+        const std::string judged = judgedAs.at(photos[i]).string();
+        const Tags before = tagsIn(listings.at(judged));
         const Tags after = tagsIn(listings.at(copies[i].string()));
         for (const auto& [tag, value] : before) {
             if (mayDiffer(tag) || value.empty()) {
@@ -181,7 +200,7 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
                 EXPECT_EQ(found->second, value) << tag.first << " " << tag.second;
             }
         }
-        const std::set<std::string> had = warningsIn(validations.at(photos[i].string()));
+        const std::set<std::string> had = warningsIn(validations.at(judged));
         for (const std::string& warning : warningsIn(validations.at(copies[i].string()))) {
             if (!had.contains(warning) && !marksARemovedPicture(warning)) {
                 ADD_FAILURE() << "new warning: " << warning;
@@ -191,12 +210,16 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
 
     // Every picture still embedded shows the mark: white in the middle.
     orvane::ensureVipsStarted();
+    int judged = 0;
     for (const auto& entry : fs::directory_iterator(dir / "pictures")) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::string bytes = orvane::test::fileBytes(entry.path());
-        if (bytes.find_first_not_of('\0') == std::string::npos) {
-            continue; // blanked
+        const auto found = orvane::pictures::find(
+            {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        if (found.empty() || found.front().at != 0) {
+            continue; // not a picture, or blanked
         }
+        ++judged;
         try {
             const vips::VImage image =
                 vips::VImage::new_from_buffer(bytes.data(), bytes.size(), "");
@@ -207,6 +230,7 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
             ADD_FAILURE() << "damaged: " << error.what();
         }
     }
+    EXPECT_GT(judged, 0) << "the copies' fresh thumbnails are pictures too";
 }
 
 } // namespace

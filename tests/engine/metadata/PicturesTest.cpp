@@ -60,6 +60,18 @@ Bytes gif() {
     return b;
 }
 
+// A thermal camera's record file: "FFF", a creator, version 1.01, a directory of three
+// records at 64, and raw readings with no signature.
+Bytes thermalRecord() {
+    Bytes b = text("FFF");
+    b.resize(20, 0);
+    for (const std::uint32_t v : {101u, 64u, 3u}) {
+        put32(b, v);
+    }
+    b.resize(400, 0x5a);
+    return b;
+}
+
 std::string base64(const Bytes& bytes, std::size_t lineLength) {
     static constexpr char alphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -110,17 +122,20 @@ TEST(Pictures, FindsEachKindByWhatItIsWhereverItLies) {
          boxes(
              {{"jP  ", {0x0d, 0x0a, 0x87, 0x0a}}, {"ftyp", text("jp2 ")}, {"jp2c", Bytes(50, 3)}}),
          Kind::jpeg2000},
+        {"thermal record", thermalRecord(), Kind::thermal},
         {"jpeg xl",
          boxes(
              {{"JXL ", {0x0d, 0x0a, 0x87, 0x0a}}, {"ftyp", text("jxl ")}, {"jxlc", Bytes(50, 3)}}),
          Kind::jpegXl},
     };
     for (const auto& c : cases) {
-        const auto found = pictures::find(within(c.picture));
+        const auto found = pictures::find(within(c.picture, 37, 0));
         ASSERT_EQ(found.size(), 1u) << c.name;
         EXPECT_EQ(found[0].at, 37u) << c.name;
         EXPECT_EQ(found[0].size, c.picture.size()) << c.name;
         EXPECT_EQ(found[0].kind, c.kind) << c.name;
+        // A thermal record has no end of its own, so it never counts as whole.
+        EXPECT_EQ(found[0].whole, c.kind != Kind::thermal) << c.name;
 
         // The first part of a picture split over several blocks is a picture too.
         if (c.kind == Kind::jpeg || c.kind == Kind::png) {
@@ -128,6 +143,7 @@ TEST(Pictures, FindsEachKindByWhatItIsWhereverItLies) {
             const auto cut = pictures::find(within(half, 5, 0));
             ASSERT_EQ(cut.size(), 1u) << c.name;
             EXPECT_EQ(cut[0].at + cut[0].size, half.size() + 5) << c.name;
+            EXPECT_FALSE(cut[0].whole) << c.name;
         }
     }
 }
