@@ -2,6 +2,7 @@
 
 #include "engine/codecs/heif/Reading.h"
 #include "engine/jpeg/Segments.h"
+#include "engine/metadata/ExifPictures.h"
 #include "engine/metadata/Exiv2.h"
 #include "engine/metadata/PhotoshopResources.h"
 #include "engine/metadata/Pictures.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -79,6 +81,29 @@ std::vector<std::uint8_t> bytesOf(const Exiv2::ExifData& exif, const char* key,
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(it->size()));
     it->copy(bytes.data(), order);
     return bytes;
+}
+
+// The EXIF block exiv2 wrote into a JPEG header, with its pictures blanked where they stand;
+// `thumbnail` is the copy's own, drawn from the stamped pixels.
+void blankPicturesInHeader(std::vector<std::uint8_t>& head,
+                           std::span<const std::uint8_t> thumbnail) {
+    std::size_t at = 2; // after the start-of-image marker
+    while (at + 4 <= head.size() && head[at] == 0xff && head[at + 1] != 0xda) {
+        const std::size_t length = (std::size_t{head[at + 2]} << 8) | head[at + 3];
+        if (length < 2 || length > head.size() - at - 2) {
+            return;
+        }
+        if (head[at + 1] == 0xe1 && length >= 2 + 6 &&
+            std::memcmp(&head[at + 4], "Exif\0\0", 6) == 0) {
+            const auto begin = head.begin() + static_cast<std::ptrdiff_t>(at + 4 + 6);
+            const auto end = head.begin() + static_cast<std::ptrdiff_t>(at + 2 + length);
+            std::vector<std::uint8_t> tiff(begin, end);
+            exif::blankPictures(tiff, thumbnail);
+            std::copy(tiff.begin(), tiff.end(), begin);
+            return;
+        }
+        at += 2 + length;
+    }
 }
 
 } // namespace
@@ -392,6 +417,7 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     }
     io.close();
+    blankPicturesInHeader(file.head, thumbnail);
     if (!inserted.empty()) {
         const auto frame = jpeg::firstFrameSegment(file.head, file.head.size());
         if (!frame) {
@@ -413,7 +439,9 @@ std::vector<std::uint8_t> MetadataCopy::exifBlock() const {
     }
     Exiv2::Blob blob;
     Exiv2::ExifParser::encode(blob, nullptr, 0, byteOrder_, exif_);
-    return {blob.begin(), blob.end()};
+    std::vector<std::uint8_t> tiff(blob.begin(), blob.end());
+    exif::blankPictures(tiff);
+    return tiff;
 }
 
 } // namespace orvane

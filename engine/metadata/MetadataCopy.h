@@ -59,6 +59,8 @@ public:
                             std::span<const std::uint8_t> thumbnail) const;
 
     // The EXIF as a TIFF-structured block (byte order of the source), empty when there is none.
+    // Like the EXIF block of embeddedInJpeg's file, it holds no picture but the copy's own
+    // thumbnail, and no pointer to one that is gone (see exif::blankPictures).
     std::vector<std::uint8_t> exifBlock() const;
 
     // The XMP packet: the source's own bytes when nothing had to change. Empty when none.
