@@ -14,7 +14,6 @@ namespace {
 // More header than any camera or editor writes; a file claiming more is not carried.
 constexpr std::size_t maxHeaderBytes = std::size_t{16} << 20;
 constexpr std::size_t maxPayload = 65533;
-constexpr std::string_view photoshopSignature{"Photoshop 3.0\0", 14};
 
 bool isFrameOrScan(std::uint8_t marker) {
     // SOFn (but not DHT, JPG, DAC), DQT, DHT, DRI and SOS end the part metadata lives in.
@@ -198,21 +197,17 @@ carriedPhotoshopResources(std::span<const std::uint8_t> block, const PictureTest
     return resources;
 }
 
-std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
-                                                  const PictureTest& holdsPicture) {
-    if (!segment.startsWith(photoshopSignature)) {
-        return std::nullopt;
-    }
-    const auto resources =
-        photoshopResources(std::span(segment.payload).subspan(photoshopSignature.size()));
+std::optional<std::vector<std::uint8_t>> carriedPhotoshopBlock(std::span<const std::uint8_t> block,
+                                                               const PictureTest& holdsPicture) {
+    const auto resources = photoshopResources(block);
     if (!resources) {
         return std::nullopt;
     }
     constexpr std::uint16_t iptcId = 0x0404;
     constexpr std::uint16_t iptcDigestId = 0x0425;
-    Segment kept{segment.marker, {photoshopSignature.begin(), photoshopSignature.end()}};
+    std::vector<std::uint8_t> kept;
     const auto keep = [&kept](std::span<const std::uint8_t> bytes) {
-        kept.payload.insert(kept.payload.end(), bytes.begin(), bytes.end());
+        kept.insert(kept.end(), bytes.begin(), bytes.end());
     };
     // An edited IPTC record no longer matches the digest of it that may follow.
     bool iptcEdited = false;
@@ -233,13 +228,28 @@ std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
                                                  std::uint8_t(n >> 8), std::uint8_t(n)});
                 keep(*iptc);
                 if (n % 2) {
-                    kept.payload.push_back(0);
+                    kept.push_back(0);
                 }
                 iptcEdited = true;
             }
         }
     }
     return kept;
+}
+
+std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
+                                                  const PictureTest& holdsPicture) {
+    if (!segment.startsWith(photoshopSignature)) {
+        return std::nullopt;
+    }
+    const auto kept = carriedPhotoshopBlock(
+        std::span(segment.payload).subspan(photoshopSignature.size()), holdsPicture);
+    if (!kept) {
+        return std::nullopt;
+    }
+    Segment s{segment.marker, {photoshopSignature.begin(), photoshopSignature.end()}};
+    s.payload.insert(s.payload.end(), kept->begin(), kept->end());
+    return s;
 }
 
 std::vector<Segment> photoshopSegments(std::span<const std::uint8_t> block) {

@@ -53,12 +53,19 @@ struct PhotoshopResource {
 std::optional<std::vector<PhotoshopResource>>
 carriedPhotoshopResources(std::span<const std::uint8_t> block, const PictureTest& holdsPicture);
 
-// A Photoshop (APP13) segment with only its carried resources (see above), each as it stands;
-// an IPTC record holding a picture (an object preview) is kept without the preview's datasets,
-// and a digest of the record that follows it is left out. Nothing when the block cannot be
-// walked.
+// A block of Photoshop resources with only its carried resources (see above), each as it
+// stands; an IPTC record holding a picture (an object preview) is kept without the preview's
+// datasets, and a digest of the record that follows it is left out. Nothing when the block
+// cannot be walked.
+std::optional<std::vector<std::uint8_t>> carriedPhotoshopBlock(std::span<const std::uint8_t> block,
+                                                               const PictureTest& holdsPicture);
+
+// The same for a block that one Photoshop (APP13) segment holds whole.
 std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
                                                   const PictureTest& holdsPicture = {});
+
+// The signature that starts every Photoshop (APP13) segment.
+inline constexpr std::string_view photoshopSignature{"Photoshop 3.0\0", 14};
 
 // A block of Photoshop resources as APP13 "Photoshop 3.0" segments. Readers join such segments
 // until the resources in them are whole, and some take a segment that ends between two

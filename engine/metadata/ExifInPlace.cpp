@@ -13,13 +13,13 @@ namespace {
 using tiff::Block;
 using tiff::Directory;
 using tiff::Entry;
+using tiff::exifPointerTag;
+using tiff::orientationTag;
 
-constexpr std::uint16_t orientationTag = 0x0112;
-constexpr std::uint16_t exifPointerTag = 0x8769;
 constexpr std::uint16_t pixelXTag = 0xa002;
 constexpr std::uint16_t pixelYTag = 0xa003;
-constexpr std::uint16_t thumbnailOffsetTag = 0x0201;
-constexpr std::uint16_t thumbnailLengthTag = 0x0202;
+constexpr std::uint16_t thumbnailOffsetTag = tiff::jpegOffsetTag;
+constexpr std::uint16_t thumbnailLengthTag = tiff::jpegLengthTag;
 
 // Where the thumbnail a directory points to stands, and its length; {0, 0} when it has none
 // that lies inside the block.

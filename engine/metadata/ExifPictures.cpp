@@ -17,19 +17,16 @@ namespace {
 using tiff::Block;
 using tiff::Directory;
 using tiff::Entry;
+using tiff::exifPointerTag;
+using tiff::heightTag;
+using tiff::jpegLengthTag;
+using tiff::jpegOffsetTag;
+using tiff::widthTag;
 
-constexpr std::uint16_t exifPointerTag = 0x8769;
 constexpr std::uint16_t gpsPointerTag = 0x8825;
 constexpr std::uint16_t interopPointerTag = 0xa005;
 constexpr std::uint16_t subDirectoriesTag = 0x014a;
 constexpr std::uint16_t makerNoteTag = 0x927c;
-constexpr std::uint16_t widthTag = 0x0100;
-constexpr std::uint16_t heightTag = 0x0101;
-constexpr std::uint16_t jpegOffsetTag = 0x0201;
-constexpr std::uint16_t jpegLengthTag = 0x0202;
-// The offsets and lengths of a directory's picture data: strips, tiles, a JPEG stream.
-constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 3> dataTags{
-    {{0x0111, 0x0117}, {0x0144, 0x0145}, {jpegOffsetTag, jpegLengthTag}}};
 
 constexpr std::size_t headerSize = 8;
 constexpr std::size_t maxDirectories = 256;
@@ -273,7 +270,7 @@ bool takeDirectoryData(Walker& walker, std::vector<Span>& spans, std::set<std::s
         if (w.makerNote && !describesImage(b, w.directory)) {
             continue; // its pairs are judged as pointers below
         }
-        for (const auto& [offsetTag, lengthTag] : dataTags) {
+        for (const auto& [offsetTag, lengthTag] : tiff::pixelDataTags) {
             const Entry* offsets = tiff::find(w.directory, offsetTag);
             const Entry* lengths = tiff::find(w.directory, lengthTag);
             if (offsets && lengths) {
@@ -384,7 +381,7 @@ void zeroDanglingPointers(Walker& walker, const std::vector<Span>& pictures,
                 pairs[key] = {offset->second.first, length->second.first, *miss};
             }
         };
-        for (const auto& [offsetTag, lengthTag] : dataTags) {
+        for (const auto& [offsetTag, lengthTag] : tiff::pixelDataTags) {
             consider(offsetTag, lengthTag, true);
         }
         for (const auto& [tag, value] : numbers) {

@@ -154,28 +154,54 @@ Kind kindOf(const Segment& s) {
     return {s.marker, std::string(p.begin(), end)};
 }
 
-// The kinds of unread segment that hold part of a picture split over several segments, or a
-// picture that runs on past its segment: a part shows the photo only with the rest, and the
-// rest cannot be told from other data, so the kind goes as a whole.
-std::set<Kind> kindsHoldingSplitPictures(const std::vector<Segment>& segments) {
-    std::set<Kind> kinds;
+// The pictures in each segment, and the kinds of segment that hold part of a picture split over
+// several segments, or a picture that runs on past its segment: a part shows the photo only
+// with the rest, and the rest cannot be told from other data, so the kind goes as a whole.
+struct SegmentPictures {
+    std::vector<std::vector<pictures::Found>> found; // by segment
+    std::set<Kind> splitKinds;
+};
+
+SegmentPictures picturesIn(const std::vector<Segment>& segments) {
+    SegmentPictures out;
     for (const Segment& s : segments) {
-        const auto found = pictures::find(s.payload);
-        if (std::any_of(found.begin(), found.end(),
+        out.found.push_back(pictures::find(s.payload));
+        if (std::any_of(out.found.back().begin(), out.found.back().end(),
                         [](const pictures::Found& f) { return !f.whole; })) {
-            kinds.insert(kindOf(s));
+            out.splitKinds.insert(kindOf(s));
         }
     }
-    return kinds;
+    return out;
 }
 
-// The segment with every picture inside it blanked where it stands, so that the rest of the
-// block reads as before.
-Segment withPicturesBlanked(Segment s) {
-    for (const pictures::Found& f : pictures::find(s.payload)) {
+// The segment with `found` pictures blanked where they stand, so that the rest of the block
+// reads as before.
+Segment withPicturesBlanked(Segment s, const std::vector<pictures::Found>& found) {
+    for (const pictures::Found& f : found) {
         std::fill_n(s.payload.begin() + static_cast<std::ptrdiff_t>(f.at), f.size, 0);
     }
     return s;
+}
+
+bool isPhotoshop(const Segment& s) {
+    return s.isApp(13) && s.startsWith(jpeg::photoshopSignature);
+}
+
+// The photo's Photoshop block, which readers join from all its segments, with only what a copy
+// may carry, split afresh. Nothing when it cannot be walked.
+std::vector<Segment> carriedPhotoshop(const std::vector<Segment>& segments) {
+    std::vector<std::uint8_t> block;
+    for (const Segment& s : segments) {
+        if (isPhotoshop(s)) {
+            block.insert(block.end(),
+                         s.payload.begin() +
+                             static_cast<std::ptrdiff_t>(jpeg::photoshopSignature.size()),
+                         s.payload.end());
+        }
+    }
+    const auto kept = jpeg::carriedPhotoshopBlock(
+        block, [](std::span<const std::uint8_t> bytes) { return pictures::holdsPicture(bytes); });
+    return kept ? jpeg::photoshopSegments(*kept) : std::vector<Segment>{};
 }
 
 } // namespace
@@ -221,10 +247,8 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
     }
     const CarriedXmp carried = carriedXmp(*segments, sourceXmp, metadata, upright);
     const std::vector<Segment>& xmp = carried.segments;
-    const std::set<Kind> withSplitPictures = kindsHoldingSplitPictures(*segments);
-    const auto holdsPicture = [](std::span<const std::uint8_t> bytes) {
-        return pictures::holdsPicture(bytes);
-    };
+    const SegmentPictures found = picturesIn(*segments);
+    bool photoshopWritten = false;
     const auto addMissing = [&] {
         if (!hadExif && exif->marker != 0) {
             jpeg::append(head, *exif);
@@ -239,7 +263,8 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
     if (!leadingApp0) {
         addMissing();
     }
-    for (const Segment& s : *segments) {
+    for (std::size_t i = 0; i < segments->size(); ++i) {
+        const Segment& s = (*segments)[i];
         if (isDropped(s)) {
             continue;
         }
@@ -264,12 +289,12 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
             if (!carried.sourceExtension.empty() && xmp::isExtension(s, carried.sourceExtension)) {
                 jpeg::append(head, s);
             }
-        } else if (s.isApp(13)) {
-            if (const auto kept = jpeg::withoutPhotoshopThumbnails(s, holdsPicture)) {
-                jpeg::append(head, *kept);
+        } else if (isPhotoshop(s)) {
+            if (!std::exchange(photoshopWritten, true)) {
+                appendAll(carriedPhotoshop(*segments));
             }
-        } else if (!withSplitPictures.contains(kindOf(s))) {
-            jpeg::append(head, withPicturesBlanked(s));
+        } else if (!found.splitKinds.contains(kindOf(s))) {
+            jpeg::append(head, withPicturesBlanked(s, found.found[i]));
         }
     }
     if (leadingApp0) {

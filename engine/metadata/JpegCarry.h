@@ -15,9 +15,10 @@ namespace orvane {
 // block edited where it stands (orientation 1, the copy's pixel size, a fresh thumbnail in the
 // old one's place or none, maker-note previews blanked), its XMP edited in its text (upright,
 // the copy's size, no pictures, its extended part joined, edited and named afresh when it
-// changes), its JFIF density, Photoshop resources (less their thumbnails), comments and other
-// application blocks carried byte for byte, and the copy's colour profile. Multi-picture
-// indexes, preview streams and colour-transform blocks of the source's encoding are left out.
+// changes), its JFIF density, its Photoshop resources (joined from all their segments, less
+// thumbnails and what holds a picture, split afresh), comments and other application blocks
+// carried byte for byte, and the copy's colour profile. Multi-picture indexes, preview streams
+// and colour-transform blocks of the source's encoding are left out.
 // Segments of kinds not read here are carried with any picture in them blanked, unless a picture
 // runs from one into the next: then every segment of that kind is left out. `jpeg` is the copy's
 // encoded pixels without metadata. Nothing when the photo's header or EXIF cannot be walked

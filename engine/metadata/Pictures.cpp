@@ -1,4 +1,5 @@
 #include "engine/metadata/Pictures.h"
+#include "engine/metadata/TiffDirectories.h"
 
 #include <algorithm>
 #include <array>
@@ -221,8 +222,16 @@ std::vector<Found> tiffData(Bytes b, std::size_t at, Budget& budget) {
         std::size_t valuesAt = 0; // from the TIFF's start
     };
     std::array<std::optional<Field>, 8> fields; // width, height, then offsets and counts
-    static constexpr std::array<std::uint16_t, 8> tags{0x0100, 0x0101, 0x0111, 0x0117,
-                                                       0x0144, 0x0145, 0x0201, 0x0202};
+    static constexpr std::array<std::uint16_t, 8> tags{
+        tiff::widthTag,
+        tiff::heightTag,
+        tiff::pixelDataTags[0].first,
+        tiff::pixelDataTags[0].second,
+        tiff::pixelDataTags[1].first,
+        tiff::pixelDataTags[1].second,
+        tiff::pixelDataTags[2].first,
+        tiff::pixelDataTags[2].second,
+    };
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t e = at + ifd + 2 + i * 12;
         const auto tag = static_cast<std::uint16_t>(read(b, e, 2, little));

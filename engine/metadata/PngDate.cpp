@@ -84,6 +84,16 @@ bool readOffset(Cursor& c, std::optional<int>& offset) {
     return false;
 }
 
+// The date with the zone that ends the text, if any; nothing when more follows.
+std::optional<Date> withZone(Cursor& c, Date d) {
+    c.spaces();
+    if (!readOffset(c, d.offset)) {
+        return std::nullopt;
+    }
+    c.spaces();
+    return c.atEnd() ? std::optional(d) : std::nullopt;
+}
+
 bool validDate(const Date& d) {
     static constexpr int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
@@ -113,12 +123,7 @@ std::optional<Date> numericDate(Cursor c) {
             return std::nullopt;
         }
     }
-    c.spaces();
-    if (!readOffset(c, d.offset)) {
-        return std::nullopt;
-    }
-    c.spaces();
-    return c.atEnd() ? std::optional(d) : std::nullopt;
+    return withZone(c, d);
 }
 
 // RFC 1123: an optional weekday, the day, the month's English abbreviation, the year, the time
@@ -153,12 +158,7 @@ std::optional<Date> rfcDate(Cursor c) {
     if (c.take(':') && !c.number(2, 2, d.second)) {
         return std::nullopt;
     }
-    c.spaces();
-    if (!readOffset(c, d.offset)) {
-        return std::nullopt;
-    }
-    c.spaces();
-    return c.atEnd() ? std::optional(d) : std::nullopt;
+    return withZone(c, d);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // Directories of a TIFF-structured block (an EXIF block, a maker note inside one), read and
@@ -14,6 +16,18 @@ constexpr std::uint16_t shortType = 3;
 constexpr std::uint16_t longType = 4;
 constexpr std::uint16_t undefinedType = 7;
 constexpr std::uint16_t ifdType = 13;
+
+// Tags of the directories EXIF blocks and TIFF files share.
+constexpr std::uint16_t widthTag = 0x0100;
+constexpr std::uint16_t heightTag = 0x0101;
+constexpr std::uint16_t orientationTag = 0x0112;
+constexpr std::uint16_t jpegOffsetTag = 0x0201;
+constexpr std::uint16_t jpegLengthTag = 0x0202;
+constexpr std::uint16_t exifPointerTag = 0x8769;
+// Where a directory's pixels lie: the offsets and lengths of its strips, its tiles, its JPEG
+// stream.
+constexpr std::array<std::pair<std::uint16_t, std::uint16_t>, 3> pixelDataTags{
+    {{0x0111, 0x0117}, {0x0144, 0x0145}, {jpegOffsetTag, jpegLengthTag}}};
 
 // The bytes of a block in one byte order. A maker note may keep an order of its own, so two
 // views may share one block.

@@ -112,6 +112,44 @@ TEST(JpegCarry, JfifDensityAndPhotoshopResourcesAreCarriedLessThumbnails) {
     EXPECT_FALSE(find(copy, 2, {"MPF\0", 4}));
 }
 
+TEST(JpegCarry, APhotoshopBlockOverSeveralSegmentsIsCarriedAsOne) {
+    // Readers join the segments of one block; this one is cut inside a large resource.
+    TempDir dir;
+    test::writeRichJpeg(dir / "photo.jpg");
+    std::vector<Segment> header;
+    for (const Segment& s : segmentsOf(dir / "photo.jpg")) {
+        if (!s.isApp(13)) {
+            header.push_back(s);
+        }
+    }
+    const auto caption = resource(0x0404, {0x1c, 2, 120, 0, 4, 'P', 'i', 'e', 'r'});
+    const auto large = resource(0x0fa0, std::vector<std::uint8_t>(90000, 0x5a));
+    const auto thumbnail = resource(0x040c, std::vector<std::uint8_t>(40, 0xaa));
+    std::vector<std::uint8_t> block = large;
+    block.insert(block.end(), thumbnail.begin(), thumbnail.end());
+    block.insert(block.end(), caption.begin(), caption.end());
+    const auto cut = block.begin() + 60000;
+    header.push_back(segment(0xed, jpeg::photoshopSignature, {block.begin(), cut}));
+    header.push_back(segment(0xed, jpeg::photoshopSignature, {cut, block.end()}));
+    rewriteHeader(dir / "photo.jpg", header);
+
+    Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
+    stamping::stamp({.photo = dir / "photo.jpg", .output = dir / "copy.jpg", .placement = middle},
+                    mark);
+
+    std::vector<std::uint8_t> joined;
+    for (const Segment& s : segmentsOf(dir / "copy.jpg")) {
+        if (s.isApp(13) && s.startsWith(jpeg::photoshopSignature)) {
+            joined.insert(joined.end(), s.payload.begin() + 14, s.payload.end());
+        }
+    }
+    std::vector<std::uint8_t> expected = large;
+    expected.insert(expected.end(), caption.begin(), caption.end());
+    EXPECT_EQ(joined, expected);
+    EXPECT_NE(exiftool("-s3 -IPTC:Caption-Abstract", dir / "copy.jpg").find("Pier"),
+              std::string::npos);
+}
+
 TEST(JpegCarry, APhotoshopBlockThatCannotBeWalkedIsLeftOut) {
     const Segment damaged = segment(0xed, {"Photoshop 3.0\0", 14}, {'8', 'B', 'I', 'M', 4, 4, 0});
     EXPECT_FALSE(jpeg::withoutPhotoshopThumbnails(damaged));
