@@ -9,17 +9,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-    std::array<char, 4096> chunk{};
-    std::size_t n = 0;
-    while (pipe && (n = fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) {
-        output.append(chunk.data(), n);
-    }
-    return output;
-}
-
 // exiftool's warnings for each file, in one run.
 std::map<fs::path, std::set<std::string>> warnings(const std::vector<fs::path>& files) {
     std::string command = "exiftool -validate -warning -a -s -s -s";

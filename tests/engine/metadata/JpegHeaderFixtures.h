@@ -20,10 +20,9 @@
 // carries of them, and what exiftool reads of a copy.
 namespace orvane {
 
-// What exiftool prints for `arguments` on `file`, its errors included.
-inline std::string exiftool(const std::string& arguments, const std::filesystem::path& file) {
+// What a shell command prints.
+inline std::string run(const std::string& command) {
     std::string output;
-    const std::string command = "exiftool " + arguments + " '" + file.string() + "' 2>&1";
     std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
     std::array<char, 65536> chunk{};
     std::size_t n = 0;
@@ -31,6 +30,11 @@ inline std::string exiftool(const std::string& arguments, const std::filesystem:
         output.append(chunk.data(), n);
     }
     return output;
+}
+
+// What exiftool prints for `arguments` on `file`, its errors included.
+inline std::string exiftool(const std::string& arguments, const std::filesystem::path& file) {
+    return run("exiftool " + arguments + " '" + file.string() + "' 2>&1");
 }
 
 inline std::vector<jpeg::Segment> segmentsOf(const std::filesystem::path& file) {

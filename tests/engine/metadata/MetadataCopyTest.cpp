@@ -25,21 +25,6 @@ using test::TempDir;
 
 const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
 
-std::string run(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-    std::array<char, 65536> chunk{};
-    std::size_t n = 0;
-    while (pipe && (n = fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) {
-        output.append(chunk.data(), n);
-    }
-    return output;
-}
-
-std::string exiftool(const std::string& arguments, const fs::path& file) {
-    return run("exiftool " + arguments + " '" + file.string() + "' 2>&1");
-}
-
 // The extension segments of a JPEG joined again, checked against the digest that names them.
 std::string joinedExtension(const fs::path& file) {
     constexpr std::string_view signature{"http://ns.adobe.com/xmp/extension/\0", 35};
