@@ -322,11 +322,12 @@ inline Bytes expected(const Built& built, const Note& note, const Case& c) {
         const auto at = out.begin() + static_cast<std::ptrdiff_t>(built.note.at[piece]);
         std::fill_n(at, sizeOf(note.pieces[piece]), 0);
     }
-    for (const auto& [piece, tag] : c.zeroed) {
+    for (const auto& [piece, zeroedTag] : c.zeroed) {
         const auto& fields = note.pieces[piece].fields;
-        const auto index = std::find_if(fields.begin(), fields.end(),
-                                        [tag](const Field& f) { return f.tag == tag; }) -
-                           fields.begin();
+        const auto index =
+            std::find_if(fields.begin(), fields.end(),
+                         [tag = zeroedTag](const Field& f) { return f.tag == tag; }) -
+            fields.begin();
         const auto at =
             out.begin() + static_cast<std::ptrdiff_t>(built.note.at[piece] + 2 + 12 * index + 8);
         std::fill_n(at, 4, 0);
