@@ -239,7 +239,7 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     }
     // The packet is edited in its text, so that all it holds besides stays as it was written.
     // One that exiv2 could not parse, or whose edit it could not, is carried as it stands,
-    // upright in its text.
+    // upright in its text, unless it holds a picture (see xmp::forCopyUnedited).
     std::optional<xmp::EditedPacket> edited;
     if (!xmp_.empty()) {
         edited = xmp::forCopy(xmpPacket_, {std::to_string(static_cast<long>(upright.width)),
@@ -261,10 +261,13 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
             xmpPacket_ = std::move(edited->packet);
             xmp_ = std::move(properties);
         }
+    } else if (auto packet = xmp::forCopyUnedited(xmpPacket_)) {
+        xmpChanged_ = *packet != xmpPacket_;
+        xmpPacket_ = std::move(*packet);
     } else {
-        std::string packet = xmp::withUprightOrientation(xmpPacket_);
-        xmpChanged_ = packet != xmpPacket_;
-        xmpPacket_ = std::move(packet);
+        xmpChanged_ = true;
+        xmpPacket_.clear();
+        xmp_.clear();
     }
 }
 
@@ -307,10 +310,11 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
     // XMP beyond one segment's room goes into segments of its own, which exiv2 cannot write.
     std::vector<jpeg::Segment> xmpSegments;
     if (withXmp && !xmpPacket_.empty()) {
-        xmpSegments = xmp::jpegSegments(xmpPacket_);
+        const std::string packet = xmpPacketAlone();
+        xmpSegments = xmp::jpegSegments(packet);
         if (xmpSegments.size() == 1) {
             xmpSegments.clear();
-            image->setXmpPacket(xmpPacket_);
+            image->setXmpPacket(packet);
             image->writeXmpFromPacket(true);
         }
     }
@@ -343,6 +347,11 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
                          inserted.end());
     }
     return file;
+}
+
+std::string MetadataCopy::xmpPacketAlone() const {
+    return xmp::withProperty(xmpPacket_, xmp::noteNamespace, xmp::extensionProperty, std::nullopt)
+        .value_or(xmpPacket_);
 }
 
 std::vector<std::uint8_t> MetadataCopy::exifBlock() const {

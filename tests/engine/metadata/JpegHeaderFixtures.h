@@ -5,16 +5,22 @@
 #include "support/StampFixtures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // Reading and rewriting the header blocks of generated JPEGs, for the tests of what a copy
-// carries of them.
+// carries of them, and what exiftool reads in a copy.
 namespace orvane {
+
+inline constexpr std::string_view xmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 
 inline std::vector<jpeg::Segment> segmentsOf(const std::filesystem::path& file) {
     auto segments = jpeg::readHeaderSegments(file);
@@ -54,6 +60,18 @@ inline jpeg::Segment segment(std::uint8_t marker, std::string_view signature,
     return s;
 }
 
+// The photo rewritten with `xmp` after its other blocks, in place of its XMP packet.
+inline void replaceXmp(const std::filesystem::path& file, const std::vector<jpeg::Segment>& xmp) {
+    std::vector<jpeg::Segment> header;
+    for (const jpeg::Segment& s : segmentsOf(file)) {
+        if (!s.startsWith(xmpSignature)) {
+            header.push_back(s);
+        }
+    }
+    header.insert(header.end(), xmp.begin(), xmp.end());
+    rewriteHeader(file, header);
+}
+
 // A Photoshop image resource: "8BIM", its id, an empty name, its size and data.
 inline std::vector<std::uint8_t> resource(std::uint16_t id, std::vector<std::uint8_t> data) {
     std::vector<std::uint8_t> r{'8', 'B', 'I', 'M', std::uint8_t(id >> 8), std::uint8_t(id), 0, 0};
@@ -66,6 +84,18 @@ inline std::vector<std::uint8_t> resource(std::uint16_t id, std::vector<std::uin
         r.push_back(0);
     }
     return r;
+}
+
+// What exiftool writes, errors included, when run with `arguments` on `file`.
+inline std::string exiftool(const std::string& arguments, const std::filesystem::path& file) {
+    std::string output;
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(
+        popen(("exiftool " + arguments + " '" + file.string() + "' 2>&1").c_str(), "r"), &pclose);
+    std::array<char, 65536> chunk{};
+    while (std::size_t n = pipe ? fread(chunk.data(), 1, chunk.size(), pipe.get()) : 0) {
+        output.append(chunk.data(), n);
+    }
+    return output;
 }
 
 } // namespace orvane
