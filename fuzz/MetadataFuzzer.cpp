@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         end = found.at + found.size;
     }
     pictures::base64HoldsPicture({reinterpret_cast<const char*>(data), size});
+    pictures::anyBase64RunHoldsPicture({reinterpret_cast<const char*>(data), size});
 
     MetadataCopy metadata = MetadataCopy::read(file);
     require(metadata.orientation() >= 1 && metadata.orientation() <= 8,

@@ -75,22 +75,26 @@ xmp::CopyChanges sizeOf(Size upright) {
             std::to_string(static_cast<long>(upright.height))};
 }
 
-// A stray second packet, which readers pass over, edited like the others; as it stands when it
-// cannot be walked, and left out when the edit no longer fits its segment.
+// A stray second packet, which readers pass over, edited like the others, also when it cannot
+// be walked (see xmp::forCopyUnedited); left out when the edit no longer fits its segment.
 std::optional<Segment> strayPacket(const Segment& s, Size upright) {
     const std::string_view body(reinterpret_cast<const char*>(s.payload.data()) +
                                     xmpSignature.size(),
                                 s.payload.size() - xmpSignature.size());
-    const auto edited = xmp::forCopy(body, sizeOf(upright));
-    if (!edited || !edited->changed) {
-        return s;
+    std::optional<std::string> packet;
+    if (auto edited = xmp::forCopy(body, sizeOf(upright))) {
+        packet = std::move(edited->packet);
+    } else {
+        packet = xmp::forCopyUnedited(std::string(body));
     }
-    if (edited->packet.size() + xmpSignature.size() > maxPayload) {
+    if (!packet || packet->size() + xmpSignature.size() > maxPayload) {
         return std::nullopt;
     }
-    return payloadSegment(
-        0xe1, xmpSignature,
-        {reinterpret_cast<const std::uint8_t*>(edited->packet.data()), edited->packet.size()});
+    if (*packet == body) {
+        return s;
+    }
+    return payloadSegment(0xe1, xmpSignature,
+                          {reinterpret_cast<const std::uint8_t*>(packet->data()), packet->size()});
 }
 
 // The copy's XMP segments, and the name of the photo's extended packet when its segments follow

@@ -322,7 +322,7 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     }
     // The packet is edited in its text, so that all it holds besides stays as it was written.
     // One that exiv2 could not parse, or whose edit it could not, is carried as it stands,
-    // upright in its text.
+    // upright in its text, unless it holds a picture (see xmp::forCopyUnedited).
     std::optional<xmp::EditedPacket> edited;
     if (!xmp_.empty()) {
         edited = xmp::forCopy(xmpPacket_, {std::to_string(static_cast<long>(upright.width)),
@@ -344,10 +344,13 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
             xmpPacket_ = std::move(edited->packet);
             xmp_ = std::move(properties);
         }
+    } else if (auto packet = xmp::forCopyUnedited(xmpPacket_)) {
+        xmpChanged_ = *packet != xmpPacket_;
+        xmpPacket_ = std::move(*packet);
     } else {
-        std::string packet = xmp::withUprightOrientation(xmpPacket_);
-        xmpChanged_ = packet != xmpPacket_;
-        xmpPacket_ = std::move(packet);
+        xmpChanged_ = true;
+        xmpPacket_.clear();
+        xmp_.clear();
     }
 }
 
@@ -390,10 +393,11 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
     // so does the Photoshop block, IPTC and all, since exiv2 would write only the IPTC.
     std::vector<jpeg::Segment> inserted;
     if (withXmp && !xmpPacket_.empty()) {
-        inserted = xmp::jpegSegments(xmpPacket_);
+        const std::string packet = xmpPacketAlone();
+        inserted = xmp::jpegSegments(packet);
         if (inserted.size() == 1) {
             inserted.clear();
-            image->setXmpPacket(xmpPacket_);
+            image->setXmpPacket(packet);
             image->writeXmpFromPacket(true);
         }
     }
@@ -431,6 +435,11 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
                          bytes.end());
     }
     return file;
+}
+
+std::string MetadataCopy::xmpPacketAlone() const {
+    return xmp::withProperty(xmpPacket_, xmp::noteNamespace, xmp::extensionProperty, std::nullopt)
+        .value_or(xmpPacket_);
 }
 
 std::vector<std::uint8_t> MetadataCopy::exifBlock() const {

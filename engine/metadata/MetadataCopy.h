@@ -34,7 +34,8 @@ public:
     // pictures kept in XMP are dropped: they show the unstamped photo. Photoshop resources leave
     // the EXIF, where they have no place; a JPEG copy has them in its Photoshop block. GPS data
     // without its version gets one. The XMP packet is edited in its text (see xmp::forCopy); one
-    // that could not be parsed keeps its text, with any orientation in it set to 1.
+    // that could not be parsed keeps its text, with any orientation in it set to 1, or is left
+    // out when it holds a picture.
     void makeUpright(Size upright, bool sourceWasRotated);
 
     // False when exiv2 could not parse the source, so its orientation is not known here.
@@ -63,8 +64,12 @@ public:
     // thumbnail, and no pointer to one that is gone (see exif::blankPictures).
     std::vector<std::uint8_t> exifBlock() const;
 
-    // The XMP packet: the source's own bytes when nothing had to change. Empty when none.
+    // The XMP packet: the source's own bytes when nothing had to change. Empty when there is
+    // none, or it was left out.
     const std::string& xmpPacket() const { return xmpPacket_; }
+    // The packet for a copy that carries no extended XMP: without the property naming an
+    // extended packet, which would send readers after one that is not there.
+    std::string xmpPacketAlone() const;
     // Whether the packet was changed for the copy (orientation, pixel size, pictures).
     bool xmpChanged() const { return xmpChanged_; }
     // The packet's properties, as changed; empty when it could not be parsed.

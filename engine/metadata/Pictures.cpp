@@ -13,6 +13,8 @@ using Bytes = std::span<const std::uint8_t>;
 
 // Base64 text is judged by its first bytes: enough for any picture's header and first tables.
 constexpr std::size_t base64Prefix = 256 * 1024;
+// Shorter runs of base64 text are words: a picture of a photo takes far more.
+constexpr std::size_t minBase64Run = 64;
 constexpr std::size_t maxTiffEntries = 1000;
 constexpr std::size_t maxTiffRanges = 65536;
 
@@ -370,6 +372,11 @@ std::vector<Found> merged(std::vector<Found> found) {
     return out;
 }
 
+bool isBase64OrSpace(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("+/-_= \t\r\n").find(c) != std::string_view::npos;
+}
+
 } // namespace
 
 std::vector<Found> find(Bytes bytes, std::size_t from) {
@@ -449,6 +456,20 @@ bool base64HoldsPicture(std::string_view text) {
     // Four characters make three bytes: decode no more text than the prefix needs.
     const auto bytes = fromBase64(text.substr(0, base64Prefix / 3 * 4 + 64), base64Prefix);
     return bytes && holdsPicture(*bytes);
+}
+
+bool anyBase64RunHoldsPicture(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        while (end < text.size() && isBase64OrSpace(text[end])) {
+            ++end;
+        }
+        if (end - at >= minBase64Run && base64HoldsPicture(text.substr(at, end - at))) {
+            return true;
+        }
+        at = end + 1;
+    }
+    return false;
 }
 
 } // namespace orvane::pictures

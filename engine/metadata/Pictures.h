@@ -48,4 +48,9 @@ std::optional<std::vector<std::uint8_t>> fromBase64(std::string_view text, std::
 // Whether base64 `text` decodes to bytes that begin a picture.
 bool base64HoldsPicture(std::string_view text);
 
+// Whether any long run of base64 text within `text` (of the alphabet, padding and whitespace,
+// so a run ends at markup or punctuation) decodes to bytes that begin a picture: for text whose
+// structure cannot be read. One pass over the text.
+bool anyBase64RunHoldsPicture(std::string_view text);
+
 } // namespace orvane::pictures

@@ -4,16 +4,19 @@
 #include "engine/metadata/XmlText.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdlib>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace orvane::xmp {
 
 namespace {
+
+using xml::Attribute;
+using xml::Namespaces;
+using xml::textOf;
+using xml::Token;
+using xml::Tokenizer;
+using xml::trimmed;
 
 constexpr std::string_view rdfUri = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
 constexpr std::string_view metaUri = "adobe:ns:meta/";
@@ -23,6 +26,19 @@ constexpr std::string_view exifUri = "http://ns.adobe.com/exif/1.0/";
 constexpr std::string_view basicUri = "http://ns.adobe.com/xap/1.0/";
 constexpr std::string_view containerUri = "http://ns.google.com/photos/1.0/container/";
 constexpr std::string_view itemUri = "http://ns.google.com/photos/1.0/container/item/";
+
+bool isBlank(std::string_view text) {
+    return trimmed(text).empty();
+}
+
+struct Name {
+    std::string_view uri, local;
+    bool qualified = false; // in a namespace, even one the packet forgot to declare
+};
+
+bool is(const Name& name, std::string_view uri, std::string_view local) {
+    return name.uri == uri && name.local == local;
+}
 
 bool isPicture(std::string_view value) {
     if (value.find_first_of("&<") == std::string_view::npos) {
@@ -377,6 +393,13 @@ std::string withUprightOrientation(std::string packet) {
     plan.upright = true;
     auto walked = Walk(packet, plan).run();
     return walked && walked->changed ? std::move(walked->packet) : packet;
+}
+
+std::optional<std::string> forCopyUnedited(std::string packet) {
+    if (pictures::anyBase64RunHoldsPicture(packet)) {
+        return std::nullopt;
+    }
+    return withUprightOrientation(std::move(packet));
 }
 
 std::optional<std::string> property(std::string_view packet, std::string_view uri,

@@ -36,6 +36,12 @@ std::optional<EditedPacket> forCopy(std::string_view packet, const CopyChanges& 
 // packet must not turn it again. Anything else is left byte for byte.
 std::string withUprightOrientation(std::string packet);
 
+// A packet that cannot be edited (forCopy gives nothing, or its edit cannot be read) as a copy
+// may still carry it: upright (see withUprightOrientation), the rest as it stands. Nothing when
+// any run of base64 text in it is a picture, which only an edit could take out: the copy then
+// carries nothing of the packet.
+std::optional<std::string> forCopyUnedited(std::string packet);
+
 // The text of top-level property `name` in namespace `uri`, when it has a simple value.
 std::optional<std::string> property(std::string_view packet, std::string_view uri,
                                     std::string_view name);

@@ -274,7 +274,7 @@ fs::path stampThroughCanvas(const CopyOrder& order, photo::Decoder decoder, Mark
                 .quality = copyQuality,
                 .icc = canvas->icc(),
                 .exif = metadata.exifBlock(),
-                .xmp = metadata.xmpPacket(),
+                .xmp = metadata.xmpPacketAlone(), // extended XMP is a JPEG's alone
                 .coding = {},
             };
             // The copy's samples are coded with its own matrix; its RGB values are the

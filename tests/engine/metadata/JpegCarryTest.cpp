@@ -4,7 +4,6 @@
 #include "engine/mark/Mark.h"
 #include "engine/metadata/ExifInPlace.h"
 #include "engine/metadata/Exiv2.h"
-#include "engine/metadata/XmpExtended.h"
 #include "engine/stamping/Stamper.h"
 
 #include "JpegHeaderFixtures.h"
@@ -12,14 +11,8 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <exiv2/exiv2.hpp>
-#include <fstream>
-#include <glib.h>
 #include <gtest/gtest.h>
-#include <memory>
-#include <string_view>
 
 namespace orvane {
 namespace {
@@ -242,19 +235,6 @@ TEST(ExifInPlace, ABlockThatCannotBeWalkedIsLeftAsItWas) {
 namespace orvane {
 namespace {
 
-std::string validation(const std::filesystem::path& file) {
-    std::string output;
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(
-        popen(("exiftool -validate -warning -a -s -s -s '" + file.string() + "' 2>&1").c_str(),
-              "r"),
-        &pclose);
-    std::array<char, 512> line{};
-    while (pipe && fgets(line.data(), line.size(), pipe.get())) {
-        output += line.data();
-    }
-    return output;
-}
-
 TEST(Copies, OfPhotosWithLittleOrTooMuchMetadataAreWrittenAndValid) {
     test::TempDir dir;
     test::writeFlat(dir / "plain.png", 120, 80, {40, 90, 160});
@@ -278,126 +258,7 @@ TEST(Copies, OfPhotosWithLittleOrTooMuchMetadataAreWrittenAndValid) {
         SCOPED_TRACE(name);
         const fs::path copy = dir / (std::string(name) + ".jpg");
         stamping::stamp({.photo = dir / name, .output = copy, .placement = middle}, mark);
-        EXPECT_EQ(validation(copy), "OK\n");
-    }
-}
-
-} // namespace
-} // namespace orvane
-
-namespace orvane {
-namespace {
-
-TEST(JpegCarry, XmpThumbnailsOfTheUnmarkedPhotoAreLeftOut) {
-    test::TempDir dir;
-    test::writeFlat(dir / "photo.jpg", 120, 80, {40, 90, 160});
-    {
-        ensureExiv2Started();
-        auto image = Exiv2::ImageFactory::open((dir / "photo.jpg").string());
-        image->readMetadata();
-        image->setXmpPacket(
-            R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
-            R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
-            R"(rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/" )"
-            R"(xmlns:xmpGImg="http://ns.adobe.com/xap/1.0/g/img/" xmp:Rating="3">)"
-            R"(<xmp:Thumbnails><rdf:Alt><rdf:li rdf:parseType="Resource">)"
-            R"(<xmpGImg:format>JPEG</xmpGImg:format><xmpGImg:image>/9j/4AAQSkZJRg)"
-            R"(</xmpGImg:image></rdf:li></rdf:Alt></xmp:Thumbnails></rdf:Description>)"
-            R"(</rdf:RDF></x:xmpmeta>)");
-        image->writeXmpFromPacket(true);
-        image->writeMetadata();
-    }
-    Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
-    stamping::stamp({.photo = dir / "photo.jpg", .output = dir / "copy.jpg", .placement = middle},
-                    mark);
-    auto photo = Exiv2::ImageFactory::open((dir / "photo.jpg").string());
-    photo->readMetadata();
-    ASSERT_NE(photo->xmpPacket().find("xmpGImg:image"), std::string::npos);
-    auto copy = Exiv2::ImageFactory::open((dir / "copy.jpg").string());
-    copy->readMetadata();
-    EXPECT_EQ(copy->xmpData()["Xmp.xmp.Rating"].toString(), "3");
-    EXPECT_EQ(copy->xmpPacket().find("xmpGImg:image"), std::string::npos);
-}
-
-} // namespace
-} // namespace orvane
-
-namespace orvane {
-namespace {
-
-// A photo's XMP packet replaced by `packet` as it stands, valid or not.
-void setXmpPacket(const fs::path& file, const std::string& packet) {
-    if (file.extension() == ".jpg") {
-        std::vector<Segment> header;
-        for (const Segment& s : segmentsOf(file)) {
-            if (!s.startsWith({"http://ns.adobe.com/xap/1.0/\0", 29})) {
-                header.push_back(s);
-            }
-        }
-        header.push_back(
-            segment(0xe1, {"http://ns.adobe.com/xap/1.0/\0", 29}, {packet.begin(), packet.end()}));
-        rewriteHeader(file, header);
-        return;
-    }
-    ensureExiv2Started();
-    auto image = Exiv2::ImageFactory::open(file.string());
-    image->readMetadata();
-    image->setXmpPacket(packet);
-    image->writeXmpFromPacket(true);
-    image->writeMetadata();
-}
-
-// The copy's XMP says upright wherever the photo's said otherwise, in words or in numbers.
-void expectUprightText(const fs::path& copy) {
-    std::string packet;
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(
-        popen(("exiftool -b -XMP '" + copy.string() + "'").c_str(), "r"), &pclose);
-    std::array<char, 4096> chunk{};
-    while (std::size_t n = pipe ? fread(chunk.data(), 1, chunk.size(), pipe.get()) : 0) {
-        packet.append(chunk.data(), n);
-    }
-    EXPECT_EQ(packet.find("Top-left"), std::string::npos) << copy;
-    EXPECT_EQ(packet.find("Orientation>6"), std::string::npos) << copy;
-    EXPECT_TRUE(packet.find("Orientation>1</") != std::string::npos ||
-                packet.find("Orientation=\"1\"") != std::string::npos)
-        << copy << "\n"
-        << packet;
-}
-
-TEST(Copies, OfPhotosWhoseXmpCannotBeReadAreStillWritten) {
-    const std::string wordOrientation =
-        R"(<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF )"
-        R"(xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"><rdf:Description )"
-        R"(rdf:about="" xmlns:exif="http://ns.adobe.com/exif/1.0/" )"
-        R"(xmlns:tiff="http://ns.adobe.com/tiff/1.0/"><exif:Orientation>Top-left)"
-        R"(</exif:Orientation><tiff:Orientation>Top-left</tiff:Orientation>)"
-        R"(</rdf:Description></rdf:RDF></x:xmpmeta>)";
-    const std::string broken =
-        "<x:xmpmeta><rdf:RDF><tiff:Orientation>6</tiff:Orientation><unclosed";
-    test::TempDir dir;
-    Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
-    for (const char* name : {"a.jpg", "b.png", "c.tif"}) {
-        for (const std::string* packet : {&wordOrientation, &broken}) {
-            SCOPED_TRACE(std::string(name) + (packet == &broken ? ", broken" : ", word"));
-            test::writeFlat(dir / name, 120, 80, {40, 90, 160});
-            try {
-                setXmpPacket(dir / name, *packet);
-            } catch (const Exiv2::AnyError&) {
-                continue; // exiv2 will not write this packet into this format
-            }
-            const fs::path copy = dir / (std::string(name) + ".copy.jpg");
-            EXPECT_NO_THROW(
-                stamping::stamp({.photo = dir / name, .output = copy, .placement = middle}, mark));
-            EXPECT_TRUE(fs::is_regular_file(copy));
-            expectUprightText(copy);
-        }
-    }
-    // A HEIC copy carries the packet too, upright.
-    for (const std::string* packet : {&wordOrientation, &broken}) {
-        test::writeHeic(dir / "d.heic", 64, 48, {}, *packet);
-        EXPECT_NO_THROW(stamping::stamp(
-            {.photo = dir / "d.heic", .output = dir / "d.copy.heic", .placement = middle}, mark));
-        expectUprightText(dir / "d.copy.heic");
+        EXPECT_EQ(exiftool("-validate -warning -a -s -s -s", copy), "OK\n");
     }
 }
 

@@ -37,6 +37,8 @@ inline std::string exiftool(const std::string& arguments, const std::filesystem:
     return run("exiftool " + arguments + " '" + file.string() + "' 2>&1");
 }
 
+inline constexpr std::string_view xmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+
 inline std::vector<jpeg::Segment> segmentsOf(const std::filesystem::path& file) {
     auto segments = jpeg::readHeaderSegments(file);
     EXPECT_TRUE(segments) << file;
@@ -73,6 +75,18 @@ inline jpeg::Segment segment(std::uint8_t marker, std::string_view signature,
     jpeg::Segment s{marker, {signature.begin(), signature.end()}};
     s.payload.insert(s.payload.end(), body.begin(), body.end());
     return s;
+}
+
+// The photo rewritten with `xmp` after its other blocks, in place of its XMP packet.
+inline void replaceXmp(const std::filesystem::path& file, const std::vector<jpeg::Segment>& xmp) {
+    std::vector<jpeg::Segment> header;
+    for (const jpeg::Segment& s : segmentsOf(file)) {
+        if (!s.startsWith(xmpSignature)) {
+            header.push_back(s);
+        }
+    }
+    header.insert(header.end(), xmp.begin(), xmp.end());
+    rewriteHeader(file, header);
 }
 
 // A Photoshop image resource: "8BIM", its id, an empty name, its size and data.

@@ -211,3 +211,23 @@ TEST(Pictures, Base64TextIsJudgedByWhatItDecodesTo) {
     EXPECT_EQ(pictures::fromBase64(base64(jpeg, 0), 10)->size(), 10u);
     EXPECT_FALSE(pictures::fromBase64("QUJD=QUJD", 10));
 }
+
+TEST(Pictures, Base64RunsWithinTextAreJudgedByWhatTheyDecodeTo) {
+    const std::string jpeg = base64(encoded(".jpg"), 76);
+    const std::string words = base64(text("a depth map's parameters, near and far, in metres"), 0);
+    const struct {
+        const char* what;
+        std::string text;
+        bool picture;
+    } cases[] = {
+        {"an element's value, in lines", "<a:Data>\n" + jpeg + "\n</a:Data><b/>", true},
+        {"an attribute's, cut off", R"(<d a:b="c" a:Data=")" + jpeg.substr(0, 400), true},
+        {"after a long run of words", std::string(100'000, 'w') + " <a:Data>" + jpeg, true},
+        {"base64 of words", "<a:Note>" + words + "</a:Note>", false},
+        {"words and padding", "<a>" + std::string(5000, ' ') + "plain words\n</a>", false},
+        {"nothing", "", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pictures::anyBase64RunHoldsPicture(c.text), c.picture) << c.what;
+    }
+}
