@@ -1,8 +1,10 @@
 // libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
 #include "support/PhotoFixtures.h"
 
+#include "support/HostileFixtures.h"
 #include "support/ReviewFixture.h"
 
+#include "design/ErrorLine.h"
 #include "design/FactChip.h"
 #include "design/Label.h"
 #include "design/LimitedText.h"
@@ -462,31 +464,57 @@ TEST(Stage, HintKeepsItsHeightWhenTheWindowIsSmall) {
     }
 }
 
-TEST(StageArea, APhotoWithoutASizeGetsNoRectAndDragsMoveNothing) {
-    AreaRun s({{"a.jpg", 600, 400}, {"b.jpg", 600, 400}});
-    std::ofstream(s.run.folder / "b.jpg", std::ios::trunc) << "not a photo";
-    s.session.jump(1);
-    s.run.settle();
-    ASSERT_EQ(s.session.queue().photoSize(), Size{});
-    EXPECT_EQ(s.session.editor().displayedPhotoRect(), Rect{});
-    EXPECT_FALSE(s.area.markRect().has_value());
-    const Placement before = s.session.editor().placement();
-    s.drag({300, 200}, {{40, 10}});
-    EXPECT_EQ(s.session.editor().placement(), before);
-    // The drag still began: its undo step was taken before the size was looked at.
-    EXPECT_EQ(s.session.editor().undoStack().size(), 1u);
-    // Only the background and the spinner show: no photo, crop marks or mark.
-    const QImage shot = s.area.grab().toImage();
-    const QRgb corner = shot.pixel(0, 0);
-    const QRect spinner = s.area.spinner()->geometry();
-    for (int y = 0; y < shot.height(); y += 7) {
-        for (int x = 0; x < shot.width(); x += 7) {
-            if (!spinner.contains(x, y)) {
-                ASSERT_EQ(shot.pixel(x, y), corner) << x << "," << y;
+// Whether its header fails or only its pixels, a photo that cannot be read shows the engine's
+// sentence whole where the photo would be: no spinner, crop marks or mark, and nothing to drag.
+TEST(StageArea, APhotoThatCannotBeReadShowsTheEnginesSentenceInItsPlace) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"b-fake.jpg", "not a photo"},
+        {"b-tables.jpg", test::jpegWithTableFault(test::JpegTableFault::undefinedHuffmanOfScan)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AreaRun s({{"a.jpg", 600, 400}, {c.name, 600, 400}});
+        std::ofstream(s.run.folder / c.name, std::ios::trunc | std::ios::binary) << c.bytes;
+        s.session.jump(1);
+        s.run.settle();
+        EXPECT_EQ(s.session.editor().displayedPhotoRect(), Rect{});
+        EXPECT_FALSE(s.area.markRect().has_value());
+        const Placement before = s.session.editor().placement();
+        s.drag({300, 200}, {{40, 10}});
+        EXPECT_EQ(s.session.editor().placement(), before);
+
+        const design::ErrorLine* problem = s.area.problem();
+        EXPECT_FALSE(s.area.spinner()->isVisibleTo(&s.area));
+        ASSERT_TRUE(problem->isVisibleTo(&s.area));
+        EXPECT_EQ(problem->message(), QStringLiteral("Could not read %1.").arg(c.name));
+        EXPECT_EQ(problem->width(), problem->sizeHint().width());
+        EXPECT_NEAR(problem->geometry().center().x(), s.area.rect().center().x(), 1);
+        EXPECT_NEAR(problem->geometry().center().y(), s.area.rect().center().y(), 1);
+        // Only the background shows around it.
+        const QImage shot = s.area.grab().toImage();
+        const QRgb corner = shot.pixel(0, 0);
+        for (int y = 0; y < shot.height(); y += 7) {
+            for (int x = 0; x < shot.width(); x += 7) {
+                if (!problem->geometry().contains(x, y)) {
+                    ASSERT_EQ(shot.pixel(x, y), corner) << x << "," << y;
+                }
             }
         }
+        // In a narrow stage it wraps, whole, inside the photo's inset.
+        s.area.resize(150, 500);
+        QApplication::processEvents();
+        EXPECT_GT(problem->lineCount(problem->width()), 1);
+        EXPECT_EQ(problem->height(), problem->heightForWidth(problem->width()));
+        EXPECT_LE(problem->width(), 150 - 2 * 32);
+
+        s.session.jump(0);
+        EXPECT_FALSE(problem->isVisibleTo(&s.area));
+        EXPECT_TRUE(s.area.spinner()->isVisibleTo(&s.area));
+        s.run.settle();
     }
-    EXPECT_TRUE(s.area.spinner()->isVisibleTo(&s.area));
 }
 
 TEST(StageArea, AccessibleNameAndPosition) {
