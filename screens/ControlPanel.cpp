@@ -47,7 +47,7 @@ constexpr qreal snapSpacing = 6; // between the snapping and the grid's cells be
 constexpr qreal stepsTop = 10;
 constexpr qreal stepsSpacing = 10;
 constexpr qreal progressTop = 6;
-constexpr qreal errorTop = 4; // beyond the section's spacing, below the progress bar
+constexpr qreal errorTop = 2; // as the size note, whose room an error takes
 } // namespace panel
 
 // A section: an optional small-caps title over the content, padded all round.
