@@ -159,6 +159,7 @@ UnwrittenList::UnwrittenList(QWidget* parent)
     viewport()->setAttribute(Qt::WA_Hover);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
+    setFixedHeight(0); // as tall as its rows
     connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         Q_EMIT chosen(rows_->photos.at(index.row()).index);
     });
