@@ -6,8 +6,9 @@
 
 namespace orvane::design {
 
-// A problem told in one line of red: the warning triangle and the message, cut in the middle
-// when it does not fit, so that both the file name in front and the end of the reason show.
+// A problem told in red: the warning triangle and the message beside it, wrapped onto as many
+// lines as it takes (at spaces where it can, anywhere where it must), so that the whole
+// sentence always shows. Its height follows its width.
 class ErrorLine : public QWidget {
     Q_OBJECT
 
@@ -16,24 +17,25 @@ public:
 
     QString message() const { return message_; }
     void setMessage(const QString& message);
-    // What is drawn at the current width.
-    QString shownText() const;
+    // The lines the message takes in a line of this width.
+    int lineCount(int width) const;
 
-    struct Geometry {
+    // The triangle beside the first line, the text beside it.
+    struct Parts {
         QRectF symbol;
         QRectF text;
     };
-    Geometry geometry(const QRectF& rect) const;
+    Parts parts(const QRectF& rect) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSize sizeFor(const QString& text) const;
-
     QString message_;
 };
 

@@ -47,6 +47,7 @@ constexpr qreal snapSpacing = 6; // between the snapping and the grid's cells be
 constexpr qreal stepsTop = 10;
 constexpr qreal stepsSpacing = 10;
 constexpr qreal progressTop = 6;
+constexpr qreal errorTop = 2; // as the size note, whose room an error takes
 } // namespace panel
 
 // A section: an optional small-caps title over the content, padded all round.
@@ -115,6 +116,7 @@ ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
     connect(&editor_, &PlacementEditor::snapModeChanged, this, &ControlPanel::showSnapping);
     connect(&editor_, &PlacementEditor::gridStepChanged, this, &ControlPanel::showSnapping);
     connect(&queue_, &ReviewQueue::indexChanged, this, &ControlPanel::showIndex);
+    connect(&queue_, &ReviewQueue::previewChanged, this, &ControlPanel::showStamping);
     for (const auto changed :
          {&ReviewQueue::writtenCountChanged, &ReviewQueue::photosChanged,
           &ReviewQueue::errorMessageChanged, &ReviewQueue::pendingWritesChanged}) {
@@ -125,6 +127,7 @@ ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
     showHistory();
     showSnapping();
     showIndex();
+    showStamping();
     showWritten();
 }
 
@@ -226,8 +229,8 @@ QWidget* ControlPanel::makeLookSection() {
     connect(opacity_, &design::SliderRow::editingChanged, this, &ControlPanel::editing);
     connect(size_, &design::SliderRow::editingChanged, this, &ControlPanel::editing);
 
-    return section({}, {opacity_, below(size_, points(panel::sizeTop)),
-                        below(sizeNote, points(panel::noteTop))});
+    sizeNote_ = below(sizeNote, points(panel::noteTop));
+    return section({}, {opacity_, below(size_, points(panel::sizeTop)), sizeNote_});
 }
 
 QWidget* ControlPanel::makePositionSection() {
@@ -328,18 +331,19 @@ QWidget* ControlPanel::makeWrittenSection() {
     auto* layout = row(counts, -1);
     written_ = new design::ReadoutChip({}, {});
     written_->setAccessibleName(QStringLiteral("Written"));
-    error_ = new design::ErrorLine;
     pending_ =
         new design::TextLabel({}, design::Font::meta(), design::Palette::secondaryForeground);
     pending_->setAccessibleName(QStringLiteral("Pending writes"));
     layout->addWidget(written_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
-    layout->addWidget(error_, 0, Qt::AlignVCenter);
     layout->addWidget(pending_, 0, Qt::AlignVCenter);
 
     progressBar_ = new design::ProgressBar;
+    // On a line of its own, the whole width, so that the whole sentence shows.
+    error_ = new design::ErrorLine;
+    errorBox_ = below(error_, points(panel::errorTop));
     return section(QStringLiteral("Written"),
-                   {counts, below(progressBar_, points(panel::progressTop))});
+                   {counts, below(progressBar_, points(panel::progressTop)), errorBox_});
 }
 
 // ---- Editing
@@ -399,6 +403,11 @@ void ControlPanel::showIndex() {
     back_->setEnabled(queue_.index() != 0);
 }
 
+void ControlPanel::showStamping() {
+    // A photo that cannot be read has nothing to stamp; Return passes it over instead.
+    stamp_->setEnabled(queue_.previewState() != ReviewQueue::PreviewState::unreadable);
+}
+
 void ControlPanel::showWritten() {
     const auto photos = static_cast<int>(queue_.photos().size());
     written_->setValue(QString::number(queue_.writtenCount()));
@@ -409,9 +418,12 @@ void ControlPanel::showWritten() {
     const QString error = queue_.errorMessage();
     const int pending = queue_.pendingWrites();
     error_->setMessage(error);
-    error_->setVisible(!error.isEmpty());
+    errorBox_->setVisible(!error.isEmpty());
+    // The panel fits the least window exactly; a write error takes the room of the size note,
+    // help read many times over, so that neither it nor anything else is cut.
+    sizeNote_->setVisible(error.isEmpty());
     pending_->setText(QStringLiteral("Writing ") + QString::number(pending));
-    pending_->setVisible(error.isEmpty() && pending >= 1);
+    pending_->setVisible(pending >= 1);
 }
 
 } // namespace orvane

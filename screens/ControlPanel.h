@@ -27,8 +27,8 @@ struct Environment;
 
 // The right-hand column of the review screen: the mark's colour mode, opacity and size, the
 // position readout with undo and redo, snapping, the buttons that stamp, go back and skip, and
-// how far the run has got with the last write error. It keeps nothing of its own: it shows the
-// session and its parts and changes them only through their operations.
+// how far the run has got, with the last write error below it. It keeps nothing of its own: it
+// shows the session and its parts and changes them only through their operations.
 class ControlPanel : public QWidget {
     Q_OBJECT
 
@@ -66,6 +66,8 @@ public:
     design::Button* skipButton() const { return skip_; }
     design::ReadoutChip* writtenChip() const { return written_; }
     design::ErrorLine* errorLine() const { return error_; }
+    // What size means, with its room above.
+    QWidget* sizeNote() const { return sizeNote_; }
     design::TextLabel* pendingText() const { return pending_; }
     design::ProgressBar* progressBar() const { return progressBar_; }
 
@@ -86,6 +88,7 @@ private:
     void showHistory();
     void showSnapping();
     void showIndex();
+    void showStamping();
     void showWritten();
 
     Session& session_;
@@ -107,6 +110,8 @@ private:
     design::Button* skip_ = nullptr;
     design::ReadoutChip* written_ = nullptr;
     design::ErrorLine* error_ = nullptr;
+    QWidget* errorBox_ = nullptr; // the error line with its room above, shown with it
+    QWidget* sizeNote_ = nullptr; // with its room above
     design::TextLabel* pending_ = nullptr;
     design::ProgressBar* progressBar_ = nullptr;
 };

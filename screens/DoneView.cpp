@@ -22,6 +22,7 @@
 #include "session/Session.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -42,6 +43,7 @@ constexpr int countPaddingX = 28;
 constexpr int countPaddingY = 20;
 constexpr qreal countRadius = 10;
 constexpr int pendingSpacing = 8;
+constexpr int unwrittenSpacing = 8; // between the title and the list
 constexpr int actionSpacing = 10;
 
 // A row of the card with the card's spacing above it, so that a hidden row leaves no gap.
@@ -81,8 +83,8 @@ DoneView::DoneView(Environment& environment, QWidget* parent)
     inside->addWidget(makeHeader(environment));
     inside->addWidget(spaced(makeCountBox()));
     inside->addWidget(spaced(makeStatus()));
-    error_ = new design::WarningRow;
-    inside->addWidget(spaced(error_));
+    unwrittenBlock_ = spaced(makeUnwritten());
+    inside->addWidget(unwrittenBlock_);
     revealProblem_ = new design::WarningRow(revealProblemText());
     inside->addWidget(spaced(revealProblem_));
     showRevealProblem(false);
@@ -95,10 +97,10 @@ DoneView::DoneView(Environment& environment, QWidget* parent)
     connect(back_, &QAbstractButton::clicked, &session, &Session::back);
     connect(done_, &QAbstractButton::clicked, &session, &Session::reset);
     connect(reveal_, &QAbstractButton::clicked, this, &DoneView::reveal);
+    connect(unwritten_, &UnwrittenList::chosen, &session, &Session::jump);
     makeDefaultButton(reveal_, this);
-    for (const auto changed :
-         {&ReviewQueue::writtenCountChanged, &ReviewQueue::photosChanged,
-          &ReviewQueue::pendingWritesChanged, &ReviewQueue::errorMessageChanged}) {
+    for (const auto changed : {&ReviewQueue::writtenCountChanged, &ReviewQueue::photosChanged,
+                               &ReviewQueue::pendingWritesChanged, &ReviewQueue::statusesChanged}) {
         connect(&queue_, changed, this, &DoneView::refresh);
     }
     refresh();
@@ -184,6 +186,17 @@ QWidget* DoneView::makeStatus() {
     return status;
 }
 
+QWidget* DoneView::makeUnwritten() {
+    auto* block = new QWidget;
+    auto* layout = column(block, unwrittenSpacing);
+    layout->addWidget(
+        new design::Label(QStringLiteral("Not written"), design::Palette::secondaryForeground), 0,
+        Qt::AlignLeft);
+    unwritten_ = new UnwrittenList;
+    layout->addWidget(unwritten_);
+    return block;
+}
+
 QWidget* DoneView::makeActions() {
     auto* actions = new QWidget;
     auto* row = new QHBoxLayout(actions);
@@ -217,12 +230,27 @@ void DoneView::showRevealProblem(bool shown) {
 }
 
 DoneView::Summary DoneView::summary(const ReviewQueue& queue) {
+    const QStringList photos = queue.photos();
+    const ReviewQueue::Statuses statuses = queue.statuses();
+    QList<UnwrittenPhoto> unwritten;
+    for (int i = 0; i < photos.size(); ++i) {
+        const QString& photo = photos.at(i);
+        const auto found = statuses.constFind(photo);
+        const auto status = found == statuses.cend()
+                                ? std::nullopt
+                                : std::optional<ReviewQueue::PhotoStatus>(*found);
+        if (status == ReviewQueue::PhotoStatus::stamped || queue.writing(photo)) {
+            continue;
+        }
+        unwritten.append({i, QFileInfo(photo).fileName(), status,
+                          UnwrittenList::reason(status, queue.problem(photo))});
+    }
     return {
         .written = queue.writtenCount(),
-        .total = static_cast<int>(queue.photos().size()),
+        .total = static_cast<int>(photos.size()),
         .pending = queue.pendingWrites(),
         .outputFolder = queue.outputFolder(),
-        .error = queue.errorMessage(),
+        .unwritten = unwritten,
     };
 }
 
@@ -239,8 +267,8 @@ void DoneView::showSummary(const Summary& summary) {
     pendingText_->setText(QStringLiteral("Writing the last ") + number(summary.pending));
     pending_->setVisible(summary.pending >= 1);
 
-    error_->setMessage(summary.error);
-    error_->parentWidget()->setVisible(!summary.error.isEmpty());
+    unwritten_->setPhotos(summary.unwritten);
+    unwrittenBlock_->setVisible(!summary.unwritten.isEmpty());
 
     reveal_->setEnabled(summary.pending <= 0);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "screens/UnwrittenList.h"
+
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -18,9 +21,10 @@ class ReviewQueue;
 struct Environment;
 
 // The screen of the done phase: a summary card with how many copies were written, where they
-// are or how many are still being written, the last write error, and the ways on: back to the
-// last photo, done (back to setup), and the output folder shown in the file manager. It
-// follows the queue live while the last copies are written.
+// are or how many are still being written, which photos have no copy and why (each a way back
+// to that photo), and the ways on: back to the last photo, done (back to setup), and the output
+// folder shown in the file manager. It follows the queue live while the last copies are
+// written.
 class DoneView : public QWidget {
     Q_OBJECT
 
@@ -37,7 +41,8 @@ public:
         int total = 0;
         int pending = 0;
         QString outputFolder{}; // empty: none known
-        QString error{};        // empty: none
+        // In the run's order; a photo whose copy is still being written is not among them.
+        QList<UnwrittenPhoto> unwritten{};
     };
     static Summary summary(const ReviewQueue& queue);
     // Shows a summary; the queue's own is shown again whenever it changes.
@@ -58,7 +63,9 @@ public:
     QWidget* pendingRow() const { return pending_; }
     design::Spinner* spinner() const { return spinner_; }
     design::TextLabel* pendingText() const { return pendingText_; }
-    design::WarningRow* errorRow() const { return error_; }
+    // The photos without a copy, with their title; hidden when every photo has one.
+    QWidget* unwrittenBlock() const { return unwrittenBlock_; }
+    UnwrittenList* unwrittenList() const { return unwritten_; }
     // Shown when no file manager could show the output folder.
     design::WarningRow* revealProblem() const { return revealProblem_; }
     design::Button* backButton() const { return back_; }
@@ -69,6 +76,7 @@ private:
     QWidget* makeHeader(Environment& environment);
     QWidget* makeCountBox();
     QWidget* makeStatus();
+    QWidget* makeUnwritten();
     QWidget* makeActions();
     void reveal();
     void refresh();
@@ -82,7 +90,8 @@ private:
     QWidget* pending_ = nullptr;
     design::Spinner* spinner_ = nullptr;
     design::TextLabel* pendingText_ = nullptr;
-    design::WarningRow* error_ = nullptr;
+    QWidget* unwrittenBlock_ = nullptr;
+    UnwrittenList* unwritten_ = nullptr;
     design::WarningRow* revealProblem_ = nullptr;
     design::Button* back_ = nullptr;
     design::Button* done_ = nullptr;

@@ -33,6 +33,10 @@ QVariant QueueModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return accessibleText(row, rowCount(), names_.at(row), status, row == current_);
+    case Qt::ToolTipRole:
+        // Why a failed photo has no copy, in the engine's words.
+        return status == ReviewQueue::PhotoStatus::failed ? queue_.problem(photos_.at(row))
+                                                          : QVariant();
     case PositionRole:
         return row;
     case NumberRole:
@@ -66,6 +70,8 @@ QString QueueModel::accessibleText(int row, int count, const QString& name, Stat
         text += QStringLiteral(", stamped");
     } else if (status == ReviewQueue::PhotoStatus::skipped) {
         text += QStringLiteral(", skipped");
+    } else if (status == ReviewQueue::PhotoStatus::failed) {
+        text += QStringLiteral(", failed");
     }
     if (current) {
         text += QStringLiteral(", current");
@@ -124,7 +130,8 @@ void QueueModel::reportRows(const std::vector<int>& rows) {
     }
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    const QList<int> roles{Qt::DisplayRole, Qt::AccessibleTextRole, StatusRole, CurrentRole};
+    const QList<int> roles{Qt::DisplayRole, Qt::AccessibleTextRole, Qt::ToolTipRole, StatusRole,
+                           CurrentRole};
     for (size_t first = 0; first < sorted.size();) {
         size_t last = first;
         while (last + 1 < sorted.size() && sorted[last + 1] == sorted[last] + 1) {

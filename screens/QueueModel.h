@@ -11,7 +11,8 @@
 namespace orvane {
 
 // The run's photos as list rows for the queue rail: one row per photo in list order, with its
-// position, its name without the extension, its status and whether it is the current photo.
+// position, its name without the extension, its status (a failed one with its sentence as the
+// tooltip) and whether it is the current photo.
 // Follows the queue: a new photo list resets the rows, while a change of status or of the
 // current photo only reports the rows it touched.
 class QueueModel : public QAbstractListModel {

@@ -65,6 +65,9 @@ QueueRowDelegate::Glyph QueueRowDelegate::glyph(std::optional<ReviewQueue::Photo
     if (status == ReviewQueue::PhotoStatus::skipped) {
         return {QStringLiteral("arrow.right.circle"), design::Palette::secondaryForeground};
     }
+    if (status == ReviewQueue::PhotoStatus::failed) {
+        return {QStringLiteral("exclamationmark.triangle.fill"), design::Palette::error};
+    }
     return {QString(), current ? design::Palette::accent : design::Palette::rule};
 }
 

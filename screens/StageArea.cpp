@@ -1,6 +1,7 @@
 #include "screens/StageArea.h"
 
 #include "design/Accessibility.h"
+#include "design/ErrorLine.h"
 #include "design/Palette.h"
 #include "design/Shapes.h"
 #include "design/Spinner.h"
@@ -81,13 +82,15 @@ StageArea::StageArea(Session& session, QWidget* parent)
     , session_(session)
     , editor_(session.editor())
     , queue_(session.queue())
-    , spinner_(new design::Spinner(design::Palette::accent, this)) {
+    , spinner_(new design::Spinner(design::Palette::accent, this))
+    , problem_(new design::ErrorLine({}, this)) {
     design::Accessibility::setRole(this, QAccessible::Canvas);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::OpenHandCursor);
     setAccessibleName(QStringLiteral("Photo with mark"));
     // The spinner only shows; drags that start on it belong to the stage.
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    problem_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     connect(&queue_, &ReviewQueue::previewChanged, this, &StageArea::previewChanged);
     connect(&editor_, &PlacementEditor::placementChanged, this, &StageArea::placementChanged);
@@ -114,6 +117,10 @@ QRectF StageArea::photoRect(Size photo, QSizeF area) {
 }
 
 QRectF StageArea::photoRect() const {
+    // A photo that cannot be read has no place on the stage: nothing is drawn or moved there.
+    if (queue_.previewState() == ReviewQueue::PreviewState::unreadable) {
+        return {};
+    }
     return photoRect(queue_.photoSize(), QSizeF(size()));
 }
 
@@ -143,8 +150,13 @@ QString StageArea::positionDescription(const Placement& placement) {
 void StageArea::previewChanged() {
     preview_ = {};
     layer_ = {};
-    spinner_->setVisible(queue_.preview().empty());
-    update();
+    const ReviewQueue::PreviewState state = queue_.previewState();
+    spinner_->setVisible(state == ReviewQueue::PreviewState::loading);
+    problem_->setMessage(queue_.previewProblem());
+    problem_->setVisible(state == ReviewQueue::PreviewState::unreadable);
+    placeProblem();
+    // The photo's rectangle comes and goes with whether it can be read.
+    photoChanged();
 }
 
 void StageArea::placementChanged() {
@@ -173,15 +185,26 @@ void StageArea::placeSpinner() {
         QRect(QPoint((width() - side.width()) / 2, (height() - side.height()) / 2), side));
 }
 
+// In the middle, as wide as the sentence or the room inside the photo's inset, as tall as its
+// lines at that width.
+void StageArea::placeProblem() {
+    const int room = std::max(0, width() - 2 * static_cast<int>(stage::photoInset));
+    const int side = std::min(problem_->sizeHint().width(), room);
+    const int tall = problem_->heightForWidth(side);
+    problem_->setGeometry((width() - side) / 2, (height() - tall) / 2, side, tall);
+}
+
 void StageArea::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeSpinner();
+    placeProblem();
     photoChanged();
 }
 
 void StageArea::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     placeSpinner();
+    placeProblem();
     reportPhotoRect();
 }
 

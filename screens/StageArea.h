@@ -17,11 +17,14 @@ class PlacementEditor;
 class ReviewQueue;
 class Session;
 namespace design {
+class ErrorLine;
 class Spinner;
 } // namespace design
 
 // Where the photo is shown and the mark placed: the preview fitted into the area, the crop
-// marks, the snapping guides and the mark exactly where the stamped copy will have it. A drag
+// marks, the snapping guides and the mark exactly where the stamped copy will have it; a
+// spinner while the preview is decoded, and for a photo that cannot be read the engine's
+// sentence in its place, with nothing to draw on or drag. A drag
 // anywhere in the area moves the mark by the pointer's movement (Shift locks the larger axis),
 // as one undo step. Reports the fitted photo rectangle to the editor for keyboard nudges.
 class StageArea : public QWidget {
@@ -45,6 +48,8 @@ public:
     // The placement when the current drag began; none between drags.
     const std::optional<Placement>& dragStart() const { return dragStart_; }
     design::Spinner* spinner() const { return spinner_; }
+    // Shown in place of a photo that cannot be read.
+    design::ErrorLine* problem() const { return problem_; }
 
     // "Mark at 84% across, 92% down" for assistive technology.
     static QString positionDescription(const Placement& placement);
@@ -92,6 +97,7 @@ private:
     void photoChanged();
     void reportPhotoRect();
     void placeSpinner();
+    void placeProblem();
     void endDrag();
     void drawGuides(QPainter& painter, const QRectF& photo) const;
     void drawMark(QPainter& painter, const QRectF& mark) const;
@@ -105,6 +111,7 @@ private:
     PlacementEditor& editor_;
     ReviewQueue& queue_;
     design::Spinner* spinner_;
+    design::ErrorLine* problem_;
     std::optional<Placement> dragStart_;
     std::optional<QPointF> pressedAt_; // where the left button went down
     QRectF shownMark_;                 // the mark's last requested area, to repaint it

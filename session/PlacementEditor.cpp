@@ -94,6 +94,17 @@ void PlacementEditor::setPhoto(std::shared_ptr<Mark> mark, Size photo) {
     clearHistory();
 }
 
+void PlacementEditor::setPhoto(std::shared_ptr<Mark> mark, Size photo, const History& history) {
+    const bool couldUndo = canUndo();
+    const bool couldRedo = canRedo();
+    mark_ = std::move(mark);
+    photo_ = photo;
+    setPlacement(mark_ ? mark_->clamped(history.placement, photo_) : history.placement);
+    undoStack_ = history.undo;
+    redoStack_ = history.redo;
+    publishHistory(couldUndo, couldRedo);
+}
+
 void PlacementEditor::apply(Placement placement, bool snapping) {
     if (mark_) {
         if (snapping) {

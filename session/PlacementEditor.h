@@ -33,6 +33,13 @@ public:
 
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
+    // A placement with the undo and redo steps that led to it, as kept for a photo.
+    struct History {
+        Placement placement;
+        std::vector<Placement> undo;
+        std::vector<Placement> redo;
+    };
+
     // Restores the saved placement, snap mode and grid step.
     PlacementEditor(Settings& settings, Clock clock, QObject* parent = nullptr);
 
@@ -52,6 +59,10 @@ public:
 
     // A new photo (or a new mark): the placement is kept on it and the history starts afresh.
     void setPhoto(std::shared_ptr<Mark> mark, Size photo);
+    // A photo seen before: its placement and history as they were kept, the placement kept on
+    // the photo.
+    void setPhoto(std::shared_ptr<Mark> mark, Size photo, const History& history);
+    History history() const { return {placement_, undoStack_, redoStack_}; }
 
     // Sets the placement, snapped first when `snapping`, always kept on the photo; no undo step.
     void apply(Placement placement, bool snapping);

@@ -1,5 +1,6 @@
 #include "session/ReviewQueue.h"
 
+#include "engine/ExportError.h"
 #include "engine/mark/Mark.h"
 #include "engine/photo/PhotoReader.h"
 #include "engine/run/Copy.h"
@@ -22,6 +23,11 @@ void postToMainThread(std::function<void()> report) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
         QMetaObject::invokeMethod(app, std::move(report), Qt::QueuedConnection);
     }
+}
+
+// The engine's sentence for a photo it cannot read: "Could not read NAME."
+QString unreadable(const QString& photo) {
+    return QString::fromUtf8(ExportError::cannotRead(toPath(photo)).what());
 }
 
 } // namespace
@@ -54,11 +60,12 @@ void ReviewQueue::setIndex(int index) {
     }
 }
 
-void ReviewQueue::setPreview(const Bitmap& preview) {
-    if (preview_.empty() && preview.empty()) {
+void ReviewQueue::setPreview(const Bitmap& preview, PreviewState state) {
+    if (preview_.empty() && preview.empty() && previewState_ == state) {
         return;
     }
     preview_ = preview;
+    previewState_ = state;
     ++previewSerial_;
     Q_EMIT previewChanged();
 }
@@ -82,6 +89,27 @@ void ReviewQueue::setStatuses(const Statuses& statuses) {
     }
 }
 
+void ReviewQueue::setOutcome(const QString& photo, std::optional<PhotoStatus> status,
+                             const QString& problem) {
+    const bool same = statuses_.contains(photo) == status.has_value() &&
+                      (!status || statuses_.value(photo) == *status) &&
+                      problems_.value(photo) == problem;
+    if (same) {
+        return;
+    }
+    if (status) {
+        statuses_.insert(photo, *status);
+    } else {
+        statuses_.remove(photo);
+    }
+    if (problem.isEmpty()) {
+        problems_.remove(photo);
+    } else {
+        problems_.insert(photo, problem);
+    }
+    Q_EMIT statusesChanged();
+}
+
 void ReviewQueue::setWrittenCount(int count) {
     if (writtenCount_ != count) {
         writtenCount_ = count;
@@ -96,10 +124,17 @@ void ReviewQueue::setPendingWrites(int count) {
     }
 }
 
-void ReviewQueue::setErrorMessage(const QString& message) {
+void ReviewQueue::setErrorMessage(const QString& message, const QString& photo) {
+    errorPhoto_ = photo;
     if (errorMessage_ != message) {
         errorMessage_ = message;
         Q_EMIT errorMessageChanged();
+    }
+}
+
+void ReviewQueue::clearErrorOf(const QString& photo) {
+    if (!errorMessage_.isEmpty() && errorPhoto_ == photo) {
+        setErrorMessage({});
     }
 }
 
@@ -112,9 +147,14 @@ QString ReviewQueue::currentPhoto() const {
     return photos_.at(index_);
 }
 
+QString ReviewQueue::previewProblem() const {
+    return previewState_ == PreviewState::unreadable ? unreadable(currentPhoto()) : QString();
+}
+
 void ReviewQueue::begin(const QStringList& photos, const QString& outputFolder) {
     setPhotos(photos);
     outputFolder_ = outputFolder;
+    problems_.clear();
     setStatuses({});
     written_.clear();
     outputs_.clear();
@@ -126,9 +166,10 @@ void ReviewQueue::begin(const QStringList& photos, const QString& outputFolder) 
 void ReviewQueue::end() {
     setPhotos({});
     ++previewGeneration_; // a decode still in flight belongs to the run being left
-    setPreview({});
+    setPreview({}, PreviewState::loading);
     setPhotoSize({});
     setPhotoInfo(std::nullopt);
+    problems_.clear();
     setStatuses({});
 }
 
@@ -137,7 +178,9 @@ bool ReviewQueue::load(int index) {
         return false;
     }
     setIndex(index);
-    const fs::path photo = toPath(photos_.at(index));
+    const QString path = photos_.at(index);
+    const fs::path photo = toPath(path);
+    clearErrorOf(path); // the photo is in front of the user again
     const auto info = photo::info(photo);
     setPhotoInfo(info);
     setPhotoSize(info ? info->pixelSize : Size{});
@@ -146,20 +189,46 @@ bool ReviewQueue::load(int index) {
     // returning that much memory costs the main thread milliseconds.
     Bitmap shown = std::exchange(preview_, Bitmap{});
     ++previewSerial_;
-    if (!shown.empty()) {
+    // Without a header there is nothing to wait for; the decode below can only agree.
+    const PreviewState state = info ? PreviewState::loading : PreviewState::unreadable;
+    if (!shown.empty() || previewState_ != state) {
+        previewState_ = state;
         Q_EMIT previewChanged();
     }
+    if (!info) {
+        previewDecoded(generation, path, std::nullopt);
+    }
     previewQueue_->post(
-        [queue = QPointer(this), photo, generation, shown = std::move(shown)]() mutable {
+        [queue = QPointer(this), path, photo, generation, shown = std::move(shown)]() mutable {
             shown = Bitmap{};
             auto decoded = photo::preview(photo, run::previewMaxPixels);
-            postToMainThread([queue, generation, decoded = std::move(decoded)] {
-                if (queue && queue->previewGeneration_ == generation) {
-                    queue->setPreview(decoded ? *decoded : Bitmap{});
+            postToMainThread([queue, generation, path, decoded = std::move(decoded)] {
+                if (queue) {
+                    queue->previewDecoded(generation, path, decoded);
                 }
             });
         });
     return true;
+}
+
+void ReviewQueue::previewDecoded(int generation, const QString& photo,
+                                 std::optional<Bitmap> decoded) {
+    if (previewGeneration_ != generation) {
+        return; // another photo is asked for now
+    }
+    const QString sentence = unreadable(photo);
+    if (decoded) {
+        setPreview(*decoded, PreviewState::shown);
+        if (problems_.value(photo) == sentence) {
+            setOutcome(photo, std::nullopt); // readable after all
+        }
+        return;
+    }
+    setPreview({}, PreviewState::unreadable);
+    // A copy made before the photo became unreadable is still there.
+    if (statuses_.value(photo, PhotoStatus::skipped) != PhotoStatus::stamped) {
+        setOutcome(photo, PhotoStatus::failed, sentence);
+    }
 }
 
 // ---- Copies
@@ -215,8 +284,8 @@ CopyOrder ReviewQueue::copyOrder(const QString& photo, const run::Naming& naming
 void ReviewQueue::write(CopyOrder order, std::shared_ptr<Mark> mark) {
     const QString photo = toQString(order.photo);
     outputs_.insert(photo, toQString(order.output));
+    ++writing_[photo];
     setPendingWrites(pendingWrites_ + 1);
-    setErrorMessage({});
 
     writeQueue_->post([queue = QPointer(this), photo, order = std::move(order),
                        mark = std::move(mark), ownCopies = ownCopies_]() mutable {
@@ -228,43 +297,37 @@ void ReviewQueue::write(CopyOrder order, std::shared_ptr<Mark> mark) {
         if (outcome.failure.empty()) {
             ownCopies->insert(outcome.written);
         }
-        const QString message = outcome.failure.empty()
-                                    ? QString()
-                                    : toQString(order.photo.filename()) + QStringLiteral(": ") +
-                                          QString::fromStdString(outcome.failure);
-        postToMainThread([queue, photo, message, written = toQString(outcome.written)] {
+        postToMainThread([queue, photo, failure = QString::fromStdString(outcome.failure),
+                          written = toQString(outcome.written)] {
             if (queue) {
-                queue->writeFinished(photo, message, written);
+                queue->writeFinished(photo, failure, written);
             }
         });
     });
 }
 
-void ReviewQueue::writeFinished(const QString& photo, const QString& message,
+void ReviewQueue::writeFinished(const QString& photo, const QString& failure,
                                 const QString& written) {
+    if (--writing_[photo] <= 0) {
+        writing_.remove(photo);
+    }
     setPendingWrites(pendingWrites_ - 1);
-    if (!message.isEmpty()) {
-        setErrorMessage(message);
-        if (statuses_.value(photo, PhotoStatus::skipped) == PhotoStatus::stamped) {
-            Statuses statuses = statuses_;
-            statuses.remove(photo);
-            setStatuses(statuses);
-        }
+    if (!failure.isEmpty()) {
+        setErrorMessage(toQString(toPath(photo).filename()) + QStringLiteral(": ") + failure,
+                        photo);
+        setOutcome(photo, PhotoStatus::failed, failure);
         return;
     }
+    clearErrorOf(photo);
     outputs_.insert(photo, written);
     written_.insert(photo);
     setWrittenCount(static_cast<int>(written_.size()));
-    Statuses statuses = statuses_;
-    statuses.insert(photo, PhotoStatus::stamped);
-    setStatuses(statuses);
+    setOutcome(photo, PhotoStatus::stamped);
 }
 
 void ReviewQueue::markSkipped(const QString& photo) {
     if (!photo.isEmpty() && !statuses_.contains(photo)) {
-        Statuses statuses = statuses_;
-        statuses.insert(photo, PhotoStatus::skipped);
-        setStatuses(statuses);
+        setOutcome(photo, PhotoStatus::skipped);
     }
 }
 

@@ -23,16 +23,19 @@ class Mark;
 class SerialQueue;
 
 // The photos of a run and the way through them: which one is under review with its size, facts
-// and preview, what became of each (stamped or skipped), and the copies being written. Previews
-// are decoded on one background worker and copies written on another; both report back on the
-// main thread, where this object lives.
+// and preview, what became of each (stamped, skipped, or failed with the sentence why), and the
+// copies being written. Previews are decoded on one background worker and copies written on
+// another; both report back on the main thread, where this object lives.
 class ReviewQueue : public QObject {
     Q_OBJECT
 
 public:
-    enum class PhotoStatus { stamped, skipped };
+    // Failed: the photo could not be read, or its copy could not be written (see problem).
+    enum class PhotoStatus { stamped, skipped, failed };
     Q_ENUM(PhotoStatus)
     using Statuses = QHash<QString, PhotoStatus>;
+    // How far the current photo has come: its preview being decoded, shown, or not readable.
+    enum class PreviewState { loading, shown, unreadable };
 
     explicit ReviewQueue(QObject* parent = nullptr);
     // Does not wait: queued writes still finish; their reports, like those of previews in
@@ -42,15 +45,24 @@ public:
     QStringList photos() const { return photos_; }
     int index() const { return index_; }
     Bitmap preview() const { return preview_; } // empty when there is none
+    PreviewState previewState() const { return previewState_; }
+    // Why the current photo shows no preview, as the engine says it; empty unless unreadable.
+    QString previewProblem() const;
     // Counts every change of the preview, so that what was measured on one can be kept.
     quint64 previewSerial() const { return previewSerial_; }
     int previewGeneration() const { return previewGeneration_; }
     Size photoSize() const { return photoSize_; }
     std::optional<PhotoInfo> photoInfo() const { return photoInfo_; }
     Statuses statuses() const { return statuses_; }
+    // Why a failed photo has no copy, as the engine says it; empty for any other photo.
+    QString problem(const QString& photo) const { return problems_.value(photo); }
+    // Whether a copy of the photo is still being written.
+    bool writing(const QString& photo) const { return writing_.contains(photo); }
     int writtenCount() const { return writtenCount_; }
     int pendingWrites() const { return pendingWrites_; }
-    QString errorMessage() const { return errorMessage_; } // empty: none
+    // The last copy that could not be written, as "NAME: sentence"; empty: none. It stays until
+    // that photo is written or shown again, or a new run begins.
+    QString errorMessage() const { return errorMessage_; }
     QString outputFolder() const { return outputFolder_; }
     const QSet<QString>& written() const { return written_; }
     const QHash<QString, QString>& outputs() const { return outputs_; }
@@ -63,8 +75,9 @@ public:
     // Leaves the run: no photos, no preview; a decode still in flight is dropped.
     void end();
 
-    // Shows the photo at `index`: its size and facts now, its preview when decoded. False, and
-    // nothing changes, outside the run.
+    // Shows the photo at `index`: its size and facts now, its preview when decoded. A photo that
+    // cannot be read fails with the engine's sentence. False, and nothing changes, outside the
+    // run.
     bool load(int index);
 
     // Where the photo's copy goes: the name it was given, or the pattern's name numbered past
@@ -78,8 +91,9 @@ public:
 
     // Writes the ordered copy in the background with `mark` (used by that worker only). The
     // photo reads as stamped once the copy is written; a failure is reported in errorMessage
-    // and withdraws an earlier stamped status.
+    // and the photo fails with its sentence, whatever became of it before.
     void write(CopyOrder order, std::shared_ptr<Mark> mark);
+    // Skipped, unless something became of the photo already.
     void markSkipped(const QString& photo);
 
     // Blocks until both workers are idle, then delivers their reports.
@@ -99,28 +113,39 @@ Q_SIGNALS:
 private:
     void setPhotos(const QStringList& photos);
     void setIndex(int index);
-    void setPreview(const Bitmap& preview);
+    void setPreview(const Bitmap& preview, PreviewState state);
     void setPhotoSize(Size size);
     void setPhotoInfo(const std::optional<PhotoInfo>& info);
     void setStatuses(const Statuses& statuses);
+    // What became of `photo`: a status or none, and the sentence of a failure.
+    void setOutcome(const QString& photo, std::optional<PhotoStatus> status,
+                    const QString& problem = {});
     void setWrittenCount(int count);
     void setPendingWrites(int count);
-    void setErrorMessage(const QString& message);
-    void writeFinished(const QString& photo, const QString& message, const QString& written);
+    void setErrorMessage(const QString& message, const QString& photo = {});
+    // A photo shown again, or written at last: its error has been seen to.
+    void clearErrorOf(const QString& photo);
+    // The preview of the photo `generation` asked for, decoded or not.
+    void previewDecoded(int generation, const QString& photo, std::optional<Bitmap> decoded);
+    void writeFinished(const QString& photo, const QString& failure, const QString& written);
     // The name the pattern gives a photo, before any numbering.
     std::filesystem::path candidate(const QString& photo, const run::Naming& naming) const;
 
     QStringList photos_;
     int index_ = 0;
     Bitmap preview_;
+    PreviewState previewState_ = PreviewState::loading;
     quint64 previewSerial_ = 0;
     int previewGeneration_ = 0;
     Size photoSize_;
     std::optional<PhotoInfo> photoInfo_;
     Statuses statuses_;
+    QHash<QString, QString> problems_;
+    QHash<QString, int> writing_; // copies queued and not yet reported, by photo
     int writtenCount_ = 0;
     int pendingWrites_ = 0;
     QString errorMessage_;
+    QString errorPhoto_; // whose copy errorMessage is about
     QString outputFolder_;
     QSet<QString> written_;
     QHash<QString, QString> outputs_;

@@ -241,6 +241,7 @@ void Session::start() {
         photos.append(toQString(photo));
     }
     queue_->begin(photos, toQString(plan.outputFolder));
+    stampedWith_.clear();
     setSetupMessage({});
     load(0);
     setPhase(Phase::review);
@@ -249,12 +250,19 @@ void Session::start() {
 void Session::reset() {
     setPhase(Phase::setup);
     queue_->end();
+    stampedWith_.clear();
 }
 
 // ---- Review
 
 void Session::load(int index) {
-    if (queue_->load(index)) {
+    if (!queue_->load(index)) {
+        return;
+    }
+    const auto kept = stampedWith_.constFind(currentPhoto());
+    if (kept != stampedWith_.constEnd()) {
+        editor_->setPhoto(mark_, queue_->photoSize(), *kept);
+    } else {
         editor_->setPhoto(mark_, queue_->photoSize());
     }
 }
@@ -277,6 +285,16 @@ void Session::stampAndAdvance() {
     if (input.isEmpty() || !exportMark_ || queue_->outputFolder().isEmpty()) {
         return;
     }
+    switch (queue_->previewState()) {
+    case ReviewQueue::PreviewState::loading:
+        return; // only a photo the user has seen is stamped
+    case ReviewQueue::PreviewState::unreadable:
+        skip(); // there is nothing to stamp: the photo is passed over
+        return;
+    case ReviewQueue::PreviewState::shown:
+        break;
+    }
+    stampedWith_.insert(input, editor_->history());
     Placement accepted = editor_->placement();
     accepted.color = resolvedColor();
     queue_->write(queue_->copyOrder(input, naming(), accepted, jpegCopies_), exportMark_);

@@ -10,6 +10,7 @@
 #include "session/PlacementEditor.h"
 #include "session/ReviewQueue.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -93,9 +94,12 @@ public:
     void start();
     void reset();
 
-    // Review. `load` shows the photo at `index` with the placement kept on it; nothing outside
-    // the run.
+    // Review. `load` shows the photo at `index`: a photo stamped in this run with the placement
+    // and history it was stamped with, any other with the placement carried on to it; nothing
+    // outside the run.
     void load(int index);
+    // Stamps the photo on the stage and moves on. Nothing while its preview is still loading:
+    // only a photo the user has seen is stamped. A photo that cannot be read is skipped.
     void stampAndAdvance();
     QString outputPath(const QString& photo) const;
     void back();
@@ -110,7 +114,8 @@ public:
     // Keyboard.
     void installKeyMonitor();
     bool handle(const KeyPress& key);
-    // Whether `handle` would carry out the key now, without doing it.
+    // Whether `handle` would take the key now, without doing it. A held Return is taken but
+    // stamps nothing.
     bool wouldHandle(const KeyPress& key) const;
 
 Q_SIGNALS:
@@ -163,6 +168,8 @@ private:
 
     std::shared_ptr<Mark> mark_;
     std::shared_ptr<Mark> exportMark_; // handed to the writer only
+    // Each photo stamped in this run, with the placement and history of its last stamp.
+    QHash<QString, PlacementEditor::History> stampedWith_;
     mutable std::optional<std::pair<ColorSample, MarkColor>> colorSample_;
     QObject* keyMonitor_ = nullptr;
 

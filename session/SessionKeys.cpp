@@ -9,6 +9,7 @@ namespace orvane {
 
 struct Session::KeyCommand {
     enum class Kind {
+        hold, // taken from the focused control, and nothing done
         back,
         skip,
         nudge,
@@ -65,7 +66,8 @@ public:
             return false;
         }
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        const KeyPress press{keyEvent->key(), keyEvent->modifiers(), keyEvent->text()};
+        const KeyPress press{keyEvent->key(), keyEvent->modifiers(), keyEvent->text(),
+                             keyEvent->isAutoRepeat()};
         if (type == QEvent::ShortcutOverride) {
             if (session_->wouldHandle(press)) {
                 event->accept();
@@ -112,8 +114,11 @@ std::optional<Session::KeyCommand> Session::command(const KeyPress& press) const
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // The keypad flag is not a modifier the user holds.
-        return review && !(press.modifiers & anyModifier) ? std::optional(KeyCommand{Kind::stamp})
-                                                          : std::nullopt;
+        if (!review || (press.modifiers & anyModifier)) {
+            return std::nullopt;
+        }
+        // A held Return repeats faster than anyone looks at photos: only a fresh press stamps.
+        return KeyCommand{press.autoRepeat ? Kind::hold : Kind::stamp};
     default:
         break;
     }
@@ -144,6 +149,8 @@ std::optional<Session::KeyCommand> Session::command(const KeyPress& press) const
 void Session::perform(const KeyCommand& command) {
     using Kind = KeyCommand::Kind;
     switch (command.kind) {
+    case Kind::hold:
+        break;
     case Kind::back:
         back();
         break;

@@ -113,7 +113,10 @@ TEST(ReviewView, KeyboardStampingUpdatesAllThreeColumns) {
     shell.key(Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(view->stage()->plate()->text(), "Plate 02");
 
+    // Return stamps a photo once the stage shows it.
+    shell.run.settle();
     shell.key(Qt::Key_Return);
+    shell.run.settle();
     shell.key(Qt::Key_Return);
     EXPECT_EQ(session.phase(), Session::Phase::done);
     EXPECT_NE(qobject_cast<DoneView*>(shell.window.content()->currentScreen()), nullptr);

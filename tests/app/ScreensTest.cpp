@@ -73,19 +73,23 @@ TEST(DoneView, CountsUpAsTheLastCopiesAreWrittenAndThenRevealsTheFolder) {
     shell.session->start();
     ASSERT_EQ(shell.session->phase(), Session::Phase::review);
     for (int i = 0; i < 3; ++i) {
+        shell.session->queue().waitUntilIdle();
         shell.session->stampAndAdvance();
     }
-    // No report has come back yet: they arrive on the main thread, which has not run since.
+    // The last report has not come back yet: it arrives on the main thread, which has not run
+    // since.
     ASSERT_EQ(shell.session->phase(), Session::Phase::done);
-    ASSERT_EQ(shell.session->queue().pendingWrites(), 3);
+    ASSERT_EQ(shell.session->queue().pendingWrites(), 1);
     DoneView* view = shell.done();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->card()->width(), 560);
-    EXPECT_EQ(view->writtenNumber()->text(), QStringLiteral("0"));
+    EXPECT_EQ(view->writtenNumber()->text(), QStringLiteral("2"));
     EXPECT_EQ(view->ofTotal()->text(), QStringLiteral("of 3"));
     EXPECT_TRUE(view->whereText()->isHidden());
     EXPECT_FALSE(view->pendingRow()->isHidden());
-    EXPECT_EQ(view->pendingText()->text(), QStringLiteral("Writing the last 3"));
+    EXPECT_EQ(view->pendingText()->text(), QStringLiteral("Writing the last 1"));
+    // The photo still being written is not among those without a copy.
+    EXPECT_TRUE(view->unwrittenBlock()->isHidden());
     EXPECT_TRUE(view->spinner()->isVisible());
     EXPECT_FALSE(view->revealButton()->isEnabled());
     shell.pressReturn();
@@ -98,7 +102,7 @@ TEST(DoneView, CountsUpAsTheLastCopiesAreWrittenAndThenRevealsTheFolder) {
     EXPECT_FALSE(view->whereText()->isHidden());
     const QString output = qpath(shell.dir / "Trip watermarked");
     EXPECT_EQ(view->whereText()->text(), QStringLiteral("Stamped copies are in ") + output + ".");
-    EXPECT_TRUE(view->errorRow()->parentWidget()->isHidden());
+    EXPECT_TRUE(view->unwrittenBlock()->isHidden());
     EXPECT_TRUE(view->revealButton()->isEnabled());
     EXPECT_EQ(view->revealButton()->text(), DoneView::revealTitle());
     shell.pressReturn();
@@ -119,26 +123,68 @@ TEST(DoneView, CountsUpAsTheLastCopiesAreWrittenAndThenRevealsTheFolder) {
     EXPECT_TRUE(view->revealProblem()->parentWidget()->isHidden());
 }
 
-TEST(DoneView, TellsAWriteErrorInRedAndKeepsTheRest) {
+// The photos left without a copy are named with why, and each leads back to its photo: by a
+// click, or by Return or Space on the row the keyboard is at (not the window's default button).
+TEST(DoneView, ListsThePhotosWithoutACopyAndLeadsBackToEach) {
     Shell shell;
-    const QString photos = shell.folder("Trip", {"a.jpg"});
-    shell.dir.write("Trip/b.jpg", "not a JPEG at all");
+    const QString photos = shell.folder("Trip", {"a.jpg", "c.jpg", "d.jpg"});
+    shell.dir.write("Trip/b-fake.jpg", "not a JPEG at all");
     shell.choose(photos);
-    shell.session->start();
-    ASSERT_EQ(shell.session->phase(), Session::Phase::review);
-    shell.session->stampAndAdvance();
-    shell.session->stampAndAdvance();
-    shell.session->queue().waitUntilIdle();
-    ASSERT_EQ(shell.session->phase(), Session::Phase::done);
+    shell.show();
+    Session& session = *shell.session;
+    session.start();
+    session.queue().waitUntilIdle();
+    session.stampAndAdvance(); // a
+    session.queue().waitUntilIdle();
+    session.stampAndAdvance(); // b-fake cannot be read: passed over
+    session.skip();            // c
+    session.queue().waitUntilIdle();
+    session.stampAndAdvance(); // d
+    session.queue().waitUntilIdle();
+    ASSERT_EQ(session.phase(), Session::Phase::done);
     DoneView* view = shell.done();
     ASSERT_NE(view, nullptr);
-    const QString error = shell.session->queue().errorMessage();
-    ASSERT_TRUE(error.startsWith(QStringLiteral("b.jpg: "))) << error.toStdString();
-    EXPECT_FALSE(view->errorRow()->parentWidget()->isHidden());
-    EXPECT_EQ(view->errorRow()->message(), error);
-    EXPECT_EQ(view->writtenNumber()->text(), QStringLiteral("1"));
-    EXPECT_EQ(view->ofTotal()->text(), QStringLiteral("of 2"));
-    EXPECT_FALSE(view->whereText()->isHidden());
+    EXPECT_EQ(view->writtenNumber()->text(), QStringLiteral("2"));
+    EXPECT_EQ(view->ofTotal()->text(), QStringLiteral("of 4"));
+    EXPECT_FALSE(view->unwrittenBlock()->isHidden());
+    using Status = ReviewQueue::PhotoStatus;
+    const QList<UnwrittenPhoto> expected{
+        {1, QStringLiteral("b-fake.jpg"), Status::failed,
+         QStringLiteral("Could not read b-fake.jpg.")},
+        {2, QStringLiteral("c.jpg"), Status::skipped, QStringLiteral("Skipped")},
+    };
+    EXPECT_EQ(view->unwrittenList()->photos(), expected);
+    const QModelIndex first = view->unwrittenList()->model()->index(0, 0);
+    EXPECT_EQ(first.data(Qt::AccessibleTextRole).toString(),
+              QStringLiteral("b-fake.jpg, Could not read b-fake.jpg."));
+
+    const struct {
+        const char* how;
+        int row;
+    } ways[] = {{"click", 1}, {"Return", 0}, {"Space", 1}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        if (session.phase() != Session::Phase::done) {
+            session.jump(3);
+            session.skip(); // d keeps its copy; the run is done again
+            QApplication::processEvents();
+        }
+        DoneView* done = shell.done();
+        ASSERT_NE(done, nullptr);
+        UnwrittenList* list = done->unwrittenList();
+        const QModelIndex row = list->model()->index(way.row, 0);
+        if (QByteArray(way.how) == "click") {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        } else {
+            list->setFocus(Qt::TabFocusReason);
+            list->setCurrentIndex(row);
+            QTest::keyClick(list, way.how[0] == 'R' ? Qt::Key_Return : Qt::Key_Space);
+        }
+        EXPECT_EQ(session.phase(), Session::Phase::review);
+        EXPECT_EQ(session.queue().index(), expected[way.row].index);
+        EXPECT_TRUE(shell.revealer.revealed.isEmpty());
+        session.queue().waitUntilIdle();
+    }
 }
 
 TEST(DoneView, NamesTheOutputFolderOrSaysTheOutputFolder) {
@@ -233,6 +279,7 @@ TEST(Screens, ShowTheirTextWholeAtTheLeastAndTheDefaultSize) {
 
         // Done.
         shell.session->stampAndAdvance();
+        shell.session->queue().waitUntilIdle();
         shell.session->stampAndAdvance();
         shell.session->queue().waitUntilIdle();
         settle();

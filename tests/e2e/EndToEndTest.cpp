@@ -105,7 +105,7 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         if (!VirtualDisplay::available()) {
-            GTEST_SKIP() << "Xvfb and xdotool are needed to drive the application "
+            GTEST_SKIP() << "Xvfb, xdotool and ImageMagick are needed to drive the application "
                             "(scripts/deps.sh installs them)";
         }
         orvane::ensureVipsStarted();
@@ -173,6 +173,31 @@ protected:
     }
 
     fs::path output(const std::string& name) const { return outputFolder / name; }
+
+    // Whether the stage shows the photo: a run of its colour down the middle of the stage,
+    // which only its decoded preview puts there. Return stamps only a photo the stage shows.
+    bool onStage(const VirtualDisplay& display, const QRect& frame, const std::string& name) const {
+        const auto photo = std::find_if(photos.begin(), photos.end(),
+                                        [&](const PhotoCase& c) { return c.name == name; });
+        const QRect middle(frame.left() + stageLeft + stageWidth / 2, frame.top(), 1,
+                           frame.height());
+        const auto shown = display.pixels(middle);
+        if (photo == photos.end() || !shown) {
+            return false;
+        }
+        constexpr int tolerance = 12;
+        constexpr int leastRun = 40;
+        int run = 0;
+        for (qsizetype i = 0; i + 2 < shown->size(); i += 3) {
+            const Colour pixel{std::uint8_t(shown->at(i)), std::uint8_t(shown->at(i + 1)),
+                               std::uint8_t(shown->at(i + 2))};
+            run = distance(pixel, photo->colour) <= tolerance ? run + 1 : 0;
+            if (run >= leastRun) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The stored placement once `condition` holds for it; nothing when it does not in time.
     template <class Condition>
@@ -281,20 +306,33 @@ TEST_F(EndToEnd, PhotographerStampsAFolderWithKeysAndADrag) {
     EXPECT_NEAR(afterDrag.centerX - started.centerX, dragX / w, 1 / w) << "drag across";
     EXPECT_NEAR(afterDrag.centerY - started.centerY, dragY / h, 1 / h) << "drag down";
 
-    // Stamp a and b; back to b and stamp it again; stamp c; skip d; stamp e (and f).
+    // Stamp a and b; back to b and stamp it again; stamp c; skip d; stamp e (and f). Return
+    // stamps only a photo the stage shows, so each is looked at first, as a user looks.
+    const auto shown = [&](const std::string& name) {
+        return eventually([&] { return onStage(display, *frame, name); });
+    };
+    ASSERT_TRUE(shown("a.jpg")) << "a is not on the stage";
     ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
     ASSERT_TRUE(eventually([&] { return fs::exists(output("a.jpg")); })) << "a was not stamped";
+    ASSERT_TRUE(shown("b.jpg")) << "b did not come on the stage";
     ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
     ASSERT_TRUE(eventually([&] { return fs::exists(output("b.jpg")); })) << "b was not stamped";
     const auto firstB = identity(output("b.jpg"));
-    ASSERT_TRUE(display.keys({QStringLiteral("ctrl+Left"), QStringLiteral("Return")}));
+    ASSERT_TRUE(shown("c.png")) << "c did not come on the stage";
+    ASSERT_TRUE(display.keys({QStringLiteral("ctrl+Left")}));
+    ASSERT_TRUE(shown("b.jpg")) << "b did not come back on the stage";
+    ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
     ASSERT_TRUE(eventually([&] { return identity(output("b.jpg")) != firstB; }))
         << "b was not stamped again after going back";
+    ASSERT_TRUE(shown("c.png")) << "c did not come on the stage again";
     ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
     ASSERT_TRUE(eventually([&] { return fs::exists(output("c.jpg")); })) << "c was not stamped";
-    ASSERT_TRUE(display.keys({QStringLiteral("ctrl+Right"), QStringLiteral("Return")}));
+    ASSERT_TRUE(display.keys({QStringLiteral("ctrl+Right")}));
+    ASSERT_TRUE(shown("e.tif")) << "e did not come on the stage";
+    ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
     ASSERT_TRUE(eventually([&] { return fs::exists(output("e.jpg")); })) << "e was not stamped";
     if (withHeic) {
+        ASSERT_TRUE(shown("f.heic")) << "f did not come on the stage";
         ASSERT_TRUE(display.keys({QStringLiteral("Return")}));
         ASSERT_TRUE(eventually([&] { return fs::exists(output("f.heic")); }))
             << "f was not stamped";

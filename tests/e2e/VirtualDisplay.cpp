@@ -20,7 +20,8 @@ QString coordinate(int value) {
 
 bool VirtualDisplay::available() {
     return !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+           !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty();
 }
 
 VirtualDisplay::VirtualDisplay(QSize screen) {
@@ -136,6 +137,32 @@ bool VirtualDisplay::keys(const QStringList& chords) const {
                QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} +
                chords)
         .has_value();
+}
+
+std::optional<QByteArray> VirtualDisplay::pixels(const QRect& area) const {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), name_);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("import"),
+               {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                QStringLiteral("%1x%2+%3+%4")
+                    .arg(area.width())
+                    .arg(area.height())
+                    .arg(area.x())
+                    .arg(area.y()),
+                QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")});
+    if (!tool.waitForFinished(10000)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return std::nullopt;
+    }
+    QByteArray bytes = tool.readAllStandardOutput();
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0 ||
+        bytes.size() != qsizetype(area.width()) * area.height() * 3) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 bool VirtualDisplay::drag(QPoint from, QPoint to, int steps) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
@@ -11,10 +12,11 @@
 namespace orvane::test {
 
 // A private X server (Xvfb) on a free display, and real input sent to it through the XTEST
-// extension (xdotool), so that a program under test sees the events a user would cause.
+// extension (xdotool), so that a program under test sees the events a user would cause; what
+// the screen shows is read back with ImageMagick.
 class VirtualDisplay {
 public:
-    // Whether Xvfb and xdotool can be found on PATH.
+    // Whether Xvfb, xdotool and ImageMagick's import can be found on PATH.
     static bool available();
 
     // Starts the server with one screen of `screen` pixels at 24 bits; check `started`.
@@ -47,6 +49,10 @@ public:
     // Presses the left button at `from`, moves to `to` in `steps` small steps, releases it.
     // Screen coordinates.
     bool drag(QPoint from, QPoint to, int steps) const;
+
+    // What the screen shows in `area` (screen coordinates): 8-bit red, green and blue for each
+    // pixel, row by row, read with ImageMagick's import; nothing when that failed.
+    std::optional<QByteArray> pixels(const QRect& area) const;
 
 private:
     QProcess server_;

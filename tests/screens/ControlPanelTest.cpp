@@ -349,11 +349,12 @@ TEST(ControlPanel, CountsWhatIsWritten) {
     EXPECT_FALSE(shown(panel.errorLine(), panel));
 
     for (int i = 0; i < 3; ++i) {
+        r.settle();
         r.session().stampAndAdvance();
     }
-    // The writes are only reported back once the event loop runs.
+    // The last write is only reported back once the event loop runs.
     EXPECT_TRUE(shown(panel.pendingText(), panel));
-    EXPECT_EQ(panel.pendingText()->text(), QStringLiteral("Writing 3"));
+    EXPECT_EQ(panel.pendingText()->text(), QStringLiteral("Writing 1"));
     r.settle();
     EXPECT_FALSE(shown(panel.pendingText(), panel));
     EXPECT_EQ(panel.writtenChip()->value(), QStringLiteral("3"));
@@ -386,7 +387,7 @@ TEST(ControlPanel, ProgressIsBoundedOnlyWhenDrawn) {
     }
 }
 
-TEST(ControlPanel, AFailedWriteShowsItsMessageInRedUntilTheNextStamp) {
+TEST(ControlPanel, AFailedWriteShowsItsWholeMessageInRedUntilThePhotoIsShownAgain) {
     PanelRun r;
     ControlPanel& panel = *r.panel;
     // The output folder cannot be made: a file stands in its place.
@@ -403,9 +404,19 @@ TEST(ControlPanel, AFailedWriteShowsItsMessageInRedUntilTheNextStamp) {
     EXPECT_TRUE(panel.errorLine()->message().startsWith("a.jpg: "));
     EXPECT_EQ(panel.writtenChip()->value(), QStringLiteral("0"));
 
-    // Drawn in the error colour, cut to one line of the room it has.
+    // Below the count, the panel's width, as tall as all its lines: the file system's sentence
+    // names the folder, so it takes more than one. It has the size note's room. (Its height
+    // follows its width, which takes the layout a second pass.)
     QApplication::processEvents();
-    const QImage image = panel.errorLine()->grab().toImage();
+    QApplication::processEvents();
+    EXPECT_FALSE(shown(panel.sizeNote(), panel));
+    EXPECT_LE(panel.heightForWidth(panel.width()), panel.height());
+    ErrorLine* line = panel.errorLine();
+    EXPECT_GT(line->mapTo(&panel, QPoint()).y(), panel.progressBar()->mapTo(&panel, QPoint()).y());
+    EXPECT_GT(line->lineCount(line->width()), 1);
+    EXPECT_EQ(line->height(), line->heightForWidth(line->width()));
+    EXPECT_LE(rightEdge(line, panel), panel.width());
+    const QImage image = line->grab().toImage();
     const QRgb red = Palette::color(Palette::error).rgb();
     bool hasRed = false;
     for (int y = 0; y < image.height() && !hasRed; ++y) {
@@ -414,29 +425,50 @@ TEST(ControlPanel, AFailedWriteShowsItsMessageInRedUntilTheNextStamp) {
         }
     }
     EXPECT_TRUE(hasRed);
-    EXPECT_LE(rightEdge(panel.errorLine(), panel), panel.width());
 
-    // The next stamp clears it, and its write shows as pending.
+    // Stamping the next photo leaves it, its write shown as pending beside the count.
     fs::remove(output);
     r.session().stampAndAdvance();
-    EXPECT_FALSE(shown(panel.errorLine(), panel));
+    EXPECT_TRUE(shown(panel.errorLine(), panel));
     EXPECT_TRUE(shown(panel.pendingText(), panel));
     EXPECT_EQ(panel.pendingText()->text(), QStringLiteral("Writing 1"));
     r.settle();
+    EXPECT_TRUE(shown(panel.errorLine(), panel));
+    // Back at the photo, the user sees to it.
+    r.session().jump(0);
+    EXPECT_FALSE(shown(panel.errorLine(), panel));
+    EXPECT_TRUE(shown(panel.sizeNote(), panel));
+    r.settle();
 }
 
-TEST(ErrorLine, CutsALongMessageInTheMiddle) {
-    ErrorLine line(QStringLiteral("IMG_0001.jpg: ") + QString(200, u'x') +
-                   QStringLiteral(" could not be written."));
-    line.resize(200, line.sizeHint().height());
-    const QString shown = line.shownText();
-    EXPECT_TRUE(shown.startsWith("IMG_0001")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith("written.")) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+TEST(ErrorLine, WrapsALongMessageWholeBesideTheTriangle) {
+    const QString message = QStringLiteral("IMG_0001.jpg: ") + QString(120, u'x') +
+                            QStringLiteral(" could not be written.");
+    ErrorLine line(message);
+    EXPECT_EQ(line.lineCount(line.sizeHint().width()), 1);
     EXPECT_LT(line.minimumSizeHint().width(), line.sizeHint().width());
+    // The unbroken run is cut where it must; the words after it keep together.
+    const int lines = line.lineCount(200);
+    EXPECT_GE(lines, 3);
+    EXPECT_GT(line.heightForWidth(200), line.heightForWidth(line.sizeHint().width()) * 2);
+    EXPECT_LT(line.lineCount(400), lines);
+    const ErrorLine::Parts g = line.parts(QRectF(0, 0, 200, line.heightForWidth(200)));
+    EXPECT_LT(g.symbol.right(), g.text.left());
+    EXPECT_LT(g.symbol.bottom(), g.text.height() / 2); // beside the first line
+    EXPECT_EQ(line.accessibleName(), message);
+}
 
-    line.resize(line.sizeHint());
-    EXPECT_EQ(line.shownText(), line.message());
+TEST(ControlPanel, StampIsOffForAPhotoThatCannotBeRead) {
+    PanelRun r({{"a.jpg"}, {"b.jpg"}});
+    std::ofstream(r.run.folder / "b.jpg", std::ios::trunc) << "not a photo";
+    EXPECT_TRUE(r.panel->stampButton()->isEnabled());
+    r.session().jump(1);
+    r.settle();
+    EXPECT_FALSE(r.panel->stampButton()->isEnabled());
+    EXPECT_TRUE(r.panel->skipButton()->isEnabled());
+    r.session().jump(0);
+    EXPECT_TRUE(r.panel->stampButton()->isEnabled());
+    r.settle();
 }
 
 TEST(ControlPanel, AClickOnTheSliderTrackAndItsDragAreOneUndoStep) {

@@ -176,6 +176,8 @@ TEST(QueueRail, GlyphsFollowStatusAndCurrentRow) {
         {Status::stamped, true, "checkmark.circle.fill", Palette::foreground},
         {Status::skipped, false, "arrow.right.circle", Palette::secondaryForeground},
         {Status::skipped, true, "arrow.right.circle", Palette::secondaryForeground},
+        {Status::failed, false, "exclamationmark.triangle.fill", Palette::error},
+        {Status::failed, true, "exclamationmark.triangle.fill", Palette::error},
         {std::nullopt, true, "", Palette::accent},
         {std::nullopt, false, "", Palette::rule},
     };
@@ -207,6 +209,7 @@ TEST(QueueRail, RowsShowOutcomesOnceWritesFinish) {
     EXPECT_EQ(reportedRows(changed), std::set<int>({1, 2}));
 
     session.jump(1); // skipped, then stamped: the check mark replaces the arrow
+    run.settle();
     session.stampAndAdvance();
     run.settle();
     EXPECT_EQ(statusAt(rail, 1), Status::stamped);
@@ -222,23 +225,36 @@ TEST(QueueRail, RowsShowOutcomesOnceWritesFinish) {
     EXPECT_TRUE(row(rail, 1).data(Qt::DisplayRole).toString().contains("current"));
 }
 
-TEST(QueueRail, AFailedRewriteTakesTheCheckMarkAway) {
+// A photo that cannot be read, and one whose copy could not be written, even over an earlier
+// one: each row shows the failure, with the sentence as its tooltip.
+TEST(QueueRail, RowsShowFailuresWithTheirSentence) {
     test::ReviewRun run(numbered(3));
     Session& session = *run.session;
     QueueRail rail(*run.environment);
+    std::ofstream(run.folder / "IMG_0003.jpg", std::ios::trunc) << "not a photo";
     session.stampAndAdvance();
     run.settle();
     ASSERT_EQ(statusAt(rail, 0), Status::stamped);
+    EXPECT_FALSE(row(rail, 0).data(Qt::ToolTipRole).isValid());
+
+    session.jump(2);
+    run.settle();
+    EXPECT_EQ(statusAt(rail, 2), Status::failed);
+    EXPECT_EQ(row(rail, 2).data(Qt::ToolTipRole).toString(), "Could not read IMG_0003.jpg.");
+    EXPECT_TRUE(row(rail, 2).data(Qt::AccessibleTextRole).toString().contains("failed"));
 
     // A file where the output folder should be makes the next write fail.
     const std::filesystem::path output = session.queue().outputFolder().toStdString();
     std::filesystem::remove_all(output);
     std::ofstream(output) << "in the way";
     session.jump(0);
+    run.settle();
     session.stampAndAdvance();
     run.settle();
     ASSERT_FALSE(session.queue().errorMessage().isEmpty());
-    EXPECT_EQ(statusAt(rail, 0), std::nullopt);
+    EXPECT_EQ(statusAt(rail, 0), Status::failed);
+    EXPECT_EQ(QStringLiteral("IMG_0001.jpg: ") + row(rail, 0).data(Qt::ToolTipRole).toString(),
+              session.queue().errorMessage());
 }
 
 TEST(QueueRail, ClickingARowJumpsToIt) {
@@ -275,6 +291,7 @@ TEST(QueueRail, FollowsTheCurrentPhotoToTheMiddle) {
     waitForScroll(rail);
     EXPECT_NEAR(offCentre(rail, 20), 0, 1);
 
+    run.settle();
     session.stampAndAdvance(); // 21
     waitForScroll(rail);
     EXPECT_NEAR(offCentre(rail, 21), 0, 1);

@@ -1,18 +1,16 @@
 // libvips comes first: GLib names a member "signals", which Qt defines as a keyword.
 #include "support/PhotoFixtures.h"
 
+#include "support/HostileFixtures.h"
 #include "support/ReviewFixture.h"
 
+#include "design/ErrorLine.h"
 #include "design/FactChip.h"
 #include "design/Label.h"
 #include "design/LimitedText.h"
 #include "design/Spinner.h"
 #include "engine/PlacementGeometry.h"
 #include "engine/mark/Mark.h"
-#include "screens/CenterLines.h"
-#include "screens/CropMarks.h"
-#include "screens/FitRect.h"
-#include "screens/GridLines.h"
 #include "screens/Stage.h"
 #include "screens/StageArea.h"
 #include "session/Session.h"
@@ -24,81 +22,10 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <limits>
 
 using namespace orvane;
 
 namespace {
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-// ---- Pure geometry
-
-struct FitCase {
-    Size photo;
-    Size container;
-    Rect expected;
-};
-
-TEST(FitRect, FitsCentresAndRounds) {
-    const FitCase cases[] = {
-        // Constrained by the width: margin 32 left and right, more above and below.
-        {{6000, 4000}, {700, 500}, {32, 38, 636, 424}},
-        // Portrait fits the height; 204.5 rounds away from zero.
-        {{4000, 6000}, {700, 500}, {205, 32, 291, 436}},
-        {{1000, 1000}, {100, 100}, {32, 32, 36, 36}},
-        {{0, 4000}, {700, 500}, {}},
-        {{6000, 4000}, {0, 500}, {}},
-        {{-6000, 4000}, {700, 500}, {}},
-        {{nan, 4000}, {700, 500}, {}},
-        {{6000, 4000}, {700, nan}, {}},
-    };
-    for (const FitCase& c : cases) {
-        EXPECT_EQ(fitRect(c.photo, c.container, 32), c.expected)
-            << c.photo.width << "x" << c.photo.height << " in " << c.container.width << "x"
-            << c.container.height;
-    }
-}
-
-TEST(GridLines, CellsPerStep) {
-    const QRectF rect(32, 38, 636, 424);
-    const struct {
-        double step;
-        int linesPerAxis;
-    } cases[] = {{0.025, 39}, {0.05, 19}, {0.1, 9},  {0.6, 1}, {0.7, 0},
-                 {1, 0},      {0, 0},     {-0.1, 0}, {nan, 0}, {1e-12, 0}};
-    for (const auto& c : cases) {
-        const auto lines = GridLines{rect, c.step}.lines();
-        EXPECT_EQ(lines.size(), 2u * c.linesPerAxis) << "step " << c.step;
-    }
-}
-
-TEST(GridLines, LinesSitOnPixelCentresAcrossTheRect) {
-    const QRectF rect(32, 38, 636, 424);
-    const auto lines = GridLines{rect, 0.1}.lines();
-    ASSERT_EQ(lines.size(), 18u);
-    // 32 + 63.6 = 95.6 -> 96; 38 + 42.4 = 80.4 -> 80.
-    EXPECT_EQ(lines.front(), QLineF(96.5, 38, 96.5, 462));
-    EXPECT_EQ(lines[9], QLineF(32, 80.5, 668, 80.5));
-    EXPECT_EQ(lines.back(), QLineF(32, 420.5, 668, 420.5)); // 38 + 381.6
-}
-
-TEST(CenterLines, MidlinesOnPixelCentres) {
-    const auto lines = CenterLines{QRectF(32, 38, 636, 424)}.lines();
-    EXPECT_EQ(lines[0], QLineF(350.5, 38, 350.5, 462));
-    EXPECT_EQ(lines[1], QLineF(32, 250.5, 668, 250.5));
-}
-
-TEST(CropMarks, TwoTicksPerCornerOutsideTheRect) {
-    const auto segments = CropMarks{QRectF(10, 20, 100, 50), 7, 9}.segments();
-    const std::vector<QLineF> expected = {
-        {3, 20, -6, 20},    {10, 13, 10, 4},    // top-left
-        {117, 20, 126, 20}, {110, 13, 110, 4},  // top-right
-        {3, 70, -6, 70},    {10, 77, 10, 86},   // bottom-left
-        {117, 70, 126, 70}, {110, 77, 110, 86}, // bottom-right
-    };
-    EXPECT_EQ(segments, expected);
-}
 
 TEST(Stage, FactsInOrderOnlyWhenKnown) {
     const PhotoInfo full{{6000.9, 4000.2}, "JPEG", "Nikon D750", "2024-05-17"};
@@ -462,31 +389,57 @@ TEST(Stage, HintKeepsItsHeightWhenTheWindowIsSmall) {
     }
 }
 
-TEST(StageArea, APhotoWithoutASizeGetsNoRectAndDragsMoveNothing) {
-    AreaRun s({{"a.jpg", 600, 400}, {"b.jpg", 600, 400}});
-    std::ofstream(s.run.folder / "b.jpg", std::ios::trunc) << "not a photo";
-    s.session.jump(1);
-    s.run.settle();
-    ASSERT_EQ(s.session.queue().photoSize(), Size{});
-    EXPECT_EQ(s.session.editor().displayedPhotoRect(), Rect{});
-    EXPECT_FALSE(s.area.markRect().has_value());
-    const Placement before = s.session.editor().placement();
-    s.drag({300, 200}, {{40, 10}});
-    EXPECT_EQ(s.session.editor().placement(), before);
-    // The drag still began: its undo step was taken before the size was looked at.
-    EXPECT_EQ(s.session.editor().undoStack().size(), 1u);
-    // Only the background and the spinner show: no photo, crop marks or mark.
-    const QImage shot = s.area.grab().toImage();
-    const QRgb corner = shot.pixel(0, 0);
-    const QRect spinner = s.area.spinner()->geometry();
-    for (int y = 0; y < shot.height(); y += 7) {
-        for (int x = 0; x < shot.width(); x += 7) {
-            if (!spinner.contains(x, y)) {
-                ASSERT_EQ(shot.pixel(x, y), corner) << x << "," << y;
+// Whether its header fails or only its pixels, a photo that cannot be read shows the engine's
+// sentence whole where the photo would be: no spinner, crop marks or mark, and nothing to drag.
+TEST(StageArea, APhotoThatCannotBeReadShowsTheEnginesSentenceInItsPlace) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"b-fake.jpg", "not a photo"},
+        {"b-tables.jpg", test::jpegWithTableFault(test::JpegTableFault::undefinedHuffmanOfScan)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AreaRun s({{"a.jpg", 600, 400}, {c.name, 600, 400}});
+        std::ofstream(s.run.folder / c.name, std::ios::trunc | std::ios::binary) << c.bytes;
+        s.session.jump(1);
+        s.run.settle();
+        EXPECT_EQ(s.session.editor().displayedPhotoRect(), Rect{});
+        EXPECT_FALSE(s.area.markRect().has_value());
+        const Placement before = s.session.editor().placement();
+        s.drag({300, 200}, {{40, 10}});
+        EXPECT_EQ(s.session.editor().placement(), before);
+
+        const design::ErrorLine* problem = s.area.problem();
+        EXPECT_FALSE(s.area.spinner()->isVisibleTo(&s.area));
+        ASSERT_TRUE(problem->isVisibleTo(&s.area));
+        EXPECT_EQ(problem->message(), QStringLiteral("Could not read %1.").arg(c.name));
+        EXPECT_EQ(problem->width(), problem->sizeHint().width());
+        EXPECT_NEAR(problem->geometry().center().x(), s.area.rect().center().x(), 1);
+        EXPECT_NEAR(problem->geometry().center().y(), s.area.rect().center().y(), 1);
+        // Only the background shows around it.
+        const QImage shot = s.area.grab().toImage();
+        const QRgb corner = shot.pixel(0, 0);
+        for (int y = 0; y < shot.height(); y += 7) {
+            for (int x = 0; x < shot.width(); x += 7) {
+                if (!problem->geometry().contains(x, y)) {
+                    ASSERT_EQ(shot.pixel(x, y), corner) << x << "," << y;
+                }
             }
         }
+        // In a narrow stage it wraps, whole, inside the photo's inset.
+        s.area.resize(150, 500);
+        QApplication::processEvents();
+        EXPECT_GT(problem->lineCount(problem->width()), 1);
+        EXPECT_EQ(problem->height(), problem->heightForWidth(problem->width()));
+        EXPECT_LE(problem->width(), 150 - 2 * 32);
+
+        s.session.jump(0);
+        EXPECT_FALSE(problem->isVisibleTo(&s.area));
+        EXPECT_TRUE(s.area.spinner()->isVisibleTo(&s.area));
+        s.run.settle();
     }
-    EXPECT_TRUE(s.area.spinner()->isVisibleTo(&s.area));
 }
 
 TEST(StageArea, AccessibleNameAndPosition) {

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "session/ReviewQueue.h"
+#include "support/HostileFixtures.h"
 
 namespace orvane::test {
 namespace {
@@ -47,8 +48,49 @@ TEST_F(ReviewQueueTest, LoadingShowsThePhotoAndItsPreview) {
     EXPECT_EQ(queue.currentPhoto(), qpath(trip / "b.jpg"));
     EXPECT_EQ(queue.photoSize(), (Size{1200, 800}));
     EXPECT_TRUE(queue.atLast());
+    EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::loading);
     queue.waitUntilIdle();
     EXPECT_FALSE(queue.preview().empty());
+    EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::shown);
+    EXPECT_TRUE(queue.previewProblem().isEmpty());
+    EXPECT_TRUE(queue.statuses().isEmpty());
+}
+
+// Whether its header fails or only its pixels, a photo that cannot be read fails with the
+// engine's sentence as soon as that is known; one without a header never waits for a decode.
+TEST_F(ReviewQueueTest, APhotoThatCannotBeReadFailsWithTheEnginesSentence) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        ReviewQueue::PreviewState atFirst;
+    } cases[] = {
+        {"c-fake.jpg", "a text file, not a photo", ReviewQueue::PreviewState::unreadable},
+        {"d-tables.jpg", jpegWithTableFault(JpegTableFault::undefinedHuffmanOfScan),
+         ReviewQueue::PreviewState::loading},
+    };
+    QStringList photos{qpath(trip / "a.jpg")};
+    for (const auto& c : cases) {
+        std::ofstream(trip / c.name, std::ios::binary) << c.bytes;
+        photos << qpath(trip / c.name);
+    }
+    queue.begin(photos, qpath(out));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString photo = qpath(trip / c.name);
+        queue.load(static_cast<int>(i) + 1);
+        EXPECT_EQ(queue.previewState(), c.atFirst);
+        queue.waitUntilIdle();
+        const QString sentence = QStringLiteral("Could not read %1.").arg(c.name);
+        EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::unreadable);
+        EXPECT_EQ(queue.previewProblem(), sentence);
+        EXPECT_EQ(queue.statuses().value(photo), PhotoStatus::failed);
+        EXPECT_EQ(queue.problem(photo), sentence);
+        queue.markSkipped(photo); // skipping it hides nothing
+        EXPECT_EQ(queue.statuses().value(photo), PhotoStatus::failed);
+    }
+    queue.load(0);
+    EXPECT_TRUE(queue.previewProblem().isEmpty());
 }
 
 TEST_F(ReviewQueueTest, OnlyTheNewestPreviewIsInstalled) {
@@ -90,7 +132,7 @@ TEST_F(ReviewQueueTest, EndingLeavesTheRunAndDropsADecodeInFlight) {
     EXPECT_TRUE(queue.preview().empty());
 }
 
-TEST_F(ReviewQueueTest, AWrittenCopyMarksThePhotoStampedAndAFailedOneWithdrawsIt) {
+TEST_F(ReviewQueueTest, AWrittenCopyMarksThePhotoStampedAndAFailedOneFailsIt) {
     queue.load(0);
     queue.markSkipped(qpath(trip / "a.jpg"));
     queue.write(queue.copyOrder(qpath(trip / "a.jpg"), naming, Placement{}, defaultJpegCopies),
@@ -107,9 +149,13 @@ TEST_F(ReviewQueueTest, AWrittenCopyMarksThePhotoStampedAndAFailedOneWithdrawsIt
     std::ofstream(out) << "in the way";
     queue.write(queue.copyOrder(qpath(trip / "a.jpg"), naming, Placement{}, defaultJpegCopies),
                 mark());
+    EXPECT_TRUE(queue.writing(qpath(trip / "a.jpg")));
     queue.waitUntilIdle();
+    EXPECT_FALSE(queue.writing(qpath(trip / "a.jpg")));
     EXPECT_TRUE(queue.errorMessage().startsWith("a.jpg: ")) << queue.errorMessage().toStdString();
-    EXPECT_FALSE(queue.statuses().contains(qpath(trip / "a.jpg")));
+    EXPECT_EQ(queue.statuses().value(qpath(trip / "a.jpg")), PhotoStatus::failed);
+    EXPECT_EQ(QStringLiteral("a.jpg: ") + queue.problem(qpath(trip / "a.jpg")),
+              queue.errorMessage());
     // Skipping never hides what happened to a photo already dealt with.
     queue.markSkipped(qpath(trip / "b.jpg"));
     EXPECT_EQ(queue.statuses().value(qpath(trip / "b.jpg")), PhotoStatus::skipped);

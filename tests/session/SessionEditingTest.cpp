@@ -52,6 +52,54 @@ TEST_F(EditingTest, UndoAndRedoReachTheHistoryDuringTheReviewOnly) {
     EXPECT_EQ(undoSteps(), 1u);
 }
 
+// Back to a stamped photo finds the placement its copy was made with and the history that led
+// there; a photo not stamped yet gets the placement carried on to it.
+TEST_F(SessionTest, GoingBackShowsThePlacementAPhotoWasStampedWithAndItsHistory) {
+    makeTrip({"a.jpg", "b.jpg", "c.jpg"});
+    const auto session = makeSession();
+    session->start();
+    PlacementEditor& editor = session->editor();
+    const double first = editor.placement().sizePercent;
+    const auto size = [&] { return editor.placement().sizePercent; };
+    const auto stampAt = [&](double percent) {
+        session->queue().waitUntilIdle();
+        Placement p = editor.placement();
+        p.sizePercent = percent;
+        editor.change(p);
+        session->stampAndAdvance();
+    };
+    stampAt(30);           // a
+    stampAt(47);           // b
+    EXPECT_EQ(size(), 47); // carried on to c
+    EXPECT_FALSE(editor.canUndo());
+
+    session->back(); // b
+    EXPECT_EQ(size(), 47);
+    ASSERT_EQ(editor.undoStack().size(), 1u);
+    EXPECT_EQ(editor.undoStack().back().sizePercent, 30);
+    session->back(); // a
+    EXPECT_EQ(size(), 30);
+    ASSERT_EQ(editor.undoStack().size(), 1u);
+    session->undo();
+    EXPECT_EQ(size(), first);
+    session->redo();
+    EXPECT_EQ(size(), 30);
+
+    // Stamped again from there; b still shows its own, and c, never stamped, gets b's.
+    stampAt(35); // a
+    EXPECT_EQ(size(), 47);
+    EXPECT_EQ(editor.undoStack().size(), 1u);
+    session->queue().waitUntilIdle();
+    session->skip(); // b
+    EXPECT_EQ(size(), 47);
+    EXPECT_FALSE(editor.canUndo());
+    session->jump(0);
+    EXPECT_EQ(size(), 35);
+    ASSERT_EQ(editor.undoStack().size(), 2u);
+    EXPECT_EQ(editor.undoStack().back().sizePercent, 30);
+    session->queue().waitUntilIdle();
+}
+
 TEST_F(SessionTest, AMarkThatCannotBeRecolouredResolvesToWhite) {
     makeTrip({"a.jpg"});
     writeMark(dir / "mark.svg", false);

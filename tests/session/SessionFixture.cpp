@@ -3,6 +3,8 @@
 
 #include "support/PhotoFixtures.h"
 
+#include <QTest>
+
 namespace orvane::test {
 
 void writeGreyPhoto(const std::filesystem::path& path, int width, int height, int grey) {
@@ -34,6 +36,11 @@ std::filesystem::path SessionTest::makeTrip(const std::vector<std::string>& name
     settings->setValue("folderPath", qpath(folder));
     settings->setValue("svgPath", qpath(dir / "mark.svg"));
     return folder;
+}
+
+void waitForStage(const ReviewQueue& queue) {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return queue.previewState() != ReviewQueue::PreviewState::loading; }, 30000));
 }
 
 void SessionTest::TearDown() {

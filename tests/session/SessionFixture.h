@@ -104,4 +104,8 @@ inline KeyPress returnKey() {
     return {Qt::Key_Return, Qt::NoModifier, "\r"};
 }
 
+// Waits until the current photo is on the stage or found unreadable, as a user looks before
+// stamping, delivering the reports that arrive meanwhile; copies go on being written.
+void waitForStage(const ReviewQueue& queue);
+
 } // namespace orvane::test

@@ -20,7 +20,7 @@ KeyPress key(int code, Qt::KeyboardModifiers modifiers = none, QString text = {}
     return {code, modifiers, text};
 }
 
-// A three-photo run at the middle photo, the stage showing it 600 by 400, help closed.
+// A three-photo run at the middle photo, on the stage 600 by 400, help closed.
 class KeysTest : public SessionTest {
 protected:
     std::unique_ptr<Session> session;
@@ -40,6 +40,7 @@ protected:
         session->setShowHelp(false);
         session->start();
         session->load(1);
+        session->queue().waitUntilIdle();
         session->editor().setDisplayedPhotoRect({0, 0, 600, 400});
         Placement p = session->editor().placement();
         p.centerX = 0.5;
@@ -95,6 +96,13 @@ TEST_F(KeysTest, ReviewKeyTable) {
          }},
         {"keypad enter stamps", key(Qt::Key_Enter, Qt::KeypadModifier, "\r"), true,
          [](const Session& s) { EXPECT_EQ(s.queue().pendingWrites(), 1); }},
+        {"a held return is taken and stamps nothing",
+         {Qt::Key_Return, none, "\r", true},
+         true,
+         [](const Session& s) {
+             EXPECT_EQ(s.queue().index(), 1);
+             EXPECT_EQ(s.queue().pendingWrites(), 0);
+         }},
         {"shift-return passes", key(Qt::Key_Return, shift, "\r"), false,
          [](const Session& s) { EXPECT_EQ(s.queue().pendingWrites(), 0); }},
         {"command-return passes", key(Qt::Key_Return, command, "\r"), false,
@@ -135,6 +143,21 @@ TEST_F(KeysTest, ReviewKeyTable) {
         c.check(*session);
         session->queue().waitUntilIdle();
     }
+}
+
+// A photo whose preview is still being decoded has not been seen: Return waits for it.
+TEST_F(KeysTest, ReturnStampsOnlyAPhotoOnTheStage) {
+    session->load(2);
+    ASSERT_EQ(session->queue().previewState(), ReviewQueue::PreviewState::loading);
+    EXPECT_TRUE(session->wouldHandle(returnKey()));
+    EXPECT_TRUE(session->handle(returnKey()));
+    EXPECT_EQ(session->phase(), Phase::review);
+    EXPECT_EQ(session->queue().pendingWrites(), 0);
+
+    waitForStage(session->queue());
+    EXPECT_TRUE(session->handle(returnKey()));
+    EXPECT_EQ(session->phase(), Phase::done);
+    EXPECT_EQ(session->queue().pendingWrites(), 1);
 }
 
 TEST_F(KeysTest, OpacityStepsInWholeHundredthsWithAStepEach) {
@@ -236,6 +259,11 @@ TEST_F(KeysTest, TheMonitorClaimsReviewKeysBeforeMenuShortcuts) {
     EXPECT_TRUE(send(QEvent::KeyPress, Qt::Key_BracketRight, none, "]").first);
     EXPECT_EQ(session->editor().placement().opacity, 0.75); // one step, not one per filter
     EXPECT_FALSE(send(QEvent::KeyPress, Qt::Key_X, none, "x").first);
+    // A held Return arrives as repeats: taken, and nothing stamped.
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, none, "\r", true);
+    EXPECT_TRUE(QCoreApplication::sendEvent(&target, &held));
+    EXPECT_EQ(session->queue().pendingWrites(), 0);
+    EXPECT_EQ(session->queue().index(), 1);
 
     // In the done phase it is left to the menu.
     session->jump(2);

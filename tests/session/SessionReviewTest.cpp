@@ -2,6 +2,7 @@
 
 #include "engine/photo/PhotoReader.h"
 #include "session/SerialQueue.h"
+#include "support/HostileFixtures.h"
 
 #include <QCoreApplication>
 
@@ -23,16 +24,16 @@ TEST_F(SessionTest, AWholeRunFromTheKeyboard) {
     session->setShowHelp(false);
     session->start();
     ASSERT_EQ(session->phase(), Phase::review);
-    session->queue().waitUntilIdle();
 
     for (int i = 0; i < 3; ++i) {
+        session->queue().waitUntilIdle();
         EXPECT_EQ(session->queue().index(), i);
         EXPECT_TRUE(session->handle(returnKey()));
     }
-    // Done at once; the copies are still being written.
+    // Done at once; the last copy is still being written.
     EXPECT_EQ(session->phase(), Phase::done);
-    EXPECT_EQ(session->queue().pendingWrites(), 3);
-    EXPECT_EQ(session->queue().writtenCount(), 0);
+    EXPECT_EQ(session->queue().pendingWrites(), 1);
+    EXPECT_EQ(session->queue().writtenCount(), 2);
 
     session->queue().waitUntilIdle();
     EXPECT_EQ(session->queue().pendingWrites(), 0);
@@ -61,9 +62,11 @@ TEST_F(SessionTest, RestampingAfterBackWritesTheSameFileUnderKeepBoth) {
     const auto session = makeSession();
     session->setClashPolicy(ClashPolicy::keepBoth);
     session->start();
+    session->queue().waitUntilIdle();
     session->stampAndAdvance();
     session->queue().waitUntilIdle();
     session->back();
+    session->queue().waitUntilIdle();
     session->stampAndAdvance();
     session->queue().waitUntilIdle();
 
@@ -83,7 +86,9 @@ TEST_F(SessionTest, UnderKeepBothAFileThatAppearsBeforeTheCopyIsWrittenIsKept) {
     const auto session = makeSession();
     session->setClashPolicy(ClashPolicy::keepBoth);
     session->start();
+    waitForStage(session->queue());
     session->stampAndAdvance();
+    waitForStage(session->queue());
     session->stampAndAdvance();
     std::ofstream(out / "b.jpg") << "theirs";
     session->queue().waitUntilIdle();
@@ -95,6 +100,7 @@ TEST_F(SessionTest, UnderKeepBothAFileThatAppearsBeforeTheCopyIsWrittenIsKept) {
 
     // Stamped again, b replaces its own copy, never theirs.
     session->back();
+    session->queue().waitUntilIdle();
     session->stampAndAdvance();
     session->queue().waitUntilIdle();
     EXPECT_EQ(readFile(out / "b.jpg"), "theirs");
@@ -126,8 +132,10 @@ TEST_F(SessionTest, PhotosOfOneRunNeverShareAnOutputFile) {
         const auto session = makeSession();
         session->setClashPolicy(c.policy);
         session->start();
-        session->stampAndAdvance();
-        session->stampAndAdvance();
+        for (int i = 0; i < 2; ++i) {
+            session->queue().waitUntilIdle();
+            session->stampAndAdvance();
+        }
         session->queue().waitUntilIdle();
         EXPECT_EQ(session->queue().outputs().value(qpath(trip / "a.png")), qpath(out / c.first));
         EXPECT_EQ(session->queue().outputs().value(qpath(trip / "a.tif")), qpath(out / c.second));
@@ -146,18 +154,20 @@ TEST_F(SessionTest, OverwriteReplacesAFileFromAnEarlierRun) {
     std::ofstream(dir / "Trip watermarked/a.jpg") << "old";
     const auto session = makeSession();
     session->start();
+    session->queue().waitUntilIdle();
     session->stampAndAdvance();
     session->queue().waitUntilIdle();
     EXPECT_TRUE(isJpeg(dir / "Trip watermarked/a.jpg"));
     EXPECT_EQ(session->queue().writtenCount(), 1);
 }
 
-TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
+TEST_F(SessionTest, AFailedWriteFailsThePhotoAndIsToldUntilThePhotoIsShownAgain) {
     const auto trip = makeTrip({"a.jpg", "b.jpg", "c.jpg"});
     const QString a = qpath(trip / "a.jpg");
     const QString b = qpath(trip / "b.jpg");
     const auto session = makeSession();
     session->start();
+    session->queue().waitUntilIdle();
     session->stampAndAdvance(); // a, written
     session->queue().waitUntilIdle();
     ASSERT_EQ(session->queue().statuses().value(a), PhotoStatus::stamped);
@@ -168,22 +178,74 @@ TEST_F(SessionTest, AFailedWriteIsReportedAndUndoesOnlyAStampedStatus) {
     std::ofstream(dir / "Trip watermarked") << "in the way";
 
     session->back(); // b, skipped
+    session->queue().waitUntilIdle();
     session->stampAndAdvance();
     EXPECT_EQ(session->queue().pendingWrites(), 1);
     session->queue().waitUntilIdle();
 
+    // Whatever became of b before, it failed now, with the sentence why.
     EXPECT_EQ(session->queue().pendingWrites(), 0);
-    EXPECT_TRUE(session->queue().errorMessage().startsWith("b.jpg: "))
-        << session->queue().errorMessage().toStdString();
-    EXPECT_GT(session->queue().errorMessage().size(), 8);
+    const QString message = session->queue().errorMessage();
+    EXPECT_TRUE(message.startsWith("b.jpg: ")) << message.toStdString();
+    EXPECT_EQ(session->queue().statuses().value(b), PhotoStatus::failed);
+    EXPECT_EQ(QStringLiteral("b.jpg: ") + session->queue().problem(b), message);
+    EXPECT_GT(session->queue().problem(b).size(), 1);
     EXPECT_EQ(session->queue().statuses().value(a), PhotoStatus::stamped);
-    EXPECT_EQ(session->queue().statuses().value(b), PhotoStatus::skipped);
+    EXPECT_TRUE(session->queue().problem(a).isEmpty());
     EXPECT_EQ(session->queue().writtenCount(), 1);
 
-    // The next stamp clears the message when it queues its write.
-    session->stampAndAdvance();
-    EXPECT_TRUE(session->queue().errorMessage().isEmpty());
+    // Stamping another photo leaves the message; showing b again takes it away, and b stays
+    // failed until it is written.
+    fs::remove(dir / "Trip watermarked");
+    session->stampAndAdvance(); // c
     session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().writtenCount(), 2);
+    EXPECT_EQ(session->queue().errorMessage(), message);
+    session->jump(1);
+    EXPECT_TRUE(session->queue().errorMessage().isEmpty());
+    EXPECT_EQ(session->queue().statuses().value(b), PhotoStatus::failed);
+    session->queue().waitUntilIdle();
+    session->stampAndAdvance();
+    session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().statuses().value(b), PhotoStatus::stamped);
+    EXPECT_TRUE(session->queue().problem(b).isEmpty());
+}
+
+// A photo that cannot be read, whether its header fails or only its pixels, has nothing to
+// stamp: Return passes it over as Skip does, writing nothing, and it stays failed.
+TEST_F(SessionTest, APhotoThatCannotBeReadFailsAndReturnPassesItOver) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"b-fake.jpg", "a text file, not a photo"},
+        {"b-tables.jpg", jpegWithTableFault(JpegTableFault::undefinedHuffmanOfScan)},
+    };
+    const auto trip = makeTrip({"a.jpg", "c.jpg"});
+    for (const auto& c : cases) {
+        std::ofstream(trip / c.name, std::ios::binary) << c.bytes;
+        originals[trip / c.name] = c.bytes;
+    }
+    const auto session = makeSession();
+    session->setShowHelp(false);
+    session->start();
+    session->queue().waitUntilIdle();
+    EXPECT_TRUE(session->handle(returnKey())); // a
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString unreadable = qpath(trip / c.name);
+        ASSERT_EQ(session->queue().currentPhoto(), unreadable);
+        waitForStage(session->queue());
+        ASSERT_EQ(session->queue().previewState(), ReviewQueue::PreviewState::unreadable);
+        EXPECT_TRUE(session->handle(returnKey()));
+        EXPECT_EQ(session->queue().statuses().value(unreadable), PhotoStatus::failed);
+        EXPECT_FALSE(session->queue().outputs().contains(unreadable));
+    }
+    EXPECT_EQ(session->queue().currentPhoto(), qpath(trip / "c.jpg"));
+    session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().writtenCount(), 1);
+    EXPECT_EQ(session->queue().pendingWrites(), 0);
+    EXPECT_TRUE(session->queue().errorMessage().isEmpty());
 }
 
 TEST_F(SessionTest, MovingThroughTheRun) {
@@ -200,12 +262,14 @@ TEST_F(SessionTest, MovingThroughTheRun) {
 
     session->skip(); // a
     EXPECT_EQ(session->queue().statuses().value(a), PhotoStatus::skipped);
+    session->queue().waitUntilIdle();
     session->stampAndAdvance(); // b
     session->queue().waitUntilIdle();
     session->jump(1);
     session->skip(); // b stays stamped
     EXPECT_EQ(session->queue().statuses().value(b), PhotoStatus::stamped);
     session->jump(0);
+    session->queue().waitUntilIdle();
     session->stampAndAdvance(); // a: skipped, then stamped
     session->queue().waitUntilIdle();
     EXPECT_EQ(session->queue().statuses().value(a), PhotoStatus::stamped);
@@ -233,6 +297,7 @@ TEST_F(SessionTest, ReportsStillArriveAfterReset) {
     const auto trip = makeTrip({"a.jpg", "b.jpg"});
     const auto session = makeSession();
     session->start();
+    session->queue().waitUntilIdle();
     session->stampAndAdvance();
     session->reset();
     session->queue().waitUntilIdle();
@@ -245,9 +310,10 @@ TEST_F(SessionTest, QueuedWorkOutlivesTheSessionWithoutTouchingIt) {
     makeTrip({"a.jpg", "b.jpg", "c.jpg"});
     auto session = makeSession();
     session->start();
-    session->stampAndAdvance();
-    session->stampAndAdvance();
-    session->stampAndAdvance();
+    for (int i = 0; i < 3; ++i) {
+        waitForStage(session->queue());
+        session->stampAndAdvance();
+    }
     session->load(0);
     session.reset();
     SerialQueue::waitForOrphans();
