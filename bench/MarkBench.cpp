@@ -1,12 +1,15 @@
 // Loading a mark as traced logos come: 5,000 small curved paths, one colour or two. Each load
-// reads the file, measures it, parses it and decides whether it can be recoloured; then a
-// rendering in each colour at the size the stage shows it (at 1x and 2x) and the size a 24 MP
-// copy draws it.
+// reads the file, measures it, parses it and decides whether it can be recoloured; the parts are
+// timed apart too. Then the first raster in each colour, as when auto first turns black during a
+// drag; a raster again at the same size; and drawing at the size a 24 MP copy draws it.
 // Usage: bench_mark [runs]
+#include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
 #include "engine/Bitmap.h"
+#include "engine/mark/Limits.h"
 #include "engine/mark/Mark.h"
+#include "engine/mark/MarkImage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -57,34 +60,33 @@ void report(const char* what, int runs, const std::function<void()>& work) {
                 *std::min_element(cpu.begin(), cpu.end()));
 }
 
-// `paths` small closed shapes of four cubic curves each on a grid, in `fill`, with every
-// seventh one in `other`.
-std::string tracedLogo(int paths, const char* fill, const char* other) {
-    constexpr int columns = 100;
-    const int rows = (paths + columns - 1) / columns;
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height=")" +
-                      std::to_string(rows * 6) + R"(">)";
-    for (int i = 0; i < paths; ++i) {
-        const int x = (i % columns) * 6 + 1;
-        const int y = (i / columns) * 6 + 1;
-        const std::string at = std::to_string(x) + " " + std::to_string(y);
-        svg += R"(<path fill=")" + std::string(i % 7 == 3 ? other : fill) + R"(" d="M)" + at +
-               " c1.2 -0.8 2.8 -0.8 4 0 c0.8 1.2 0.8 2.8 0 4 c-1.2 0.8 -2.8 0.8 -4 0"
-               " c-0.8 -1.2 -0.8 -2.8 0 -4z\"/>";
-    }
-    return svg + "</svg>";
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(3, std::stoi(argv[1])) : 15;
     orvane::test::TempDir dir;
-    const auto white = dir.write("white.svg", tracedLogo(5000, "white", "white"));
-    const auto twoColours = dir.write("two.svg", tracedLogo(5000, "#1d3c6e", "#e8a33d"));
+    const auto white = dir.write("white.svg", orvane::test::tracedSvg(5000));
+    const auto twoColours =
+        dir.write("two.svg", orvane::test::tracedSvg(5000, "#1d3c6e", "#e8a33d"));
 
     report("load, 5,000 paths, white", runs, [&] { Mark mark(white); });
     report("load, 5,000 paths, two colours", runs, [&] { Mark mark(twoColours); });
+    // Where a load's time goes, besides reading the file.
+    const std::string text = orvane::test::fileBytes(white);
+    report("  measuring it for the renderer", runs,
+           [&] { (void)orvane::withinDrawingLimits(text); });
+    report("  parsing it", runs, [&] { orvane::MarkImage artwork(text); });
+    {
+        // Each on an artwork of its own: a second check at the same size would reuse the first
+        // one's raster.
+        std::vector<orvane::MarkImage> artworks;
+        for (int i = 0; i < runs; ++i) {
+            artworks.emplace_back(text);
+        }
+        int next = 0;
+        report("  the colour check", runs,
+               [&] { (void)Mark::isRecolorable(artworks[static_cast<std::size_t>(next++)]); });
+    }
 
     // The default size is 22% of the photo's width: on the stage, which shows a 24 MP photo
     // about 760 pixels wide, and on the copy itself.
@@ -106,7 +108,8 @@ int main(int argc, char** argv) {
         int next = 0;
         const std::string what = std::string("first ") + colourName(color) + " raster, stage 1x";
         report(what.c_str(), runs, [&] {
-            (void)marks[next++]->image(color)->rasterize({0, 0, 170, 170 / aspect});
+            const auto& fresh = marks[static_cast<std::size_t>(next++)];
+            (void)fresh->image(color)->rasterize({0, 0, 170, 170 / aspect});
         });
     }
 
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
             const Rect rect{0.5, 0.5, size.width, size.width / aspect};
             (void)mark.image(color);
             const std::string raster =
-                std::string("raster, ") + colourName(color) + ", " + size.name;
+                std::string("raster again, ") + colourName(color) + ", " + size.name;
             report(raster.c_str(), runs, [&] { (void)mark.image(color)->rasterize(rect); });
         }
     }
