@@ -228,6 +228,28 @@ struct MarkImage::Document {
     PixelBox keptBox;
     std::vector<std::uint32_t> kept;
 
+    // Renders `rect` into what is kept; false, and nothing kept, when that fails.
+    bool keep(Rect rect, PixelBox box) {
+        kept.clear();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(box.width()) *
+                                          static_cast<std::size_t>(box.height()));
+        const bool rendered = renderTiles(handle.get(), rect, box, [&](const Tile& tile) {
+            for (int y = 0; y < tile.height; ++y) {
+                const auto row = static_cast<std::size_t>(tile.top - box.top + y);
+                std::memcpy(pixels.data() + row * static_cast<std::size_t>(box.width()) +
+                                static_cast<std::size_t>(tile.left - box.left),
+                            tile.data + static_cast<std::ptrdiff_t>(y) * tile.stride,
+                            static_cast<std::size_t>(tile.width) * 4);
+            }
+        });
+        if (rendered) {
+            keptRect = rect;
+            keptBox = box;
+            kept = std::move(pixels);
+        }
+        return rendered;
+    }
+
     Tile keptTile() const {
         return {keptBox.left,
                 keptBox.top,
@@ -287,36 +309,15 @@ MarkRaster MarkImage::rasterize(Rect rect) const {
     }
     Bitmap pixels = Bitmap::allocate(box->width(), box->height(), 4);
     Document& document = *document_;
-    const bool keep = static_cast<std::int64_t>(box->width()) * box->height() <= largestKeptRaster;
-    if (keep && !document.kept.empty() && document.keptRect == rect) {
-        copyTile(pixels, *box, document.keptTile(), silhouette_);
-        return {box->left, box->top, std::move(pixels)};
-    }
-    if (!keep) {
+    if (static_cast<std::int64_t>(box->width()) * box->height() > largestKeptRaster) {
         const bool rendered = renderTiles(document.handle.get(), rect, *box, [&](const Tile& tile) {
             copyTile(pixels, *box, tile, silhouette_);
         });
         return rendered ? MarkRaster{box->left, box->top, std::move(pixels)} : MarkRaster{};
     }
-    document.kept.clear(); // nothing is kept while it is being replaced, or if that fails
-    std::vector<std::uint32_t> kept(static_cast<std::size_t>(box->width()) *
-                                    static_cast<std::size_t>(box->height()));
-    const bool rendered = renderTiles(document.handle.get(), rect, *box, [&](const Tile& tile) {
-        for (int y = 0; y < tile.height; ++y) {
-            std::memcpy(kept.data() +
-                            static_cast<std::size_t>(tile.top - box->top + y) *
-                                static_cast<std::size_t>(box->width()) +
-                            (tile.left - box->left),
-                        tile.data + static_cast<std::ptrdiff_t>(y) * tile.stride,
-                        static_cast<std::size_t>(tile.width) * 4);
-        }
-    });
-    if (!rendered) {
+    if ((document.kept.empty() || document.keptRect != rect) && !document.keep(rect, *box)) {
         return {};
     }
-    document.keptRect = rect;
-    document.keptBox = *box;
-    document.kept = std::move(kept);
     copyTile(pixels, *box, document.keptTile(), silhouette_);
     return {box->left, box->top, std::move(pixels)};
 }
