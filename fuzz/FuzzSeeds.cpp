@@ -116,6 +116,28 @@ std::vector<std::pair<std::string, std::string>> photoSeeds(const fs::path& scra
     add("half-transparent-16-bit", scratch / "alpha16.png");
     writeFlat(scratch / "grey.png", 12, 12, {30});
     add("grey", scratch / "grey.png");
+    // What a PNG says in chunks of its own: text of every kind, density and declared colours.
+    const auto word = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    std::string chromaticities;
+    for (const std::uint32_t v : {34570, 35850, 64000, 33000, 21000, 71000, 15000, 6000}) {
+        chromaticities += word(v);
+    }
+    seeds.emplace_back(
+        "text-density-gamma.png",
+        photoSeed("png", flatPng({40, 90, 160},
+                                 pngChunk("gAMA", word(100000)) + pngChunk("cHRM", chromaticities) +
+                                     pngChunk("pHYs", word(11811) + word(11811) + '\1') +
+                                     pngChunk("tEXt", std::string("Author\0Jos\xe9", 11)) +
+                                     pngChunk("zTXt", std::string("Description\0\0", 13) +
+                                                          deflated("A pier at dawn")) +
+                                     pngChunk("iTXt", std::string("Copyright\0\1\0en\0\0", 16) +
+                                                          deflated("\xc2\xa9 Jane")) +
+                                     pngChunk("tEXt", std::string("Creation Time\0"
+                                                                  "Sat, 01 Jun 2024 10:20:30 GMT",
+                                                                  43)))));
 
     writePhoto(cornerBlocks(24, 16, 4), scratch / "turned.tif",
                {.format = PhotoFormat::tiff, .orientation = 8, .exif = camera});
@@ -124,6 +146,14 @@ std::vector<std::pair<std::string, std::string>> photoSeeds(const fs::path& scra
     add("half-transparent-16-bit", scratch / "alpha16.tiff");
     writeFlat(scratch / "grey.tif", 12, 12, {200});
     add("grey", scratch / "grey.tif");
+    // Photoshop resources (a copyright flag and a URL) in their tag, GPS without its version.
+    writePhoto(cornerBlocks(16, 12, 4), scratch / "resources.tif",
+               {.format = PhotoFormat::tiff,
+                .exif = {{"Exif.Image.ImageResources",
+                          "56 66 73 77 4 10 0 0 0 0 0 1 1 0 56 66 73 77 4 11 0 0 0 0 0 4 104 "
+                          "116 116 112"},
+                         {"Exif.GPSInfo.GPSLatitudeRef", "N"}}});
+    add("photoshop-resources-gps", scratch / "resources.tif");
 
     writeHeic(scratch / "camera.heic", 32, 24);
     add("exif-orientation-6-xmp-profile", scratch / "camera.heic");

@@ -40,9 +40,10 @@ class Canvas {
 public:
     virtual ~Canvas() = default;
 
-    // Turns the pixels upright as 8-bit RGB without alpha, by the colour rule of the copies:
-    // RGB keeps its own colour space and profile, anything else becomes sRGB. Once, before any
-    // of the calls below.
+    // Turns the pixels upright as 8-bit RGB without alpha, by the colour rule of the copies
+    // (codecs/vips/UprightCanvas.h): RGB keeps its own colour space and profile, anything else
+    // becomes sRGB, and so does a PNG that declares its colours without a profile. Once, before
+    // any of the calls below.
     virtual void makeUpright() = 0;
     virtual int width() const = 0;
     virtual int height() const = 0;

@@ -14,6 +14,7 @@ namespace {
 // More header than any camera or editor writes; a file claiming more is not carried.
 constexpr std::size_t maxHeaderBytes = std::size_t{16} << 20;
 constexpr std::size_t maxPayload = 65533;
+constexpr std::string_view photoshopSignature{"Photoshop 3.0\0", 14};
 
 bool isFrameOrScan(std::uint8_t marker) {
     // SOFn (but not DHT, JPG, DAC), DQT, DHT, DRI and SOS end the part metadata lives in.
@@ -74,6 +75,37 @@ std::optional<std::vector<std::uint8_t>> iptcWithoutPictures(std::span<const std
         }
     }
     return kept;
+}
+
+// Every resource of a block, in order; nothing when it cannot be walked.
+std::optional<std::vector<PhotoshopResource>>
+photoshopResources(std::span<const std::uint8_t> block) {
+    std::vector<PhotoshopResource> resources;
+    const std::uint8_t* p = block.data();
+    std::size_t at = 0;
+    while (at < block.size()) {
+        if (block.size() - at < 12 || std::memcmp(&p[at], "8BIM", 4) != 0) {
+            return std::nullopt;
+        }
+        const auto id = static_cast<std::uint16_t>(bigEndian(&p[at + 4], 2));
+        std::size_t name = 1 + std::size_t{p[at + 6]};
+        name += name % 2;
+        const std::size_t sizeAt = at + 6 + name;
+        if (sizeAt + 4 > block.size()) {
+            return std::nullopt;
+        }
+        const std::size_t size = bigEndian(&p[sizeAt], 4);
+        const std::size_t end = sizeAt + 4 + size + size % 2;
+        if (end > block.size() + size % 2) {
+            return std::nullopt;
+        }
+        const std::size_t stop = std::min(end, block.size());
+        resources.push_back({id,
+                             block.subspan(sizeAt + 4, std::min(size, block.size() - sizeAt - 4)),
+                             block.subspan(at, stop - at)});
+        at = stop;
+    }
+    return resources;
 }
 
 } // namespace
@@ -154,47 +186,48 @@ std::vector<Segment> iccSegments(const std::string& icc) {
     return segments;
 }
 
+std::optional<std::vector<PhotoshopResource>>
+carriedPhotoshopResources(std::span<const std::uint8_t> block, const PictureTest& holdsPicture) {
+    auto resources = photoshopResources(block);
+    if (resources) {
+        // 0x0409 and 0x040C hold thumbnails of the unmarked photo; other resources may too.
+        std::erase_if(*resources, [&holdsPicture](const PhotoshopResource& r) {
+            return r.id == 0x0409 || r.id == 0x040c || (holdsPicture && holdsPicture(r.data));
+        });
+    }
+    return resources;
+}
+
 std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
                                                   const PictureTest& holdsPicture) {
-    static constexpr std::string_view signature{"Photoshop 3.0\0", 14};
-    if (!segment.startsWith(signature)) {
+    if (!segment.startsWith(photoshopSignature)) {
         return std::nullopt;
     }
-    const std::vector<std::uint8_t>& p = segment.payload;
-    Segment kept{segment.marker, {p.begin(), p.begin() + signature.size()}};
-    std::size_t at = signature.size();
-    while (at < p.size()) {
-        // "8BIM", id, a Pascal name padded to even length, a size, the data padded to even.
-        if (p.size() - at < 12 || std::memcmp(&p[at], "8BIM", 4) != 0) {
-            return std::nullopt;
-        }
-        const std::uint32_t id = bigEndian(&p[at + 4], 2);
-        std::size_t name = 1 + std::size_t{p[at + 6]};
-        name += name % 2;
-        const std::size_t sizeAt = at + 6 + name;
-        if (sizeAt + 4 > p.size()) {
-            return std::nullopt;
-        }
-        std::size_t size = bigEndian(&p[sizeAt], 4);
-        const std::size_t end = sizeAt + 4 + size + size % 2;
-        if (end > p.size() + size % 2) {
-            return std::nullopt;
-        }
-        const std::size_t stop = std::min(end, p.size());
+    const auto resources =
+        photoshopResources(std::span(segment.payload).subspan(photoshopSignature.size()));
+    if (!resources) {
+        return std::nullopt;
+    }
+    constexpr std::uint16_t iptcId = 0x0404;
+    constexpr std::uint16_t iptcDigestId = 0x0425;
+    Segment kept{segment.marker, {photoshopSignature.begin(), photoshopSignature.end()}};
+    const auto keep = [&kept](std::span<const std::uint8_t> bytes) {
+        kept.payload.insert(kept.payload.end(), bytes.begin(), bytes.end());
+    };
+    // An edited IPTC record no longer matches the digest of it that may follow.
+    bool iptcEdited = false;
+    for (const PhotoshopResource& r : *resources) {
         // 0x0409 and 0x040C hold thumbnails of the unmarked photo; other resources may too.
-        const std::span<const std::uint8_t> data(p.data() + sizeAt + 4,
-                                                 std::min(size, p.size() - sizeAt - 4));
-        const auto keep = [&](std::span<const std::uint8_t> bytes) {
-            kept.payload.insert(kept.payload.end(), bytes.begin(), bytes.end());
-        };
-        if (id == 0x0409 || id == 0x040c) {
-            // left out
-        } else if (!holdsPicture || !holdsPicture(data)) {
-            keep({p.data() + at, stop - at});
-        } else if (id == 0x0404) {
+        if (r.id == 0x0409 || r.id == 0x040c || (r.id == iptcDigestId && iptcEdited)) {
+            continue;
+        }
+        if (!holdsPicture || !holdsPicture(r.data)) {
+            keep(r.whole);
+        } else if (r.id == iptcId) {
             // The IPTC record keeps the photographer's credit; only its preview goes.
-            if (const auto iptc = iptcWithoutPictures(data, holdsPicture)) {
-                keep({p.data() + at, sizeAt - at});
+            if (const auto iptc = iptcWithoutPictures(r.data, holdsPicture)) {
+                const auto header = static_cast<std::size_t>(r.data.data() - r.whole.data()) - 4;
+                keep(r.whole.first(header));
                 const auto n = static_cast<std::uint32_t>(iptc->size());
                 keep(std::array<std::uint8_t, 4>{std::uint8_t(n >> 24), std::uint8_t(n >> 16),
                                                  std::uint8_t(n >> 8), std::uint8_t(n)});
@@ -202,11 +235,38 @@ std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
                 if (n % 2) {
                     kept.payload.push_back(0);
                 }
+                iptcEdited = true;
             }
         }
-        at = stop;
     }
     return kept;
+}
+
+std::vector<Segment> photoshopSegments(std::span<const std::uint8_t> block) {
+    const auto resources = photoshopResources(block);
+    if (!resources) {
+        return {};
+    }
+    // Where each resource starts; the smallest takes 12 bytes.
+    std::vector<std::size_t> starts;
+    for (const PhotoshopResource& r : *resources) {
+        starts.push_back(static_cast<std::size_t>(r.whole.data() - block.data()));
+    }
+    constexpr std::size_t room = maxPayload - photoshopSignature.size();
+    std::vector<Segment> segments;
+    for (std::size_t at = 0; at < block.size();) {
+        std::size_t size = std::min(room, block.size() - at);
+        if (at + size < block.size() &&
+            std::binary_search(starts.begin(), starts.end(), at + size)) {
+            size -= 8; // inside the resource before
+        }
+        Segment s{0xed, {photoshopSignature.begin(), photoshopSignature.end()}};
+        s.payload.insert(s.payload.end(), block.begin() + static_cast<std::ptrdiff_t>(at),
+                         block.begin() + static_cast<std::ptrdiff_t>(at + size));
+        segments.push_back(std::move(s));
+        at += size;
+    }
+    return segments;
 }
 
 std::optional<std::size_t> firstFrameSegment(std::span<const std::uint8_t> jpeg,

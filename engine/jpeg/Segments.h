@@ -38,11 +38,33 @@ std::vector<Segment> iccSegments(const std::string& icc);
 // Whether some bytes hold a picture; the caller knows what a picture is.
 using PictureTest = std::function<bool(std::span<const std::uint8_t>)>;
 
-// A Photoshop (APP13) block without its thumbnail resources and any resource whose data
-// `holdsPicture`, every other resource kept as it stands. Of an IPTC record holding a picture
-// (an object preview) only the preview's datasets go. Nothing when the block cannot be walked.
+// One Photoshop image resource of a block of them, as an APP13 segment holds them after its
+// signature and a TIFF in its tag 0x8649: "8BIM", an id, a Pascal name padded to even length, a
+// size, the data padded to even. The block's last resource may lack its padding byte.
+struct PhotoshopResource {
+    std::uint16_t id = 0;
+    std::span<const std::uint8_t> data;  // as far as the block holds it
+    std::span<const std::uint8_t> whole; // the resource as it stands, from "8BIM" on
+};
+
+// The resources of `block` that a copy may carry, in order: all but the thumbnails of the
+// unmarked photo and any resource whose data `holdsPicture`. Nothing when the block cannot be
+// walked. The spans point into `block`.
+std::optional<std::vector<PhotoshopResource>>
+carriedPhotoshopResources(std::span<const std::uint8_t> block, const PictureTest& holdsPicture);
+
+// A Photoshop (APP13) segment with only its carried resources (see above), each as it stands;
+// an IPTC record holding a picture (an object preview) is kept without the preview's datasets,
+// and a digest of the record that follows it is left out. Nothing when the block cannot be
+// walked.
 std::optional<Segment> withoutPhotoshopThumbnails(const Segment& segment,
                                                   const PictureTest& holdsPicture = {});
+
+// A block of Photoshop resources as APP13 "Photoshop 3.0" segments. Readers join such segments
+// until the resources in them are whole, and some take a segment that ends between two
+// resources as the last; a block too large for one segment is therefore cut inside resources
+// only. Nothing when the block cannot be walked.
+std::vector<Segment> photoshopSegments(std::span<const std::uint8_t> block);
 
 // Where a JPEG's own frame begins: after its start marker and any application segments and
 // comments. Its tables, frame and scan header run from there to `restAt`, where the compressed

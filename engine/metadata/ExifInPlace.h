@@ -26,10 +26,10 @@ std::size_t thumbnailRoom(const std::vector<std::uint8_t>& tiff);
 
 // `tiff` is the block after "Exif\0\0". Every orientation of the main image and of the
 // thumbnail becomes 1, the pixel dimensions become the copy's (where they fit the field's
-// type), every JPEG picture embedded in the block (the old thumbnail, maker-note previews) is
-// blanked, and the fresh thumbnail takes the old one's place when it fits there; otherwise the
-// thumbnail's directory is unlinked. False, and `tiff` is left as it was, when the block's
-// structure cannot be walked safely.
+// type), every picture in the block (the old thumbnail, maker-note previews) is blanked with
+// the pointers to it, as blankPictures says, and the fresh thumbnail takes the old one's place
+// when it fits there; otherwise the thumbnail's directory is unlinked. False, and `tiff` is left as
+// it was, when the block's structure cannot be walked safely.
 bool editInPlace(std::vector<std::uint8_t>& tiff, const InPlaceEdit& edit,
                  InPlaceResult* result = nullptr);
 

@@ -69,22 +69,66 @@ std::optional<Segment> exifSegment(const std::vector<Segment>& source, const Met
     return payloadSegment(0xe1, exifSignature, block);
 }
 
-// The copy's XMP: the packet as changed for the copy, split into the extended form when it has
-// outgrown a segment; or the source's own segment with any orientation in its text set to 1.
-std::vector<Segment> xmpSegments(const Segment& source, const MetadataCopy& metadata) {
-    if (metadata.xmpChanged()) {
-        if (auto segments = xmp::jpegSegments(metadata.xmpPacket(), metadata.xmp());
-            !segments.empty()) {
-            return segments;
+// What the copy changes in packets beside its main one, which say nothing of its orientation.
+xmp::CopyChanges sizeOf(Size upright) {
+    return {std::to_string(static_cast<long>(upright.width)),
+            std::to_string(static_cast<long>(upright.height))};
+}
+
+// A stray second packet, which readers pass over, edited like the others; as it stands when it
+// cannot be walked, and left out when the edit no longer fits its segment.
+std::optional<Segment> strayPacket(const Segment& s, Size upright) {
+    const std::string_view body(reinterpret_cast<const char*>(s.payload.data()) +
+                                    xmpSignature.size(),
+                                s.payload.size() - xmpSignature.size());
+    const auto edited = xmp::forCopy(body, sizeOf(upright));
+    if (!edited || !edited->changed) {
+        return s;
+    }
+    if (edited->packet.size() + xmpSignature.size() > maxPayload) {
+        return std::nullopt;
+    }
+    return payloadSegment(
+        0xe1, xmpSignature,
+        {reinterpret_cast<const std::uint8_t*>(edited->packet.data()), edited->packet.size()});
+}
+
+// The copy's XMP segments, and the name of the photo's extended packet when its segments follow
+// them as they stand.
+struct CarriedXmp {
+    std::vector<Segment> segments;
+    std::string sourceExtension;
+};
+
+// The packet as changed for the copy, or the photo's own when nothing had to change. The extended
+// packet it names is joined from the photo's segments and edited like it: carried as it stands
+// when nothing in it changes, written afresh under a new name when something does, and left out,
+// named no more, when nothing is left in it or it cannot be joined or read; extension segments
+// that no packet names are left out too. A packet that has outgrown a segment is split afresh.
+CarriedXmp carriedXmp(const std::vector<Segment>& source, const Segment& sourceXmp,
+                      const MetadataCopy& metadata, Size upright) {
+    std::string packet = metadata.xmpPacket();
+    if (!metadata.xmpChanged() && !sourceXmp.payload.empty()) {
+        packet.assign(sourceXmp.payload.begin() + static_cast<std::ptrdiff_t>(xmpSignature.size()),
+                      sourceXmp.payload.end());
+    }
+    std::string extension;
+    if (const auto guid = xmp::property(packet, xmp::noteNamespace, xmp::extensionProperty)) {
+        const auto joined = xmp::joinedExtension(source, *guid);
+        const auto edited = joined ? xmp::forCopy(*joined, sizeOf(upright)) : std::nullopt;
+        if (edited && !edited->changed && packet.size() + xmpSignature.size() <= maxPayload) {
+            return {xmp::jpegSegments(packet), *guid};
         }
+        if (edited && edited->propertiesLeft > 0) {
+            extension = edited->packet;
+        }
+        const std::string name = extension.empty() ? std::string() : xmp::extensionGuid(extension);
+        packet = xmp::withProperty(packet, xmp::noteNamespace, xmp::extensionProperty,
+                                   extension.empty() ? std::nullopt
+                                                     : std::optional<std::string_view>(name))
+                     .value_or(packet);
     }
-    if (source.payload.empty()) {
-        return {};
-    }
-    const auto body = source.payload.begin() + static_cast<std::ptrdiff_t>(xmpSignature.size());
-    const std::string packet = xmp::withUprightOrientation({body, source.payload.end()});
-    return {payloadSegment(0xe1, xmpSignature,
-                           {reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size()})};
+    return {xmp::jpegSegments(packet, extension), {}};
 }
 
 bool isDropped(const Segment& s) {
@@ -110,16 +154,28 @@ Kind kindOf(const Segment& s) {
     return {s.marker, std::string(p.begin(), end)};
 }
 
-// The kinds of unread segment that hold a picture in any of their segments. A picture split
-// over several segments shows as one only in its first part, so the kind goes as a whole.
-std::set<Kind> kindsHoldingPictures(const std::vector<Segment>& segments) {
+// The kinds of unread segment that hold part of a picture split over several segments, or a
+// picture that runs on past its segment: a part shows the photo only with the rest, and the
+// rest cannot be told from other data, so the kind goes as a whole.
+std::set<Kind> kindsHoldingSplitPictures(const std::vector<Segment>& segments) {
     std::set<Kind> kinds;
     for (const Segment& s : segments) {
-        if (pictures::holdsPicture(s.payload)) {
+        const auto found = pictures::find(s.payload);
+        if (std::any_of(found.begin(), found.end(),
+                        [](const pictures::Found& f) { return !f.whole; })) {
             kinds.insert(kindOf(s));
         }
     }
     return kinds;
+}
+
+// The segment with every picture inside it blanked where it stands, so that the rest of the
+// block reads as before.
+Segment withPicturesBlanked(Segment s) {
+    for (const pictures::Found& f : pictures::find(s.payload)) {
+        std::fill_n(s.payload.begin() + static_cast<std::ptrdiff_t>(f.at), f.size, 0);
+    }
+    return s;
 }
 
 } // namespace
@@ -163,13 +219,12 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
             sourceXmp = s;
         }
     }
-    const std::vector<Segment> xmp = xmpSegments(sourceXmp, metadata);
-    const std::set<Kind> withPictures = kindsHoldingPictures(*segments);
+    const CarriedXmp carried = carriedXmp(*segments, sourceXmp, metadata, upright);
+    const std::vector<Segment>& xmp = carried.segments;
+    const std::set<Kind> withSplitPictures = kindsHoldingSplitPictures(*segments);
     const auto holdsPicture = [](std::span<const std::uint8_t> bytes) {
         return pictures::holdsPicture(bytes);
     };
-    // A packet split afresh names a new extension; the source's own is then left out.
-    const bool extensionReplaced = xmp.size() > 1;
     const auto addMissing = [&] {
         if (!hadExif && exif->marker != 0) {
             jpeg::append(head, *exif);
@@ -202,19 +257,19 @@ std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
         } else if (s.isApp(1) && s.startsWith(xmpSignature)) {
             if (!std::exchange(xmpWritten, true)) {
                 appendAll(xmp);
-            } else {
-                jpeg::append(head, s); // a stray second packet, as it stands
+            } else if (const auto stray = strayPacket(s, upright)) {
+                jpeg::append(head, *stray);
             }
         } else if (xmp::isExtension(s)) {
-            if (!extensionReplaced) {
+            if (!carried.sourceExtension.empty() && xmp::isExtension(s, carried.sourceExtension)) {
                 jpeg::append(head, s);
             }
         } else if (s.isApp(13)) {
             if (const auto kept = jpeg::withoutPhotoshopThumbnails(s, holdsPicture)) {
                 jpeg::append(head, *kept);
             }
-        } else if (!withPictures.contains(kindOf(s))) {
-            jpeg::append(head, s);
+        } else if (!withSplitPictures.contains(kindOf(s))) {
+            jpeg::append(head, withPicturesBlanked(s));
         }
     }
     if (leadingApp0) {

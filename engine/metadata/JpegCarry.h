@@ -13,13 +13,15 @@ namespace orvane {
 
 // The header of a JPEG copy of a JPEG photo, made from the photo's own segments: its EXIF
 // block edited where it stands (orientation 1, the copy's pixel size, a fresh thumbnail in the
-// old one's place or none, maker-note previews blanked), its JFIF density, XMP, Photoshop
-// resources (less their thumbnails), comments and other application blocks carried byte for
-// byte, and the copy's colour profile. Multi-picture indexes, preview streams and
-// colour-transform blocks of the source's encoding are left out, and so is every segment of a
-// kind not read here once one of them holds a picture. `jpeg` is the copy's encoded pixels without metadata.
-// Nothing when the photo's header or EXIF cannot be walked safely: the caller then builds the
-// header from what exiv2 read. Engine-internal.
+// old one's place or none, maker-note previews blanked), its XMP edited in its text (upright,
+// the copy's size, no pictures, its extended part joined, edited and named afresh when it
+// changes), its JFIF density, Photoshop resources (less their thumbnails), comments and other
+// application blocks carried byte for byte, and the copy's colour profile. Multi-picture
+// indexes, preview streams and colour-transform blocks of the source's encoding are left out.
+// Segments of kinds not read here are carried with any picture in them blanked, unless a picture
+// runs from one into the next: then every segment of that kind is left out. `jpeg` is the copy's
+// encoded pixels without metadata. Nothing when the photo's header or EXIF cannot be walked
+// safely: the caller then builds the header from what exiv2 read. Engine-internal.
 std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const std::filesystem::path& source,
                                                         std::span<const std::uint8_t> jpeg,
                                                         const std::string& icc,

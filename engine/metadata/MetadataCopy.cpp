@@ -1,13 +1,19 @@
 #include "engine/metadata/MetadataCopy.h"
 
 #include "engine/codecs/heif/Reading.h"
+#include "engine/jpeg/Segments.h"
+#include "engine/metadata/ExifPictures.h"
 #include "engine/metadata/Exiv2.h"
+#include "engine/metadata/PhotoshopResources.h"
 #include "engine/metadata/Pictures.h"
+#include "engine/metadata/PngText.h"
 #include "engine/metadata/XmpExtended.h"
 #include "engine/metadata/XmpText.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 namespace orvane {
@@ -28,6 +34,8 @@ constexpr std::array<std::uint16_t, 53> imageStructureTags{
     0x83bb, // IPTC block: carried as IPTC instead
     0x8773, // ICC profile: carried as the copy's own profile
 };
+
+constexpr std::uint16_t photoshopResourcesTag = 0x8649;
 
 bool isImageStructureTag(const Exiv2::Exifdatum& datum) {
     return std::find(imageStructureTags.begin(), imageStructureTags.end(), datum.tag()) !=
@@ -63,11 +71,38 @@ void eraseIf(Exiv2::ExifData& exif, Predicate predicate) {
     }
 }
 
-void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value, bool& changed) {
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it != xmp.end() && it->toString() != value) {
-        xmp[key] = value;
-        changed = true;
+// A field's bytes as the source file held them.
+std::vector<std::uint8_t> bytesOf(const Exiv2::ExifData& exif, const char* key,
+                                  Exiv2::ByteOrder order) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end() || it->size() <= 0) {
+        return {};
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(it->size()));
+    it->copy(bytes.data(), order);
+    return bytes;
+}
+
+// The EXIF block exiv2 wrote into a JPEG header, with its pictures blanked where they stand;
+// `thumbnail` is the copy's own, drawn from the stamped pixels.
+void blankPicturesInHeader(std::vector<std::uint8_t>& head,
+                           std::span<const std::uint8_t> thumbnail) {
+    std::size_t at = 2; // after the start-of-image marker
+    while (at + 4 <= head.size() && head[at] == 0xff && head[at + 1] != 0xda) {
+        const std::size_t length = (std::size_t{head[at + 2]} << 8) | head[at + 3];
+        if (length < 2 || length > head.size() - at - 2) {
+            return;
+        }
+        if (head[at + 1] == 0xe1 && length >= 2 + 6 &&
+            std::memcmp(&head[at + 4], "Exif\0\0", 6) == 0) {
+            const auto begin = head.begin() + static_cast<std::ptrdiff_t>(at + 4 + 6);
+            const auto end = head.begin() + static_cast<std::ptrdiff_t>(at + 2 + length);
+            std::vector<std::uint8_t> tiff(begin, end);
+            exif::blankPictures(tiff, thumbnail);
+            std::copy(tiff.begin(), tiff.end(), begin);
+            return;
+        }
+        at += 2 + length;
     }
 }
 
@@ -145,22 +180,57 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         copy.exif_ = image->exifData();
         copy.iptc_ = image->iptcData();
         copy.xmp_ = image->xmpData();
+        // The packet as the file holds it, rather than exiv2's serialisation of what it parsed.
+        // A TIFF holds it in a tag, whose text exiv2 parses without keeping it as the packet.
+        image->writeXmpFromPacket(true);
         copy.xmpPacket_ = image->xmpPacket();
+        const auto tag = copy.exif_.findKey(Exiv2::ExifKey("Exif.Image.XMLPacket"));
+        if (copy.xmpPacket_.empty() && tag != copy.exif_.end() && tag->size() > 0) {
+            copy.xmpPacket_.resize(tag->size());
+            tag->copy(reinterpret_cast<Exiv2::byte*>(copy.xmpPacket_.data()), Exiv2::bigEndian);
+        }
+        if (copy.xmpPacket_.empty() && !copy.xmp_.empty()) {
+            image->writeXmpFromPacket(false);
+            copy.xmpPacket_ = image->xmpPacket();
+        }
         copy.byteOrder_ = image->byteOrder() == Exiv2::invalidByteOrder ? Exiv2::littleEndian
                                                                         : image->byteOrder();
         copy.fromTiff_ = image->mimeType() == "image/tiff";
         copy.orientation_ = exifOrientation(copy.exif_);
+        copy.photoshopResources_ =
+            bytesOf(copy.exif_, "Exif.Image.ImageResources", copy.byteOrder_);
+        copy.iptcBlock_ = bytesOf(copy.exif_, "Exif.Image.IPTCNAA", copy.byteOrder_);
+        if (image->mimeType() == "image/png") {
+            copy.addPngFacts(source);
+        }
         // In a TIFF the second directory is another page, not a thumbnail.
         if (!copy.fromTiff_) {
             copy.hadThumbnail_ = Exiv2::ExifThumbC(copy.exif_).copy().size_ > 0;
         }
     } catch (const std::exception&) {
-        // Exiv2's own errors, and what the standard library throws for it on damaged data.
+        // Exiv2's own errors, and what the standard library throws for it on damaged data. A
+        // PNG's text is read here, and survives a damaged chunk that exiv2 gives up on.
         MetadataCopy nothing;
         nothing.parsed_ = false;
+        nothing.addPngFacts(source);
         return nothing;
     }
     return copy;
+}
+
+// What exiv2 left unread in a PNG. Should it fail part way, what was added stays: the copy is
+// good either way.
+void MetadataCopy::addPngFacts(const fs::path& source) {
+    try {
+        const png::Facts facts = png::readFacts(source);
+        if (facts.density) {
+            density_.emplace(facts.density->x, facts.density->y);
+        }
+        // A packet exiv2 could not parse is carried as it stands.
+        const bool xmpEditable = xmpPacket_.empty() || !xmp_.empty();
+        xmpAdded_ = png::addTexts(facts.texts, exif_, xmpEditable ? &xmp_ : nullptr);
+    } catch (const std::exception&) {
+    }
 }
 
 void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
@@ -172,7 +242,8 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
     }
     Exiv2::ExifThumb(exif_).erase();
     eraseIf(exif_, [](const Exiv2::Exifdatum& d) {
-        return isOtherImageGroup(d.groupName()) || isEmbeddedPicture(d);
+        return isOtherImageGroup(d.groupName()) || isEmbeddedPicture(d) ||
+               (d.groupName() == "Image" && d.tag() == photoshopResourcesTag);
     });
 
     for (auto& datum : exif_) {
@@ -187,10 +258,19 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
             exif_[key] = value;
         }
     };
-    ensure("Exif.Image.XResolution", Exiv2::URational(72, 1));
-    ensure("Exif.Image.YResolution", Exiv2::URational(72, 1));
+    const auto [xResolution, yResolution] =
+        density_.value_or(std::pair(Exiv2::URational(72, 1), Exiv2::URational(72, 1)));
+    ensure("Exif.Image.XResolution", xResolution);
+    ensure("Exif.Image.YResolution", yResolution);
     ensure("Exif.Image.ResolutionUnit", static_cast<std::uint16_t>(2));
     ensure("Exif.Image.YCbCrPositioning", static_cast<std::uint16_t>(1));
+    // GPS data says which version of its fields it follows; some writers leave that out.
+    if (std::any_of(exif_.begin(), exif_.end(),
+                    [](const Exiv2::Exifdatum& d) { return d.groupName() == "GPSInfo"; })) {
+        ensure("Exif.GPSInfo.GPSVersionID",
+               Exiv2::DataValue(std::array<Exiv2::byte, 4>{2, 3, 0, 0}.data(), 4,
+                                Exiv2::invalidByteOrder, Exiv2::unsignedByte));
+    }
     if (hadExif) {
         exif_["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(upright.width);
         exif_["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(upright.height);
@@ -221,45 +301,53 @@ void MetadataCopy::makeUpright(Size upright, bool sourceWasRotated) {
         }
     }
 
-    bool xmpChanged = false;
-    const std::string width = std::to_string(static_cast<long>(upright.width));
-    const std::string height = std::to_string(static_cast<long>(upright.height));
-    // tiff:Orientation, and the same property that some writers put in other namespaces.
-    for (auto& datum : xmp_) {
-        if (datum.tagName() == "Orientation" && datum.toString() != "1") {
-            datum.setValue("1");
-            xmpChanged = true;
+    if (xmpPacket_.empty()) {
+        // A photo without XMP, turned for the copy: readers that trust XMP must see it upright.
+        // A PNG's text found a place in properties of their own.
+        if (sourceWasRotated) {
+            xmp_["Xmp.tiff.Orientation"] = "1";
         }
-    }
-    setIfPresent(xmp_, "Xmp.exif.PixelXDimension", width, xmpChanged);
-    setIfPresent(xmp_, "Xmp.exif.PixelYDimension", height, xmpChanged);
-    setIfPresent(xmp_, "Xmp.tiff.ImageWidth", width, xmpChanged);
-    setIfPresent(xmp_, "Xmp.tiff.ImageLength", height, xmpChanged);
-    // Thumbnails kept in the XMP (xmp:Thumbnails, and the older xapGImg form under it) show
-    // the photo without the mark.
-    for (auto it = xmp_.begin(); it != xmp_.end();) {
-        if (it->key().rfind("Xmp.xmp.Thumbnails", 0) == 0) {
-            it = xmp_.erase(it);
-            xmpChanged = true;
-        } else {
-            ++it;
+        if ((sourceWasRotated || xmpAdded_) &&
+            Exiv2::XmpParser::encode(xmpPacket_, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
+            xmpChanged_ = true;
         }
+        return;
     }
-    if (sourceWasRotated && xmp_.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation")) == xmp_.end()) {
-        xmp_["Xmp.tiff.Orientation"] = "1";
-        xmpChanged = true;
-    }
-    if (xmp_.empty() && !xmpPacket_.empty()) {
-        // A packet exiv2 could not parse is carried as it stands, upright in its text.
-        std::string packet = xmp::withUprightOrientation(xmpPacket_);
-        xmpChanged_ = packet != xmpPacket_;
-        xmpPacket_ = std::move(packet);
-    } else if (xmpChanged) {
+    if (xmpAdded_) {
+        // A PNG's packet that gained the PNG's text is written out once, then edited like any.
         std::string packet;
         if (Exiv2::XmpParser::encode(packet, xmp_, Exiv2::XmpParser::useCompactFormat) == 0) {
             xmpPacket_ = std::move(packet);
-            xmpChanged_ = true;
         }
+    }
+    // The packet is edited in its text, so that all it holds besides stays as it was written.
+    // One that exiv2 could not parse, or whose edit it could not, is carried as it stands,
+    // upright in its text.
+    std::optional<xmp::EditedPacket> edited;
+    if (!xmp_.empty()) {
+        edited = xmp::forCopy(xmpPacket_, {std::to_string(static_cast<long>(upright.width)),
+                                           std::to_string(static_cast<long>(upright.height)),
+                                           sourceWasRotated});
+    }
+    Exiv2::XmpData properties;
+    try {
+        if (edited && edited->changed &&
+            Exiv2::XmpParser::decode(properties, edited->packet) != 0) {
+            edited.reset();
+        }
+    } catch (const std::exception&) {
+        edited.reset();
+    }
+    if (edited) {
+        xmpChanged_ = edited->changed;
+        if (xmpChanged_) {
+            xmpPacket_ = std::move(edited->packet);
+            xmp_ = std::move(properties);
+        }
+    } else {
+        std::string packet = xmp::withUprightOrientation(xmpPacket_);
+        xmpChanged_ = packet != xmpPacket_;
+        xmpPacket_ = std::move(packet);
     }
 }
 
@@ -298,16 +386,20 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
     }
     image->setByteOrder(byteOrder_);
     image->setExifData(exif);
-    image->setIptcData(iptc_);
-    // XMP beyond one segment's room goes into segments of its own, which exiv2 cannot write.
-    std::vector<jpeg::Segment> xmpSegments;
+    // XMP beyond one segment's room goes into segments of its own, which exiv2 cannot write;
+    // so does the Photoshop block, IPTC and all, since exiv2 would write only the IPTC.
+    std::vector<jpeg::Segment> inserted;
     if (withXmp && !xmpPacket_.empty()) {
-        xmpSegments = xmp::jpegSegments(xmpPacket_, xmp_);
-        if (xmpSegments.size() == 1) {
-            xmpSegments.clear();
+        inserted = xmp::jpegSegments(xmpPacket_);
+        if (inserted.size() == 1) {
+            inserted.clear();
             image->setXmpPacket(xmpPacket_);
             image->writeXmpFromPacket(true);
         }
+    }
+    for (jpeg::Segment& s :
+         jpeg::photoshopSegments(photoshop::copyBlock(photoshopResources_, iptcBlock_, iptc_))) {
+        inserted.push_back(std::move(s));
     }
     if (!icc.empty()) {
         Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.data()),
@@ -325,17 +417,18 @@ MetadataCopy::JpegFile MetadataCopy::embedded(std::span<const std::uint8_t> jpeg
         throw Exiv2::Error(Exiv2::kerFailedToReadImageData);
     }
     io.close();
-    if (!xmpSegments.empty()) {
+    blankPicturesInHeader(file.head, thumbnail);
+    if (!inserted.empty()) {
         const auto frame = jpeg::firstFrameSegment(file.head, file.head.size());
         if (!frame) {
             throw Exiv2::Error(Exiv2::kerNotAJpeg);
         }
-        std::vector<std::uint8_t> inserted;
-        for (const jpeg::Segment& s : xmpSegments) {
-            jpeg::append(inserted, s);
+        std::vector<std::uint8_t> bytes;
+        for (const jpeg::Segment& s : inserted) {
+            jpeg::append(bytes, s);
         }
-        file.head.insert(file.head.begin() + static_cast<std::ptrdiff_t>(*frame), inserted.begin(),
-                         inserted.end());
+        file.head.insert(file.head.begin() + static_cast<std::ptrdiff_t>(*frame), bytes.begin(),
+                         bytes.end());
     }
     return file;
 }
@@ -346,7 +439,9 @@ std::vector<std::uint8_t> MetadataCopy::exifBlock() const {
     }
     Exiv2::Blob blob;
     Exiv2::ExifParser::encode(blob, nullptr, 0, byteOrder_, exif_);
-    return {blob.begin(), blob.end()};
+    std::vector<std::uint8_t> tiff(blob.begin(), blob.end());
+    exif::blankPictures(tiff);
+    return tiff;
 }
 
 } // namespace orvane

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orvane {
@@ -21,15 +23,18 @@ int exifOrientation(const Exiv2::ExifData& exif);
 class MetadataCopy {
 public:
     // What exiv2 finds in `source`; nothing when the file has no metadata or exiv2 cannot
-    // parse it, since a copy without metadata is still a good copy.
+    // parse it, since a copy without metadata is still a good copy. A PNG's text and pixel
+    // density, which exiv2 does not read, are added as png::readFacts and png::addTexts say.
     static MetadataCopy read(const std::filesystem::path& source);
 
     // Every orientation field becomes 1 and the pixel dimensions become `upright`. XMP gains
     // tiff:Orientation when the source was not upright. A TIFF source loses the tags that
     // describe its own file layout (strips, bits per sample, compression...), which would be
-    // wrong in the copy. The old EXIF thumbnail, previews in maker notes and further images are
-    // dropped: they show the unstamped photo. A packet that could not be parsed keeps its
-    // text, with any orientation in it set to 1.
+    // wrong in the copy. The old EXIF thumbnail, previews in maker notes, further images and the
+    // pictures kept in XMP are dropped: they show the unstamped photo. Photoshop resources leave
+    // the EXIF, where they have no place; a JPEG copy has them in its Photoshop block. GPS data
+    // without its version gets one. The XMP packet is edited in its text (see xmp::forCopy); one
+    // that could not be parsed keeps its text, with any orientation in it set to 1.
     void makeUpright(Size upright, bool sourceWasRotated);
 
     // False when exiv2 could not parse the source, so its orientation is not known here.
@@ -44,7 +49,8 @@ public:
     // A JPEG file from `jpeg` (written without metadata) with this metadata, the `icc` profile
     // and, when the source had one, `thumbnail` (a small JPEG of the stamped pixels) as its
     // EXIF thumbnail: the file is `head` followed by jpeg[restAt...]. Only the header part of
-    // the JPEG is rewritten, so the compressed pixels are never copied.
+    // the JPEG is rewritten, so the compressed pixels are never copied. The IPTC goes into a
+    // Photoshop block with the source's other Photoshop resources (see photoshop::copyBlock).
     struct JpegFile {
         std::vector<std::uint8_t> head;
         std::size_t restAt = 0;
@@ -53,13 +59,15 @@ public:
                             std::span<const std::uint8_t> thumbnail) const;
 
     // The EXIF as a TIFF-structured block (byte order of the source), empty when there is none.
+    // Like the EXIF block of embeddedInJpeg's file, it holds no picture but the copy's own
+    // thumbnail, and no pointer to one that is gone (see exif::blankPictures).
     std::vector<std::uint8_t> exifBlock() const;
 
     // The XMP packet: the source's own bytes when nothing had to change. Empty when none.
     const std::string& xmpPacket() const { return xmpPacket_; }
-    // Whether the packet was changed for the copy (orientation, pixel size).
+    // Whether the packet was changed for the copy (orientation, pixel size, pictures).
     bool xmpChanged() const { return xmpChanged_; }
-    // The packet's properties; empty when it could not be parsed.
+    // The packet's properties, as changed; empty when it could not be parsed.
     const Exiv2::XmpData& xmp() const { return xmp_; }
 
     // Where the compressed data of a JPEG begins: just after the header of its first scan.
@@ -71,15 +79,22 @@ public:
 
 private:
     static MetadataCopy fromHeif(const HeifMetadata& blocks);
+    void addPngFacts(const std::filesystem::path& source);
     JpegFile embedded(std::span<const std::uint8_t> jpeg, std::size_t restAt,
                       const std::string& icc, std::span<const std::uint8_t> thumbnail,
                       bool withXmp) const;
 
     Exiv2::ExifData exif_;
     Exiv2::IptcData iptc_;
+    // As the source's EXIF held them (TIFF tags 0x8649 and 0x83bb), for the Photoshop block.
+    std::vector<std::uint8_t> photoshopResources_;
+    std::vector<std::uint8_t> iptcBlock_;
+    // Pixels per inch from a PNG's pHYs, for a copy whose EXIF does not say.
+    std::optional<std::pair<Exiv2::URational, Exiv2::URational>> density_;
     Exiv2::XmpData xmp_;
     std::string xmpPacket_;
     bool xmpChanged_ = false;
+    bool xmpAdded_ = false; // properties added to what the packet said
     Exiv2::ByteOrder byteOrder_ = Exiv2::littleEndian;
     bool fromTiff_ = false;
     bool hadThumbnail_ = false;

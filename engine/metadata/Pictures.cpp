@@ -170,10 +170,13 @@ std::size_t gifEnd(Bytes b, std::size_t at, Budget& budget) {
 
 // Boxes of 32-bit big-endian size and a four-character type, as ISO media and JPEG 2000 files
 // are made: the end of the last well-formed one.
-std::size_t boxesEnd(Bytes b, std::size_t at, Budget& budget) {
+// `cut` tells whether the last box runs past the end of the bytes.
+std::size_t boxesEnd(Bytes b, std::size_t at, Budget& budget, bool& cut) {
     std::size_t p = at;
+    cut = true;
     while (budget.take()) {
         if (!fits(b, p, 8) || !isBoxType(b, p + 4)) {
+            cut = false;
             return p == at ? 0 : std::min(p, b.size());
         }
         std::uint64_t size = read(b, p, 4, false);
@@ -183,11 +186,14 @@ std::size_t boxesEnd(Bytes b, std::size_t at, Budget& budget) {
             }
             size = (std::uint64_t{read(b, p + 8, 4, false)} << 32) | read(b, p + 12, 4, false);
             if (size < 16) {
+                cut = false;
                 return p == at ? 0 : p;
             }
         } else if (size == 0) {
+            cut = false;
             return b.size(); // the last box runs to the end of the file
         } else if (size < 8) {
+            cut = false;
             return p == at ? 0 : p;
         }
         if (size > b.size() - p) {
@@ -251,7 +257,8 @@ std::vector<Found> tiffData(Bytes b, std::size_t at, Budget& budget) {
             const std::size_t start = at + value(*offsets, i);
             const std::size_t length = value(*lengths, i);
             if (start > at && start < b.size() && length > 0) {
-                data.push_back({start, std::min(length, b.size() - start), Kind::tiff});
+                data.push_back({start, std::min(length, b.size() - start), Kind::tiff,
+                                length <= b.size() - start});
             }
         }
     }
@@ -260,21 +267,34 @@ std::vector<Found> tiffData(Bytes b, std::size_t at, Budget& budget) {
 
 // The picture whose signature starts at `at`, if one does: its span, or for a TIFF its data.
 std::vector<Found> pictureAt(Bytes b, std::size_t at, Budget& budget) {
-    const auto span = [&](std::size_t end, Kind kind) {
-        return end > at ? std::vector<Found>{{at, end - at, kind}} : std::vector<Found>{};
+    // A picture whose span ends before the bytes do is whole; one that reaches their end is
+    // whole only when it ends there with its own last bytes.
+    const auto span = [&](std::size_t end, Kind kind, std::string_view last = {}) {
+        const bool whole = end < b.size() || (!last.empty() && end - at >= last.size() &&
+                                              startsWith(b, end - last.size(), last));
+        return end > at ? std::vector<Found>{{at, end - at, kind, whole}} : std::vector<Found>{};
+    };
+    bool cut = false;
+    const auto boxes = [&](Kind kind) {
+        auto found = span(boxesEnd(b, at, budget, cut), kind);
+        for (Found& f : found) {
+            f.whole = !cut;
+        }
+        return found;
     };
     switch (b[at]) {
     case 0xff:
         if (startsWith(b, at, "\xff\xd8\xff")) {
-            return span(jpegEnd(b, at, budget), Kind::jpeg);
+            return span(jpegEnd(b, at, budget), Kind::jpeg, "\xff\xd9");
         }
         if (startsWith(b, at, "\xff\x4f\xff\x51")) { // a bare JPEG 2000 codestream
-            return span(b.size(), Kind::jpeg2000);
+            return span(b.size(), Kind::jpeg2000, "\xff\xd9");
         }
         return {};
     case 0x89:
-        return startsWith(b, at, "\x89PNG\r\n\x1a\n") ? span(pngEnd(b, at, budget), Kind::png)
-                                                      : std::vector<Found>{};
+        return startsWith(b, at, "\x89PNG\r\n\x1a\n")
+                   ? span(pngEnd(b, at, budget), Kind::png, {"IEND\xae\x42\x60\x82", 8})
+                   : std::vector<Found>{};
     case 'I':
     case 'M':
         if ((startsWith(b, at, {"II*\0", 4}) || startsWith(b, at, {"MM\0*", 4})) &&
@@ -284,7 +304,7 @@ std::vector<Found> pictureAt(Bytes b, std::size_t at, Budget& budget) {
         return {};
     case 'G':
         return startsWith(b, at, "GIF87a") || startsWith(b, at, "GIF89a")
-                   ? span(gifEnd(b, at, budget), Kind::gif)
+                   ? span(gifEnd(b, at, budget), Kind::gif, "\x3b")
                    : std::vector<Found>{};
     case 'F':
         // "FFF", a creator, a format version of 1.xx and a directory of records after the
@@ -302,18 +322,22 @@ std::vector<Found> pictureAt(Bytes b, std::size_t at, Budget& budget) {
     case 'R':
         if (startsWith(b, at, "RIFF") && startsWith(b, at + 8, "WEBP")) {
             const std::size_t size = read(b, at + 4, 4, true);
-            return span(std::min(b.size(), at + 8 + size), Kind::webp);
+            auto found = span(std::min(b.size(), at + 8 + size), Kind::webp);
+            for (Found& f : found) {
+                f.whole = size <= b.size() - at - 8;
+            }
+            return found;
         }
         return {};
     case 0:
         if (startsWith(b, at + 4, "ftyp") && isBoxType(b, at + 8)) {
-            return span(boxesEnd(b, at, budget), Kind::isoMedia);
+            return boxes(Kind::isoMedia);
         }
         if (startsWith(b, at, {"\0\0\0\x0cjP  \r\n\x87\n", 12})) {
-            return span(boxesEnd(b, at, budget), Kind::jpeg2000);
+            return boxes(Kind::jpeg2000);
         }
         if (startsWith(b, at, {"\0\0\0\x0cJXL \r\n\x87\n", 12})) {
-            return span(boxesEnd(b, at, budget), Kind::jpegXl);
+            return boxes(Kind::jpegXl);
         }
         return {};
     default:
@@ -329,6 +353,7 @@ std::vector<Found> merged(std::vector<Found> found) {
     for (const Found& f : found) {
         if (!out.empty() && f.at < out.back().at + out.back().size) {
             out.back().size = std::max(out.back().size, f.at + f.size - out.back().at);
+            out.back().whole = out.back().whole && f.whole;
         } else {
             out.push_back(f);
         }
@@ -343,12 +368,12 @@ std::vector<Found> find(Bytes bytes, std::size_t from) {
     Budget budget(bytes.size());
     for (std::size_t at = from; at < bytes.size(); ++at) {
         if (!budget.take()) {
-            found.push_back({at, bytes.size() - at, Kind::jpeg});
+            found.push_back({at, bytes.size() - at, Kind::jpeg, false});
             break;
         }
         std::vector<Found> here = pictureAt(bytes, at, budget);
         if (budget.spent()) {
-            found.push_back({at, bytes.size() - at, Kind::jpeg});
+            found.push_back({at, bytes.size() - at, Kind::jpeg, false});
             break;
         }
         if (here.empty()) {

@@ -15,11 +15,13 @@ namespace orvane::pictures {
 enum class Kind { jpeg, png, tiff, gif, webp, isoMedia, jpeg2000, jpegXl, thermal };
 
 // Where a picture's bytes lie. A picture cut off by the end of the bytes (the first part of a
-// stream split over several segments) runs to that end.
+// stream split over several segments) runs to that end and is not whole: the rest of it lies
+// elsewhere.
 struct Found {
     std::size_t at = 0;
     std::size_t size = 0;
     Kind kind = Kind::jpeg;
+    bool whole = true;
 };
 
 // Every picture in `bytes` from `from` on, in order, none overlapping:

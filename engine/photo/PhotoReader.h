@@ -19,8 +19,8 @@ namespace orvane::photo {
 
 // A file is a photo when its extension, lower-cased, is one of these. An MPO is a JPEG followed
 // by further frames; its copy is the first, as a JPEG.
-inline constexpr std::array<std::string_view, 8> photoExtensions = {
-    "jpg", "jpeg", "mpo", "tif", "tiff", "png", "heic", "heif"};
+inline constexpr std::array<std::string_view, 8> photoExtensions = {"jpg",  "jpeg", "mpo",  "tif",
+                                                                    "tiff", "png",  "heic", "heif"};
 
 // Whether the name's extension marks a photo; says nothing about the contents.
 bool hasPhotoExtension(const std::filesystem::path& file);

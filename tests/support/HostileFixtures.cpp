@@ -8,6 +8,7 @@
 #include <array>
 #include <initializer_list>
 #include <stdexcept>
+#include <vector>
 #include <vips/vips8>
 #include <zlib.h>
 
@@ -25,18 +26,6 @@ void putLittleEndian(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
     }
-}
-
-std::string pngChunk(const std::string& type, const std::string& data) {
-    std::string chunk;
-    putBigEndian(chunk, static_cast<std::uint32_t>(data.size()), 4);
-    const std::string body = type + data;
-    chunk += body;
-    putBigEndian(chunk,
-                 static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                  static_cast<uInt>(body.size()))),
-                 4);
-    return chunk;
 }
 
 // The frame headers libjpeg writes: baseline, extended, progressive, arithmetic.
@@ -65,6 +54,46 @@ std::size_t markerAt(const std::string& jpeg, std::initializer_list<unsigned cha
 }
 
 } // namespace
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    std::string chunk;
+    putBigEndian(chunk, static_cast<std::uint32_t>(data.size()), 4);
+    const std::string body = type + data;
+    chunk += body;
+    putBigEndian(chunk,
+                 static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
+                                                  static_cast<uInt>(body.size()))),
+                 4);
+    return chunk;
+}
+
+std::string deflated(const std::string& bytes) {
+    uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
+    std::string packed(packedSize, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+             reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uLong>(bytes.size()));
+    packed.resize(packedSize);
+    return packed;
+}
+
+std::string flatPng(const std::vector<std::uint8_t>& sample, const std::string& chunks) {
+    constexpr std::uint32_t side = 16;
+    static const char colourTypes[] = {0, 0, 4, 2, 6}; // by samples: grey, +alpha, RGB, +alpha
+    std::string header;
+    putBigEndian(header, side, 4);
+    putBigEndian(header, side, 4);
+    header += std::string{'\x08', colourTypes[sample.size()], 0, 0, 0};
+    std::string row(1, '\0'); // no filter
+    for (std::uint32_t x = 0; x < side; ++x) {
+        row.append(sample.begin(), sample.end());
+    }
+    std::string rows;
+    for (std::uint32_t y = 0; y < side; ++y) {
+        rows += row;
+    }
+    return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + chunks +
+           pngChunk("IDAT", deflated(rows)) + pngChunk("IEND", "");
+}
 
 std::string jpegCoded(JpegCoding coding) {
     jpeg::Encoder encoder;
@@ -189,14 +218,8 @@ std::string pngClaiming(std::uint32_t width, std::uint32_t height) {
     putBigEndian(header, width, 4);
     putBigEndian(header, height, 4);
     header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB
-    const std::string rows(1000, '\0');
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::string packed(packedSize, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-             reinterpret_cast<const Bytef*>(rows.data()), static_cast<uLong>(rows.size()));
-    packed.resize(packedSize);
-    return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) + pngChunk("IDAT", packed) +
-           pngChunk("IEND", "");
+    return "\x89PNG\r\n\x1a\n" + pngChunk("IHDR", header) +
+           pngChunk("IDAT", deflated(std::string(1000, '\0'))) + pngChunk("IEND", "");
 }
 
 std::string pngWithOversizedChunk(std::uint32_t declared) {

@@ -25,6 +25,13 @@ void startHeifDecoder();
 vips::VImage open(const std::filesystem::path& file, photo::Decoder decoder, VipsAccess access,
                   int jpegShrink = 1);
 
+// The pixels of a PNG that declares its colours by gamma and primaries (without a profile or an
+// sRGB chunk), converted to sRGB as it asks, in its own depth and with its alpha; any other image
+// as it is. Copies and previews alike take their pixels through this, since libpng leaves the
+// declaration unapplied and a viewer shown the copy's pixels assumes sRGB.
+vips::VImage inDeclaredColour(const vips::VImage& image, const std::filesystem::path& file,
+                              photo::Decoder decoder);
+
 // The orientation the decoder read from the image's metadata: 1..8, always 1 for HEIF, whose
 // decoder turns the pixels itself.
 int orientationOf(const vips::VImage& image, photo::Decoder decoder);

@@ -186,7 +186,8 @@ Bitmap preview(const fs::path& photo, Decoder decoder, int orientation, int maxP
             ? jpegShrinkFor(longSide, std::min(w, h), targetLong, std::min(targetW, targetH))
             : 1;
     // The image opened first decodes as it is; only a reduced JPEG decode needs a new one.
-    VImage image = shrink > 1 ? open(photo, decoder, VIPS_ACCESS_SEQUENTIAL, shrink) : stored;
+    VImage image = inDeclaredColour(
+        shrink > 1 ? open(photo, decoder, VIPS_ACCESS_SEQUENTIAL, shrink) : stored, photo, decoder);
 
     // Transparency is flattened onto white as in a stamped copy; that needs sRGB first.
     const bool alpha = image.has_alpha();

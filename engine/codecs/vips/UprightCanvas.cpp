@@ -85,6 +85,7 @@ DecodedPhoto decodePhoto(const fs::path& source, photo::Decoder decoder) {
     if (!photo::withinLimits(image.width(), image.height())) {
         throw vips::VError("the photo is too large");
     }
+    image = inDeclaredColour(image, source, decoder);
     int orientation = 1;
     if (decoder != photo::Decoder::heif && image.get_typeof(VIPS_META_ORIENTATION) != 0) {
         orientation = image.get_int(VIPS_META_ORIENTATION);

@@ -32,7 +32,9 @@ struct UprightCanvas {
 };
 
 // The colour rule: RGB sources keep their own colour space and profile; grey, CMYK and other
-// sources become sRGB through their embedded profile (or the standard one for their space).
+// sources become sRGB through their embedded profile (or the standard one for their space). A
+// PNG that declares its colours by gamma and primaries alone was made sRGB as it was decoded
+// (see inDeclaredColour), so its copy needs no profile to look right in any viewer.
 // 16-bit becomes 8-bit; transparent areas become white. Then turned upright.
 UprightCanvas uprightCanvas(const DecodedPhoto& photo);
 

@@ -70,8 +70,14 @@ TEST(HiddenPictures, NoBlockOfTheCopyHoldsAPictureOfTheUnmarkedPhoto) {
     const Bytes png = encoded(".png", 64, 48);
     const auto half = png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2);
     const std::string_view raw{"RAWPIC\0", 7};
-    // Facts in a segment of the same unread sort, with no picture, are carried as they stand.
+    // Facts in a segment of an unread sort, with no picture, are carried as they stand; those
+    // beside a whole picture keep their place with the picture blanked.
     const jpeg::Segment facts = segment(0xe4, {"CAMDATA\0", 8}, {1, 2, 3, 4, 5});
+    const Bytes small = encoded(".jpg", 24, 18);
+    Bytes beside{9, 8, 7};
+    beside.insert(beside.end(), small.begin(), small.end());
+    beside.insert(beside.end(), {6, 5});
+    const jpeg::Segment vendor = segment(0xe5, {"VENDOR\0", 7}, beside);
     const jpeg::Segment comment = segment(0xfe, "Taken on the ridge", {});
     // An IPTC record with the photographer's name and an object preview, and a resource of
     // its own holding another.
@@ -104,6 +110,7 @@ TEST(HiddenPictures, NoBlockOfTheCopyHoldsAPictureOfTheUnmarkedPhoto) {
     header.push_back(segment(0xe2, {"FPXR\0", 5}, {0, 1, 2, 3, 4, 5, 6, 7})); // a preview stream
     header.push_back(segment(0xe1, {"THERMO\0\1\0\1", 10}, thermal));
     header.push_back(facts);
+    header.push_back(vendor);
     header.push_back(comment);
     header.push_back(jpeg::Segment{0xed, photoshop});
     rewriteHeader(photo, header);
@@ -122,6 +129,11 @@ TEST(HiddenPictures, NoBlockOfTheCopyHoldsAPictureOfTheUnmarkedPhoto) {
         const jpeg::Segment* kept = find(segments, 4, {"CAMDATA\0", 8});
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->payload, facts.payload);
+        const jpeg::Segment* blanked = find(segments, 5, {"VENDOR\0", 7});
+        ASSERT_TRUE(blanked);
+        Bytes expected = vendor.payload;
+        std::fill(expected.begin() + 10, expected.end() - 2, 0);
+        EXPECT_EQ(blanked->payload, expected);
         EXPECT_TRUE(std::any_of(segments.begin(), segments.end(), [&](const jpeg::Segment& s) {
             return s.marker == 0xfe && s.payload == comment.payload;
         }));

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <exiv2/exiv2.hpp>
 #include <fstream>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string_view>
@@ -359,62 +360,6 @@ TEST(Copies, OfPhotosWhoseXmpCannotBeReadAreStillWritten) {
         EXPECT_NO_THROW(stamping::stamp(
             {.photo = dir / "d.heic", .output = dir / "d.copy.heic", .placement = middle}, mark));
         expectUprightText(dir / "d.copy.heic");
-    }
-}
-
-} // namespace
-} // namespace orvane
-
-namespace orvane {
-namespace {
-
-std::string exiftoolValue(const std::string& tag, const fs::path& file) {
-    std::string output;
-    std::unique_ptr<FILE, decltype(&pclose)> pipe(
-        popen(("exiftool -n -s3 " + tag + " '" + file.string() + "'").c_str(), "r"), &pclose);
-    std::array<char, 65536> chunk{};
-    while (std::size_t n = pipe ? fread(chunk.data(), 1, chunk.size(), pipe.get()) : 0) {
-        output.append(chunk.data(), n);
-    }
-    return output;
-}
-
-TEST(JpegCarry, AnExtendedXmpPacketKeepsItsExtensionWhileItsMainPartTurnsUpright) {
-    ensureExiv2Started();
-    TempDir dir;
-    const fs::path photo = dir / "photo.jpg";
-    test::writeRichJpeg(photo); // stored turned, orientation 6
-    std::string words;
-    while (words.size() < 100'000) {
-        words += "carried words " + std::to_string(words.size()) + " ";
-    }
-    words.pop_back();
-    Exiv2::XmpData properties;
-    properties["Xmp.tiff.Orientation"] = "6";
-    properties["Xmp.dc.description"] = "lang=x-default " + words;
-    std::string packet;
-    ASSERT_EQ(Exiv2::XmpParser::encode(packet, properties), 0);
-    std::vector<Segment> header;
-    for (const Segment& s : segmentsOf(photo)) {
-        if (!s.startsWith({"http://ns.adobe.com/xap/1.0/\0", 29})) {
-            header.push_back(s);
-        }
-    }
-    const std::vector<Segment> xmp = xmp::jpegSegments(packet, properties);
-    ASSERT_GT(xmp.size(), 2u);
-    header.insert(header.end(), xmp.begin(), xmp.end());
-    rewriteHeader(photo, header);
-    ASSERT_TRUE(exiftoolValue("-XMP-dc:Description", photo) == words + "\n");
-
-    Mark mark(dir.write("mark.svg", test::rectangleSvg(100, 50)));
-    stamping::stamp({.photo = photo, .output = dir / "copy.jpg", .placement = middle}, mark);
-    EXPECT_EQ(exiftoolValue("-XMP-tiff:Orientation", dir / "copy.jpg"), "1\n");
-    EXPECT_TRUE(exiftoolValue("-XMP-dc:Description", dir / "copy.jpg") == words + "\n");
-    const auto copied = segmentsOf(dir / "copy.jpg");
-    for (std::size_t k = 1; k < xmp.size(); ++k) {
-        EXPECT_EQ(std::count_if(copied.begin(), copied.end(),
-                                [&](const Segment& s) { return s.payload == xmp[k].payload; }),
-                  1); // the source's own bytes
     }
 }
 

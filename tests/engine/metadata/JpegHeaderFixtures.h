@@ -5,16 +5,33 @@
 #include "support/StampFixtures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 // Reading and rewriting the header blocks of generated JPEGs, for the tests of what a copy
-// carries of them.
+// carries of them, and what exiftool reads of a copy.
 namespace orvane {
+
+// What exiftool prints for `arguments` on `file`, its errors included.
+inline std::string exiftool(const std::string& arguments, const std::filesystem::path& file) {
+    std::string output;
+    const std::string command = "exiftool " + arguments + " '" + file.string() + "' 2>&1";
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
+    std::array<char, 65536> chunk{};
+    std::size_t n = 0;
+    while (pipe && (n = fread(chunk.data(), 1, chunk.size(), pipe.get())) > 0) {
+        output.append(chunk.data(), n);
+    }
+    return output;
+}
 
 inline std::vector<jpeg::Segment> segmentsOf(const std::filesystem::path& file) {
     auto segments = jpeg::readHeaderSegments(file);

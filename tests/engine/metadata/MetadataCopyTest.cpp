@@ -1,11 +1,11 @@
-// What a copy keeps of XMP that exiv2 cannot parse or a JPEG segment cannot hold, and what it
-// drops of the pictures that other formats' maker notes carry.
+// What a copy keeps of XMP that a JPEG segment cannot hold, and what it drops of the pictures
+// that other formats' maker notes carry.
 #include "engine/jpeg/Segments.h"
 #include "engine/mark/Mark.h"
 #include "engine/metadata/Exiv2.h"
-#include "engine/metadata/XmpText.h"
 #include "engine/stamping/Stamper.h"
 
+#include "JpegHeaderFixtures.h"
 #include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
@@ -38,28 +38,6 @@ std::string run(const std::string& command) {
 
 std::string exiftool(const std::string& arguments, const fs::path& file) {
     return run("exiftool " + arguments + " '" + file.string() + "' 2>&1");
-}
-
-TEST(XmpText, SetsEveryOrientationToOneAndLeavesTheRestAlone) {
-    const struct {
-        std::string_view packet, expected;
-    } cases[] = {
-        {R"(<d tiff:Orientation="6" a="b"/>)", R"(<d tiff:Orientation="1" a="b"/>)"},
-        {R"(<d exif:Orientation = 'Top-left'/>)", R"(<d exif:Orientation = '1'/>)"},
-        {"<tiff:Orientation>8</tiff:Orientation><x:Orientation rdf:parseType='x'>Top-left"
-         "</x:Orientation>",
-         "<tiff:Orientation>1</tiff:Orientation><x:Orientation rdf:parseType='x'>1"
-         "</x:Orientation>"},
-        // Not values of an orientation property: other names, no prefix, structure, empty.
-        {R"(<d tiff:OrientationX="6" Orientation="6"/>)",
-         R"(<d tiff:OrientationX="6" Orientation="6"/>)"},
-        {"<a:Orientation><rdf:Seq/></a:Orientation><b:Orientation/>",
-         "<a:Orientation><rdf:Seq/></a:Orientation><b:Orientation/>"},
-        {"<a:Orientation>6", "<a:Orientation>6"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(xmp::withUprightOrientation(std::string(c.packet)), c.expected) << c.packet;
-    }
 }
 
 // The extension segments of a JPEG joined again, checked against the digest that names them.

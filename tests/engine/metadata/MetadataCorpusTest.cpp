@@ -109,6 +109,23 @@ bool mayDiffer(const std::pair<std::string, std::string>& tag) {
     return names.contains(tag.second) || tag.first == "[Adobe]" || tag.first == "[IFD1]";
 }
 
+// What removing a picture leaves in exiftool's report: a maker note that was itself a preview,
+// blanked whole, is no longer recognised; a preview's offset and length, zeroed, are "zero", as
+// exiftool's own removal of a maker-note preview leaves them.
+bool marksARemovedPicture(const std::string& warning) {
+    static const std::string zeroed = "[minor] MakerNotes:";
+    static const std::string suffix = " is zero";
+    if (warning == "[minor] Unrecognized MakerNotes") {
+        return true;
+    }
+    if (!warning.starts_with(zeroed) || !warning.ends_with(suffix)) {
+        return false;
+    }
+    const std::string name =
+        warning.substr(zeroed.size(), warning.size() - zeroed.size() - suffix.size());
+    return name.starts_with("Preview") || name.starts_with("Thumbnail");
+}
+
 TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
     if (!fs::is_directory(corpus)) {
         GTEST_SKIP() << "no photo corpus at " << corpus.string();
@@ -185,8 +202,7 @@ TEST(MetadataCorpus, CopiesCarryEveryTagAndNoUnmarkedPicture) {
         }
         const std::set<std::string> had = warningsIn(validations.at(judged));
         for (const std::string& warning : warningsIn(validations.at(copies[i].string()))) {
-            // A maker note that was itself a preview is blanked whole.
-            if (!had.contains(warning) && warning != "[minor] Unrecognized MakerNotes") {
+            if (!had.contains(warning) && !marksARemovedPicture(warning)) {
                 ADD_FAILURE() << "new warning: " << warning;
             }
         }

@@ -134,6 +134,8 @@ TEST(Pictures, FindsEachKindByWhatItIsWhereverItLies) {
         EXPECT_EQ(found[0].at, 37u) << c.name;
         EXPECT_EQ(found[0].size, c.picture.size()) << c.name;
         EXPECT_EQ(found[0].kind, c.kind) << c.name;
+        // A thermal record has no end of its own, so it never counts as whole.
+        EXPECT_EQ(found[0].whole, c.kind != Kind::thermal) << c.name;
 
         // The first part of a picture split over several blocks is a picture too.
         if (c.kind == Kind::jpeg || c.kind == Kind::png) {
@@ -141,6 +143,7 @@ TEST(Pictures, FindsEachKindByWhatItIsWhereverItLies) {
             const auto cut = pictures::find(within(half, 5, 0));
             ASSERT_EQ(cut.size(), 1u) << c.name;
             EXPECT_EQ(cut[0].at + cut[0].size, half.size() + 5) << c.name;
+            EXPECT_FALSE(cut[0].whole) << c.name;
         }
     }
 }

@@ -2,8 +2,10 @@
 #include "engine/ExportError.h"
 #include "engine/codecs/Vips.h"
 #include "engine/mark/Mark.h"
+#include "engine/photo/PhotoReader.h"
 
 #include "StampingHelpers.h"
+#include "support/HostileFixtures.h"
 #include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
@@ -197,6 +199,67 @@ TEST(Stamper, ComposesEverySourceOnAnOpaque8BitRgbCanvas) {
         const std::string icc(reinterpret_cast<const char*>(meta->iccProfile()->pData_),
                               static_cast<std::size_t>(meta->iccProfile()->size_));
         EXPECT_EQ(icc.substr(16, 4), "RGB ");
+    }
+}
+
+// A PNG that declares its colours by gamma and primaries alone is shown as it asks, by the
+// copy's pixels themselves (sRGB, no profile) and by its preview alike; a profile or an sRGB
+// chunk overrides the declaration, as in every PNG reader.
+TEST(Stamper, ShowsAPngInTheColoursItDeclares) {
+    namespace fx = orvane::test;
+    const auto word = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    };
+    const std::string linear = fx::pngChunk("gAMA", word(100000));
+    const std::string aboutSrgb = fx::pngChunk("gAMA", word(45455));
+    std::string swapped; // sRGB's white and blue, its red and green primaries swapped
+    for (const std::uint32_t v : {31270, 32900, 30000, 60000, 64000, 33000, 15000, 6000}) {
+        swapped += word(v);
+    }
+    TempDir dir;
+    // 16 bits a sample: libvips writes the PNG, the chunk goes after its header.
+    const auto sixteenBit = [&] {
+        const fs::path file = dir / "sixteen.png";
+        fx::writePhoto(
+            VImage::black(16, 16, VImage::option()->set("bands", 3))
+                .cast(VIPS_FORMAT_USHORT)
+                .new_from_image({128 * 257, 128 * 257, 128 * 257})
+                .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16)),
+            file, {.format = fx::PhotoFormat::png});
+        return fx::fileBytes(file).insert(33, linear);
+    };
+    const struct {
+        const char* name;
+        std::string png;
+        Rgb expected;
+    } cases[] = {
+        {"linear", fx::flatPng({128, 128, 128}, linear), {188, 188, 188}},
+        {"linear grey with alpha", fx::flatPng({128, 255}, linear), {188, 188, 188}},
+        {"linear in 16 bits", sixteenBit(), {188, 188, 188}},
+        {"about sRGB", fx::flatPng({128, 128, 128}, aboutSrgb), {128, 128, 128}},
+        {"sRGB chunk",
+         fx::flatPng({128, 128, 128}, linear + fx::pngChunk("sRGB", std::string(1, '\0'))),
+         {128, 128, 128}},
+        {"swapped primaries",
+         fx::flatPng({255, 0, 0}, aboutSrgb + fx::pngChunk("cHRM", swapped)),
+         {0, 255, 0}},
+    };
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+    for (const auto& c : cases) {
+        const fs::path source = dir.write(std::string(c.name) + ".png", c.png);
+        const fs::path output = dir / (std::string(c.name) + ".jpg");
+        stamping::stamp({.photo = source,
+                         .output = output,
+                         .placement = placed(0.5, 0.5, 10, 0, MarkColor::white)},
+                        *mark);
+        expectNear(pixelAt(load(output), 4, 4), c.expected, 3, c.name);
+        EXPECT_FALSE(metadataOf(output)->iccProfileDefined()) << c.name;
+        const auto preview = orvane::photo::preview(source, 16);
+        ASSERT_TRUE(preview) << c.name;
+        const std::uint8_t* p = preview->row(4) + 4 * 3;
+        expectNear({double(p[0]), double(p[1]), double(p[2])}, c.expected, 3,
+                   std::string(c.name) + " preview");
     }
 }
 
