@@ -1,8 +1,11 @@
 // Frames of the review stage while the mark is dragged: a stage as wide as in a 1360 by 900
 // window, over the preview of a 24 MP photo, rendered offscreen after each pointer move. The
-// first frame (scaling the preview, rasterising the mark) is reported apart from the rest.
+// first frame (scaling the preview, rasterising the mark) is reported apart from the rest. A
+// simple logo in every colour mode, then a traced one of 5,000 paths with auto colour, which
+// changes colour as the mark crosses light and dark parts of the photo.
 // Usage: bench_stage [frames]
 #include "support/PhotoFixtures.h"
+#include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
 #include "design/Palette.h"
@@ -22,8 +25,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,9 +55,13 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void print(const char* what, const std::vector<double>& frames, double first) {
-    std::printf("%-50s first %7.2f ms  then n=%3zu median %6.2f max %6.2f ms\n", what, first,
+void print(const char* what, const std::vector<double>& frames, double first, int changes) {
+    std::printf("%-58s first %7.2f ms  then n=%3zu median %6.2f max %6.2f ms", what, first,
                 frames.size(), median(frames), *std::max_element(frames.begin(), frames.end()));
+    if (changes > 0) {
+        std::printf("  (colour changed %d times)", changes);
+    }
+    std::printf("\n");
 }
 
 void send(QWidget& area, QEvent::Type type, QPointF at) {
@@ -75,6 +84,8 @@ void dragFrames(const char* what, Session& session, orvane::StageArea& area, qre
     std::vector<double> times;
     double first = 0;
     QRectF before = area.markRect().value_or(QRectF());
+    MarkColor shown = session.resolvedColor();
+    int changes = 0;
     for (int i = 0; i <= frames; ++i) {
         const double t0 = nowMs();
         const double angle = i * 0.05;
@@ -88,6 +99,8 @@ void dragFrames(const char* what, Session& session, orvane::StageArea& area, qre
                     QWidget::RenderFlag::DrawChildren);
         before = after;
         const double ms = nowMs() - t0;
+        changes += session.resolvedColor() != shown;
+        shown = session.resolvedColor();
         if (i == 0) {
             first = ms;
         } else {
@@ -95,8 +108,58 @@ void dragFrames(const char* what, Session& session, orvane::StageArea& area, qre
         }
     }
     send(area, QEvent::MouseButtonRelease, start);
-    (void)session;
-    print(what, times, first);
+    print(what, times, first, changes);
+}
+
+struct Mode {
+    const char* name;
+    MarkColor color;
+    PlacementEditor::SnapMode snap;
+};
+
+// A run in review over `folder` with the mark `svg`, each mode dragged at 1x and 2x, painting
+// the whole area and the dirty region.
+void dragEachMode(const fs::path& folder, const fs::path& work, const std::string& markName,
+                  const std::string& svg, const std::vector<Mode>& modes, int frames) {
+    const fs::path markFile = work / (markName + ".svg");
+    std::ofstream(markFile) << svg;
+    auto settings = std::make_unique<QSettings>(
+        QString::fromStdString((work / (markName + ".ini")).string()), QSettings::IniFormat);
+    settings->setValue("helpSeen", true);
+    settings->setValue("folderPath", QString::fromStdString(folder.string()));
+    settings->setValue("svgPath", QString::fromStdString(markFile.string()));
+    Session session({.defaults = std::move(settings)});
+    orvane::SystemAppearance system{orvane::design::ColorScheme::light};
+    orvane::AppearancePreference appearance(session.defaults(), system);
+    orvane::Environment environment{session, appearance};
+    session.start();
+    session.queue().waitUntilIdle();
+    if (session.queue().preview().empty()) {
+        std::fprintf(stderr, "no preview\n");
+        std::exit(1);
+    }
+
+    orvane::Stage stage(environment);
+    stage.resize(stageWidth, stageHeight);
+    stage.show();
+    QApplication::processEvents();
+    orvane::StageArea& area = *stage.area();
+    std::printf("%s: stage %dx%d, area %dx%d, preview %dx%d\n", markName.c_str(), stage.width(),
+                stage.height(), area.width(), area.height(), session.queue().preview().width,
+                session.queue().preview().height);
+
+    for (const auto& mode : modes) {
+        session.editor().setSnap(mode.snap);
+        session.editor().setGridStep(2.5);
+        for (const qreal ratio : {1.0, 2.0}) {
+            for (const bool whole : {true, false}) {
+                session.editor().apply({0.5, 0.5, 0.7, 22, mode.color}, false);
+                const std::string what = std::string(mode.name) + ", " + (ratio > 1 ? "2x" : "1x") +
+                                         (whole ? ", whole area" : ", dirty region");
+                dragFrames(what.c_str(), session, area, ratio, frames, whole);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -113,59 +176,22 @@ int main(int argc, char** argv) {
     const fs::path folder = dir / "Trip";
     fs::create_directories(folder);
     orvane::test::writePhoto(orvane::test::photoLike(6000, 4000), folder / "photo.jpg");
-    std::ofstream(dir / "mark.svg")
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"80\">"
-           "<circle cx=\"40\" cy=\"40\" r=\"36\" fill=\"white\"/>"
-           "<path d=\"M90 10 L230 10 L230 70 L90 70 Z M100 20 L100 60 L220 60 L220 20 Z\" "
-           "fill=\"white\" fill-rule=\"evenodd\"/></svg>";
 
-    auto settings = std::make_unique<QSettings>(
-        QString::fromStdString((dir / "settings.ini").string()), QSettings::IniFormat);
-    settings->setValue("helpSeen", true);
-    settings->setValue("folderPath", QString::fromStdString(folder.string()));
-    settings->setValue("svgPath", QString::fromStdString((dir / "mark.svg").string()));
-    Session session({.defaults = std::move(settings)});
-    orvane::SystemAppearance system{orvane::design::ColorScheme::light};
-    orvane::AppearancePreference appearance(session.defaults(), system);
-    orvane::Environment environment{session, appearance};
-    session.start();
-    session.queue().waitUntilIdle();
-    if (session.queue().preview().empty()) {
-        std::fprintf(stderr, "no preview\n");
-        return 1;
-    }
-
-    orvane::Stage stage(environment);
-    stage.resize(stageWidth, stageHeight);
-    stage.show();
-    QApplication::processEvents();
-    orvane::StageArea& area = *stage.area();
-    std::printf("stage %dx%d, area %dx%d, preview %dx%d\n", stage.width(), stage.height(),
-                area.width(), area.height(), session.queue().preview().width,
-                session.queue().preview().height);
-
-    const struct {
-        const char* name;
-        MarkColor color;
-        PlacementEditor::SnapMode snap;
-    } modes[] = {
+    const std::vector<Mode> modes = {
         {"auto colour, free", MarkColor::automatic, PlacementEditor::SnapMode::free},
         {"auto colour, centre", MarkColor::automatic, PlacementEditor::SnapMode::center},
         {"white, grid 2.5%", MarkColor::white, PlacementEditor::SnapMode::grid},
         {"invert, free", MarkColor::invert, PlacementEditor::SnapMode::free},
         {"invert, grid 2.5%", MarkColor::invert, PlacementEditor::SnapMode::grid},
     };
-    for (const auto& mode : modes) {
-        session.editor().setSnap(mode.snap);
-        session.editor().setGridStep(2.5);
-        for (const qreal ratio : {1.0, 2.0}) {
-            for (const bool whole : {true, false}) {
-                session.editor().apply({0.5, 0.5, 0.7, 22, mode.color}, false);
-                const std::string what = std::string(mode.name) + ", " + (ratio > 1 ? "2x" : "1x") +
-                                         (whole ? ", whole area" : ", dirty region");
-                dragFrames(what.c_str(), session, area, ratio, frames, whole);
-            }
-        }
-    }
+    dragEachMode(folder, dir.path(), "logo",
+                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"80\">"
+                 "<circle cx=\"40\" cy=\"40\" r=\"36\" fill=\"white\"/>"
+                 "<path d=\"M90 10 L230 10 L230 70 L90 70 Z M100 20 L100 60 L220 60 L220 20 Z\" "
+                 "fill=\"white\" fill-rule=\"evenodd\"/></svg>",
+                 modes, frames);
+    // A logo traced from a picture, which takes tens of milliseconds to render at any size.
+    dragEachMode(folder, dir.path(), "traced, 5,000 paths", orvane::test::tracedSvg(5000),
+                 {modes[0]}, frames);
     return 0;
 }

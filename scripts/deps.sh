@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   # engine
   libvips-dev libexiv2-dev libheif-dev
-  librsvg2-dev libcairo2-dev libicu-dev libpcre2-dev nlohmann-json3-dev
+  librsvg2-dev libcairo2-dev libicu-dev nlohmann-json3-dev
   libturbojpeg0-dev libjpeg62-turbo-dev liblcms2-dev zlib1g-dev
   # application, and the typeface its look is drawn in
   qt6-base-dev qt6-svg-dev libgl-dev fonts-inter

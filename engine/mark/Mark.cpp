@@ -1,7 +1,6 @@
 #include "engine/mark/Mark.h"
 
 #include "engine/PlacementGeometry.h"
-#include "engine/Text.h"
 #include "engine/mark/Limits.h"
 
 #include <algorithm>
@@ -9,80 +8,26 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <new>
 #include <optional>
-#include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
-
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
 
 namespace orvane {
 
 namespace {
 
-// Group 1: the property name with its separator (attribute or style form); group 2: the value.
-constexpr std::string_view fillPatternSource =
-    R"re((fill\s*(?:=\s*"|:\s*))(currentColor|#[0-9a-fA-F]{3,8}|white|black|none))re";
+// The colour check renders the mark this many pixels on its long side: enough to see every
+// part of a logo, small enough to cost little beside parsing it.
+constexpr double checkSide = 256;
 
-constexpr std::string_view currentColor = "currentColor";
+// Pixels with no more alpha than this are not seen (out of 255).
+constexpr int visibleAlpha = 8;
 
-const std::set<std::string, std::less<>> whiteFills{"white", "#fff", "#ffffff", "#ffff",
-                                                    "#ffffffff"};
-const std::set<std::string, std::less<>> blackFills{"black", "#000", "#000000", "#000f",
-                                                    "#000000ff"};
-
-struct CodeFree {
-    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-};
-struct MatchDataFree {
-    void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
-};
-
-// Compiled once, on first use, and shared read-only by every thread.
-const pcre2_code* fillPattern() {
-    static const std::unique_ptr<pcre2_code, CodeFree> code = [] {
-        int error = 0;
-        PCRE2_SIZE offset = 0;
-        pcre2_code* compiled = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(fillPatternSource.data()),
-                                             fillPatternSource.size(), 0, &error, &offset, nullptr);
-        if (!compiled) {
-            std::abort(); // the pattern is fixed; failing to compile it is a programming error
-        }
-        return std::unique_ptr<pcre2_code, CodeFree>(compiled);
-    }();
-    return code.get();
-}
-
-// Where each matched fill value (group 2) lies in the text, in order.
-struct FillValue {
-    std::size_t begin;
-    std::size_t end;
-};
-
-std::vector<FillValue> fillValues(std::string_view svg) {
-    const pcre2_code* code = fillPattern();
-    const std::unique_ptr<pcre2_match_data, MatchDataFree> match(
-        pcre2_match_data_create_from_pattern(code, nullptr));
-    if (!match) {
-        throw std::bad_alloc();
-    }
-    std::vector<FillValue> values;
-    const auto subject = reinterpret_cast<PCRE2_SPTR>(svg.data());
-    PCRE2_SIZE start = 0;
-    while (start < svg.size()) {
-        if (pcre2_match(code, subject, svg.size(), start, 0, match.get(), nullptr) < 0) {
-            break;
-        }
-        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(match.get());
-        values.push_back({ovector[4], ovector[5]});
-        start = std::max(ovector[1], ovector[0] + 1); // every match is non-empty; be safe anyway
-    }
-    return values;
-}
+// How far from pure white or black a seen pixel's own colour may be, in levels of 255, beyond
+// the uncertainty un-premultiplying leaves at low alpha.
+constexpr int colorTolerance = 8;
 
 // The bytes as UTF-8, each maximal invalid subpart replaced by one U+FFFD.
 std::string repairedUtf8(std::string_view bytes) {
@@ -197,13 +142,22 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file) {
     }
 }
 
-// Auto and invert draw the white rendering, so only two renderings exist.
-MarkColor cacheKey(MarkColor color) {
-    return color == MarkColor::black ? MarkColor::black : MarkColor::white;
-}
-
 std::size_t slot(MarkColor color) {
     return static_cast<std::size_t>(color);
+}
+
+// Whether a premultiplied pixel, un-premultiplied, lies within the tolerance of `level` (0 or
+// 255) in every channel. Rounding made each channel uncertain by one level before
+// un-premultiplying, which becomes 255 / alpha levels after it.
+bool near(const std::uint8_t* pixel, int level) {
+    const int alpha = pixel[3];
+    for (int c = 0; c < 3; ++c) {
+        const int distance = std::abs(pixel[c] * 255 - level * alpha); // times alpha
+        if (distance > colorTolerance * alpha + 255) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -223,20 +177,20 @@ Mark::Mark(const std::filesystem::path& file)
     }
     const Size size = loaded->intrinsicSize();
     aspect_ = size.width / size.height;
-    supportsColor_ = isRecolorable(svgText_);
-    if (!supportsColor_) {
-        images_.fill(loaded);
+    supportsColor_ = isRecolorable(*loaded);
+    images_.fill(loaded);
+    if (supportsColor_) {
+        // Auto and invert draw the white silhouette, so only two exist.
+        auto white = std::make_shared<MarkImage>(loaded->silhouette({255, 255, 255}));
+        images_[slot(MarkColor::automatic)] = white;
+        images_[slot(MarkColor::white)] = white;
+        images_[slot(MarkColor::invert)] = white;
+        images_[slot(MarkColor::black)] = std::make_shared<MarkImage>(loaded->silhouette({}));
     }
 }
 
-std::shared_ptr<const MarkImage> Mark::image(MarkColor color) {
-    const MarkColor key = cacheKey(color);
-    auto& cached = images_[slot(key)];
-    if (!cached) {
-        const auto fill = key == MarkColor::black ? "#000000" : "#ffffff";
-        cached = std::make_shared<MarkImage>(recolor(svgText_, fill));
-    }
-    return cached;
+std::shared_ptr<const MarkImage> Mark::image(MarkColor color) const {
+    return images_[slot(color)];
 }
 
 Placement Mark::clamped(const Placement& placement, Size photo) const {
@@ -247,38 +201,32 @@ Placement Mark::snapped(const Placement& placement, Size photo, double step) con
     return geometry::snapped(placement, photo, aspect_, step);
 }
 
-bool Mark::isRecolorable(std::string_view svg) {
-    if (svg.find(currentColor) != std::string_view::npos) {
-        return true;
+bool Mark::isRecolorable(const MarkImage& artwork) {
+    const Size size = artwork.intrinsicSize();
+    const double scale = checkSide / std::max(size.width, size.height);
+    const MarkRaster raster = artwork.rasterize({0, 0, size.width * scale, size.height * scale});
+    const Bitmap& pixels = raster.pixels;
+    if (pixels.empty()) {
+        return false;
     }
-    std::set<std::string, std::less<>> fills;
-    for (const FillValue& value : fillValues(svg)) {
-        std::string lowered = text::asciiLowered(svg.substr(value.begin, value.end - value.begin));
-        if (lowered != "none") {
-            fills.insert(std::move(lowered));
+    bool seen = false;
+    bool white = true;
+    bool black = true;
+    for (int y = 0; y < pixels.height; ++y) {
+        const std::uint8_t* pixel = pixels.row(y);
+        for (int x = 0; x < pixels.width; ++x, pixel += 4) {
+            if (pixel[3] <= visibleAlpha) {
+                continue;
+            }
+            seen = true;
+            white = white && near(pixel, 255);
+            black = black && near(pixel, 0);
+            if (!white && !black) {
+                return false;
+            }
         }
     }
-    if (fills.empty()) {
-        return false; // only none, or relying on the default fill
-    }
-    const auto allIn = [&](const auto& members) {
-        return std::all_of(fills.begin(), fills.end(),
-                           [&](const std::string& fill) { return members.contains(fill); });
-    };
-    return allIn(whiteFills) || allIn(blackFills);
-}
-
-std::string Mark::recolor(std::string_view svg, std::string_view color) {
-    std::string out(svg);
-    const auto values = fillValues(svg);
-    // Last to first, so the positions of earlier values stay valid as lengths change.
-    for (auto value = values.rbegin(); value != values.rend(); ++value) {
-        const std::size_t length = value->end - value->begin;
-        if (text::asciiLowered(svg.substr(value->begin, length)) != "none") {
-            out.replace(value->begin, length, color);
-        }
-    }
-    return text::replacingAll(out, currentColor, color);
+    return seen;
 }
 
 } // namespace orvane

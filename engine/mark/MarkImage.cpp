@@ -8,6 +8,7 @@
 #include <cstring>
 #include <librsvg/rsvg.h>
 #include <optional>
+#include <vector>
 
 namespace orvane {
 
@@ -39,6 +40,9 @@ constexpr int tileSide = 2048;
 
 // A rasterize() result larger than this per side is refused rather than allocated.
 constexpr int longestRaster = 1 << 16;
+
+// Rasters of at most this many pixels are kept for the next call (16 MB).
+constexpr std::int64_t largestKeptRaster = std::int64_t{1} << 22;
 
 // Whole target pixels, right and bottom exclusive.
 struct PixelBox {
@@ -151,18 +155,45 @@ bool renderTiles(RsvgHandle* handle, Rect rect, PixelBox box, Visit&& visit) {
     return true;
 }
 
+// A silhouette's pixel: its colour scaled by the artwork's alpha, premultiplied like the rest.
+std::array<int, 4> painted(std::array<int, 4> argb, const std::optional<OpaqueColor>& silhouette) {
+    if (!silhouette) {
+        return argb;
+    }
+    const int alpha = argb[0];
+    const auto scaled = [alpha](std::uint8_t value) { return (value * alpha + 127) / 255; };
+    return {alpha, scaled(silhouette->red), scaled(silhouette->green), scaled(silhouette->blue)};
+}
+
+// Copies a tile into `pixels`, whose top-left pixel is `origin` in the target, as RGBA.
+void copyTile(Bitmap& pixels, PixelBox origin, const Tile& tile,
+              const std::optional<OpaqueColor>& silhouette) {
+    for (int y = 0; y < tile.height; ++y) {
+        std::uint8_t* out = pixels.row(tile.top - origin.top + y) +
+                            static_cast<std::ptrdiff_t>(tile.left - origin.left) * 4;
+        for (int x = 0; x < tile.width; ++x, out += 4) {
+            const auto [alpha, red, green, blue] = painted(tile.argb(x, y), silhouette);
+            out[0] = static_cast<std::uint8_t>(red);
+            out[1] = static_cast<std::uint8_t>(green);
+            out[2] = static_cast<std::uint8_t>(blue);
+            out[3] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+}
+
 std::uint8_t rounded(double value) {
     return static_cast<std::uint8_t>(std::clamp(value + 0.5, 0.0, 255.0));
 }
 
 // Composes one tile onto the target. All colour values are 0..255, alphas normalised.
-void compose(Bitmap& target, const Tile& tile, double opacity, BlendMode mode) {
+void compose(Bitmap& target, const Tile& tile, double opacity, BlendMode mode,
+             const std::optional<OpaqueColor>& silhouette) {
     const int channels = target.channels;
     for (int y = 0; y < tile.height; ++y) {
         std::uint8_t* out =
             target.row(tile.top + y) + static_cast<std::ptrdiff_t>(tile.left) * channels;
         for (int x = 0; x < tile.width; ++x, out += channels) {
-            const auto [alpha, red, green, blue] = tile.argb(x, y);
+            const auto [alpha, red, green, blue] = painted(tile.argb(x, y), silhouette);
             if (alpha == 0) {
                 continue; // both modes leave the backdrop as it is
             }
@@ -190,6 +221,43 @@ void compose(Bitmap& target, const Tile& tile, double opacity, BlendMode mode) {
 
 struct MarkImage::Document {
     HandlePtr handle;
+    // The last rect rasterised, in the artwork's own colours as cairo renders them, when it was
+    // small enough to keep: the stage asks for the same size on every frame of a drag, in
+    // whichever colour auto picks at the time.
+    Rect keptRect;
+    PixelBox keptBox;
+    std::vector<std::uint32_t> kept;
+
+    // Renders `rect` into what is kept; false, and nothing kept, when that fails.
+    bool keep(Rect rect, PixelBox box) {
+        kept.clear();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(box.width()) *
+                                          static_cast<std::size_t>(box.height()));
+        const bool rendered = renderTiles(handle.get(), rect, box, [&](const Tile& tile) {
+            for (int y = 0; y < tile.height; ++y) {
+                const auto row = static_cast<std::size_t>(tile.top - box.top + y);
+                std::memcpy(pixels.data() + row * static_cast<std::size_t>(box.width()) +
+                                static_cast<std::size_t>(tile.left - box.left),
+                            tile.data + static_cast<std::ptrdiff_t>(y) * tile.stride,
+                            static_cast<std::size_t>(tile.width) * 4);
+            }
+        });
+        if (rendered) {
+            keptRect = rect;
+            keptBox = box;
+            kept = std::move(pixels);
+        }
+        return rendered;
+    }
+
+    Tile keptTile() const {
+        return {keptBox.left,
+                keptBox.top,
+                keptBox.width(),
+                keptBox.height(),
+                reinterpret_cast<const std::uint8_t*>(kept.data()),
+                keptBox.width() * 4};
+    }
 };
 
 MarkImage::MarkImage() = default;
@@ -211,12 +279,23 @@ MarkImage::MarkImage(std::string_view svg) {
     if (!positive(size)) {
         return;
     }
-    document_ = std::make_unique<Document>(Document{std::move(handle)});
+    document_ = std::make_shared<Document>();
+    document_->handle = std::move(handle);
     size_ = size;
 }
 
 bool MarkImage::empty() const {
     return !document_;
+}
+
+MarkImage MarkImage::silhouette(OpaqueColor color) const {
+    MarkImage shape;
+    if (document_) {
+        shape.document_ = document_;
+        shape.size_ = size_;
+        shape.silhouette_ = color;
+    }
+    return shape;
 }
 
 Size MarkImage::intrinsicSize() const {
@@ -229,22 +308,17 @@ MarkRaster MarkImage::rasterize(Rect rect) const {
         return {};
     }
     Bitmap pixels = Bitmap::allocate(box->width(), box->height(), 4);
-    const bool rendered = renderTiles(document_->handle.get(), rect, *box, [&](const Tile& tile) {
-        for (int y = 0; y < tile.height; ++y) {
-            std::uint8_t* out = pixels.row(tile.top - box->top + y) +
-                                static_cast<std::ptrdiff_t>(tile.left - box->left) * 4;
-            for (int x = 0; x < tile.width; ++x, out += 4) {
-                const auto [alpha, red, green, blue] = tile.argb(x, y);
-                out[0] = static_cast<std::uint8_t>(red);
-                out[1] = static_cast<std::uint8_t>(green);
-                out[2] = static_cast<std::uint8_t>(blue);
-                out[3] = static_cast<std::uint8_t>(alpha);
-            }
-        }
-    });
-    if (!rendered) {
+    Document& document = *document_;
+    if (static_cast<std::int64_t>(box->width()) * box->height() > largestKeptRaster) {
+        const bool rendered = renderTiles(document.handle.get(), rect, *box, [&](const Tile& tile) {
+            copyTile(pixels, *box, tile, silhouette_);
+        });
+        return rendered ? MarkRaster{box->left, box->top, std::move(pixels)} : MarkRaster{};
+    }
+    if ((document.kept.empty() || document.keptRect != rect) && !document.keep(rect, *box)) {
         return {};
     }
+    copyTile(pixels, *box, document.keptTile(), silhouette_);
     return {box->left, box->top, std::move(pixels)};
 }
 
@@ -263,7 +337,7 @@ void MarkImage::draw(Bitmap& target, Rect rect, double opacity, BlendMode mode) 
         return;
     }
     renderTiles(document_->handle.get(), rect, box,
-                [&](const Tile& tile) { compose(target, tile, opacity, mode); });
+                [&](const Tile& tile) { compose(target, tile, opacity, mode, silhouette_); });
 }
 
 } // namespace orvane

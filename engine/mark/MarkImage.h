@@ -3,7 +3,9 @@
 #include "engine/Bitmap.h"
 #include "engine/Geometry.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace orvane {
@@ -11,6 +13,15 @@ namespace orvane {
 enum class BlendMode {
     normal,     // source over
     difference, // |mark - backdrop|, faded by the mark's alpha and opacity
+};
+
+// A colour without transparency, 8 bits a channel.
+struct OpaqueColor {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    bool operator==(const OpaqueColor&) const = default;
 };
 
 // A rendered piece of the mark: premultiplied RGBA pixels whose top-left pixel sits at (x, y)
@@ -27,7 +38,8 @@ struct MarkRaster {
 // The SVG is parsed from memory with no base location, so it cannot pull in other files from
 // disk or the network; embedded data: images still work.
 //
-// Not safe for concurrent use: one thread at a time, like the Mark that made it.
+// Not safe for concurrent use: one thread at a time, like the Mark that made it. Silhouettes
+// share their artwork's parsed document and last raster, so they count as the same image.
 class MarkImage {
 public:
     MarkImage();
@@ -40,13 +52,19 @@ public:
 
     bool empty() const;
 
+    // The same artwork drawn as its shape alone: every pixel `color`, with the artwork's own
+    // alpha, so strokes, opacity, masks and fading edges keep their coverage. Shares this
+    // image's parsed document; an empty image gives an empty one.
+    MarkImage silhouette(OpaqueColor color) const;
+
     // The SVG's own size in pixels at 96 dpi: its absolute width and height, or else its
     // viewBox. Zero for an empty image.
     Size intrinsicSize() const;
 
     // The mark scaled into `rect` (target pixels, sub-pixel position and size, the mark's
     // aspect), antialiased, covering every whole pixel the rect touches. Empty pixels for an
-    // empty image, a rect without area or one too large to hold in memory.
+    // empty image, a rect without area or one too large to hold in memory. The last rendering
+    // is kept, so asking again for the same rect, in any colour, does not render anew.
     MarkRaster rasterize(Rect rect) const;
 
     // Composes the mark scaled into `rect` onto an 8-bit RGB or premultiplied RGBA target,
@@ -60,8 +78,9 @@ public:
 
 private:
     struct Document;
-    std::unique_ptr<Document> document_;
+    std::shared_ptr<Document> document_;
     Size size_;
+    std::optional<OpaqueColor> silhouette_; // the colour every pixel takes, if any
 };
 
 } // namespace orvane

@@ -185,6 +185,21 @@ std::string rectangleSvg(double width, double height, const std::string& fill) {
            "\" height=\"" + std::to_string(height) + "\" fill=\"" + fill + "\"/></svg>";
 }
 
+std::string tracedSvg(int paths, const std::string& fill, const std::string& other) {
+    constexpr int columns = 100;
+    const int rows = (paths + columns - 1) / columns;
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="600" height=")" +
+                      std::to_string(rows * 6) + R"(">)";
+    for (int i = 0; i < paths; ++i) {
+        const std::string at =
+            std::to_string((i % columns) * 6 + 1) + " " + std::to_string((i / columns) * 6 + 1);
+        svg += R"(<path fill=")" + (i % 7 == 3 ? other : fill) + R"(" d="M)" + at +
+               " c1.2 -0.8 2.8 -0.8 4 0 c0.8 1.2 0.8 2.8 0 4 c-1.2 0.8 -2.8 0.8 -4 0"
+               " c-0.8 -1.2 -0.8 -2.8 0 -4z\"/>";
+    }
+    return svg + "</svg>";
+}
+
 std::string fileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

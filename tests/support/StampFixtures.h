@@ -52,6 +52,11 @@ void writeHeic(const std::filesystem::path& file, int width, int height,
 // An SVG mark: a `width` by `height` rectangle filled with `fill` ("white" is recolourable).
 std::string rectangleSvg(double width, double height, const std::string& fill = "white");
 
+// An SVG mark as logos traced from pictures come: `paths` small closed shapes of four curves each,
+// on a grid 100 wide, filled with `fill` and every seventh with `other`.
+std::string tracedSvg(int paths, const std::string& fill = "white",
+                      const std::string& other = "white");
+
 // Every byte of a file.
 std::string fileBytes(const std::filesystem::path& file);
 

@@ -111,19 +111,23 @@ TEST(MarkImage, BlendsByTheNormalAndDifferenceFormulas) {
 }
 
 TEST(MarkImage, DrawsOverTransparencyAsTheRasterShowsIt) {
-    const MarkImage mark = block("#3366cc");
+    const MarkImage artwork = block("#3366cc");
+    const MarkImage silhouette = artwork.silhouette({200, 100, 50});
     const Rect rect{1.3, 0.6, 5, 5};
-    const auto raster = mark.rasterize(rect);
-    for (BlendMode mode : {BlendMode::normal, BlendMode::difference}) {
-        Bitmap target = filled(8, 8, 4, {0, 0, 0, 0});
-        mark.draw(target, rect, 1, mode);
-        for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 8; ++x) {
-                const bool inside = x >= raster.x && x < raster.x + raster.pixels.width &&
-                                    y >= raster.y && y < raster.y + raster.pixels.height;
-                const auto want = inside ? pixel(raster.pixels, x - raster.x, y - raster.y)
-                                         : std::array<int, 4>{0, 0, 0, 0};
-                EXPECT_EQ(pixel(target, x, y), want) << x << "," << y;
+    for (const MarkImage* mark : {&artwork, &silhouette}) {
+        const auto raster = mark->rasterize(rect);
+        for (BlendMode mode : {BlendMode::normal, BlendMode::difference}) {
+            Bitmap target = filled(8, 8, 4, {0, 0, 0, 0});
+            mark->draw(target, rect, 1, mode);
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    const bool inside = x >= raster.x && x < raster.x + raster.pixels.width &&
+                                        y >= raster.y && y < raster.y + raster.pixels.height;
+                    const auto want = inside ? pixel(raster.pixels, x - raster.x, y - raster.y)
+                                             : std::array<int, 4>{0, 0, 0, 0};
+                    EXPECT_EQ(pixel(target, x, y), want)
+                        << (mark == &artwork ? "artwork" : "silhouette") << " at " << x << "," << y;
+                }
             }
         }
     }
@@ -152,5 +156,41 @@ TEST(MarkImage, LargeMarksAreDrawnWithoutSeams) {
     for (int x = 0; x < 5000; ++x) {
         const int want = x >= 5 && x < 4905 ? 0 : 255;
         ASSERT_EQ(pixel(target, x, 9)[1], want) << x;
+    }
+}
+
+TEST(MarkImage, SilhouettesDrawTheArtworksCoverageInTheirColour) {
+    // A translucent blue square on a half-covered left column: coverage of several levels.
+    const MarkImage artwork(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+                            R"(<rect width="10" height="10" fill="#3366cc" opacity="0.6"/>)"
+                            R"(<rect width="5" height="10" fill="#f00"/></svg>)");
+    const MarkImage orange = artwork.silhouette({255, 128, 0});
+    ASSERT_FALSE(orange.empty());
+    EXPECT_EQ(orange.intrinsicSize(), artwork.intrinsicSize());
+    EXPECT_TRUE(MarkImage().silhouette({255, 255, 255}).empty());
+
+    const auto expectSilhouette = [&](const orvane::MarkRaster& shape,
+                                      const orvane::MarkRaster& own, const char* what) {
+        ASSERT_EQ(shape.pixels.width, own.pixels.width) << what;
+        ASSERT_EQ(shape.pixels.height, own.pixels.height) << what;
+        for (int y = 0; y < own.pixels.height; ++y) {
+            for (int x = 0; x < own.pixels.width; ++x) {
+                const int a = pixel(own.pixels, x, y)[3];
+                const std::array<int, 4> want{(255 * a + 127) / 255, (128 * a + 127) / 255, 0, a};
+                ASSERT_EQ(pixel(shape.pixels, x, y), want) << what << " at " << x << "," << y;
+            }
+        }
+    };
+    // Asked for the rect the artwork was last rasterised at, and for another; then the artwork
+    // again, unchanged by its silhouette having been drawn.
+    const Rect rect{0.4, 0.7, 7, 7};
+    const auto own = artwork.rasterize(rect);
+    expectSilhouette(orange.rasterize(rect), own, "same rect");
+    expectSilhouette(orange.rasterize({0, 0, 9, 9}), artwork.rasterize({0, 0, 9, 9}), "new rect");
+    const auto again = artwork.rasterize(rect);
+    for (int y = 0; y < own.pixels.height; ++y) {
+        for (int x = 0; x < own.pixels.width; ++x) {
+            ASSERT_EQ(pixel(again.pixels, x, y), pixel(own.pixels, x, y)) << x << "," << y;
+        }
     }
 }

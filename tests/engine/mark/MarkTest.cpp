@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 using orvane::Mark;
 using orvane::MarkColor;
@@ -54,59 +58,86 @@ std::string laughs() {
 
 } // namespace
 
-TEST(Mark, RecolorabilityFollowsTheDeclaredFills) {
+TEST(Mark, RecolorabilityAndSilhouettesFollowWhatTheMarkDraws) {
+    // A disc of radius 8 and a ring 4 wide around it at radius 15, on a 40 by 40 mark drawn at
+    // one pixel a unit; either may be left out.
+    const auto logo = [](std::string_view disc, std::string_view ring = {},
+                         std::string_view head = {}) {
+        std::string body(head);
+        if (!disc.empty()) {
+            body += R"(<circle cx="20" cy="20" r="8" )" + std::string(disc) + "/>";
+        }
+        if (!ring.empty()) {
+            body += R"(<circle cx="20" cy="20" r="15" stroke-width="4" fill="none" )" +
+                    std::string(ring) + "/>";
+        }
+        return svg(R"(width="40" height="40")", body);
+    };
     const struct {
         const char* name;
         std::string text;
         bool want;
     } cases[] = {
-        {"white word and upper-case short hex mix",
-         R"(<path fill="white"/><path style="fill: #FFF"/>)", true},
-        {"all black, attribute and style forms",
-         R"(<path fill = "black"/><path style="stroke:red;fill:#000000"/><path fill="#000F"/>)",
+        {"fill attribute", logo(R"(fill="#ffffff")"), true},
+        {"stroke only", logo({}, R"(stroke="#fff")"), true},
+        {"fill and stroke ring", logo(R"(fill="#fff")", R"(stroke="#FFF")"), true},
+        {"style attribute", logo(R"(style="fill:#fff")", R"(style="stroke: white")"), true},
+        {"class in a style sheet",
+         logo(R"(class="ink")", R"(class="line")",
+              "<style>.ink { fill: #fff } .line { stroke: rgb(255, 255, 255) }</style>"),
          true},
-        {"white and black mixed", R"(<path fill="#fff"/><path fill="#000"/>)", false},
-        {"only none", R"(<path fill="none" stroke="#000"/>)", false},
-        {"no fill at all", R"(<path d="M0 0h1v1z"/>)", false},
-        {"none does not spoil white", R"(<path fill="none"/><path fill="#ffffff"/>)", true},
-        {"stroke currentColor", R"(<path stroke="currentColor"/>)", true},
-        {"currentColor wins over a mix",
-         R"(<g color="red"><path fill="#fff"/><path fill="#000"/><path fill="currentColor"/></g>)",
+        {"rgb() in percentages", logo("fill=\"rgb(100%,100%,100%)\""), true},
+        {"rgb() with spaces", logo("fill=\"rgb(255 255 255)\""), true},
+        {"hsl()", logo("fill=\"hsl(0,0%,100%)\"", "stroke=\"hsl(120, 50%, 100%)\""), true},
+        {"named white", logo(R"(fill="white")", R"(stroke="white")"), true},
+        {"named black", logo(R"(fill="black")", R"(stroke="black")"), true},
+        {"single quotes", logo("fill='#000'", "stroke='#000000'"), true},
+        {"no fill: black by default", logo(R"(id="disc")"), true},
+        {"currentColor", logo(R"(fill="currentColor")", R"(stroke="currentColor")"), true},
+        {"currentColor set white", logo(R"(color="white" fill="currentColor")"), true},
+        {"half-transparent white", logo(R"(fill="#fff" fill-opacity="0.5")"), true},
+        {"white fading out",
+         logo("fill=\"url(#fade)\"", {},
+              R"(<linearGradient id="fade"><stop stop-color="#fff"/>)"
+              R"(<stop offset="1" stop-color="#fff" stop-opacity="0"/></linearGradient>)"),
          true},
-        {"single quotes are not seen", R"(<path fill='#000'/>)", false},
-        {"single-quoted colour beside black", R"(<path fill='#123456'/><path fill="black"/>)",
-         true},
-        {"other letter case of a word is not seen", R"(<path fill="White"/>)", false},
-        {"opaque eight-digit white", R"(<path fill="#ffffffff"/><path fill="#FFFF"/>)", true},
-        {"opaque eight-digit black", R"(<path fill="#000000ff"/>)", true},
-        {"half-transparent white", R"(<path fill="#ffffff80"/>)", false},
-        {"other eight-digit value", R"(<path fill="#000000fe"/>)", false},
-        {"other colour", R"(<path fill="#fff"/><path fill="#fffffe"/>)", false},
+        {"two colours", logo(R"(fill="#1d3c6e")", R"(stroke="#e8a33d")"), false},
+        {"grey", logo(R"(fill="#808080")", R"(stroke="#808080")"), false},
+        {"light grey", logo(R"(fill="#e0e0e0")"), false},
+        {"white with a black stroke", logo(R"(fill="#fff" stroke="#000" stroke-width="2")"), false},
+        {"white and black", logo(R"(fill="#fff")", R"(stroke="#000")"), false},
+        {"currentColor set red", logo(R"(color="red" fill="currentColor")"), false},
+        {"nothing drawn", logo(R"(fill="none")"), false},
     };
+    TempDir dir;
+    const Rect rect{0, 0, 40, 40};
     for (const auto& c : cases) {
-        EXPECT_EQ(Mark::isRecolorable(c.text), c.want) << c.name;
-    }
-}
-
-TEST(Mark, RecolorReplacesOnlyTheValues) {
-    const struct {
-        std::string in, color, want;
-    } cases[] = {
-        {R"(<a fill="white"/><b style="fill: #FFF"/>)", "#000000",
-         R"(<a fill="#000000"/><b style="fill: #000000"/>)"},
-        // Values of different lengths in a row: earlier positions must stay right.
-        {R"(<a fill="#fff"/><b fill = "white"/><c fill="#ffffffff"/><d style="fill:#FFF;x:y"/>)",
-         "#000000",
-         R"(<a fill="#000000"/><b fill = "#000000"/><c fill="#000000"/><d style="fill:#000000;x:y"/>)"},
-        {R"(<a fill="none" stroke="currentColor"/><b style="fill:none;stroke:currentColor"/>)",
-         "#ffffff", R"(<a fill="none" stroke="#ffffff"/><b style="fill:none;stroke:#ffffff"/>)"},
-        {R"(<a fill="currentColor"/><b fill='#000'/><c fill="black"/>)", "#ffffff",
-         R"(<a fill="#ffffff"/><b fill='#000'/><c fill="#ffffff"/>)"},
-        {R"(<a fill="NONE"/>)", "#ffffff", R"(<a fill="NONE"/>)"},
-        {"no fills here", "#ffffff", "no fills here"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Mark::recolor(c.in, c.color), c.want) << c.in;
+        Mark mark(dir.write("mark.svg", c.text));
+        EXPECT_EQ(mark.supportsColor(), c.want) << c.name;
+        if (!c.want) {
+            continue;
+        }
+        // Each silhouette is its colour wherever the artwork has coverage, with that coverage.
+        const auto artwork = MarkImage(c.text).rasterize(rect);
+        for (const auto& [color, level] :
+             {std::pair{MarkColor::white, 255}, std::pair{MarkColor::black, 0}}) {
+            const auto raster = mark.image(color)->rasterize(rect);
+            ASSERT_EQ(raster.pixels.width, 40) << c.name;
+            for (int y = 0; y < 40; ++y) {
+                for (int x = 0; x < 40; ++x) {
+                    const int alpha = artwork.pixels.row(y)[x * 4 + 3];
+                    const int shade = level * alpha / 255;
+                    const std::uint8_t* p = raster.pixels.row(y) + x * 4;
+                    ASSERT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}),
+                              (std::array<int, 4>{shade, shade, shade, alpha}))
+                        << c.name << " " << orvane::rawValue(color) << " at " << x << "," << y;
+                }
+            }
+        }
+        // The shapes the comparison covered are there: the disc's centre, or the ring's top.
+        const auto alphaAt = [&](int x, int y) { return artwork.pixels.row(y)[x * 4 + 3]; };
+        EXPECT_GT(std::max(alphaAt(20, 20), alphaAt(20, 4)), 100) << c.name;
+        EXPECT_EQ(alphaAt(20, 10), 0) << c.name << ": between the disc and the ring";
     }
 }
 
@@ -136,20 +167,6 @@ TEST(Mark, MarkThatIsNotRecolorableKeepsItsOwnColoursInEveryMode) {
         EXPECT_EQ(mark.image(color), image);
     }
     EXPECT_EQ(centrePixel(*image), (std::array<int, 4>{255, 0, 0, 255}));
-}
-
-TEST(Mark, RecolouringThatBreaksTheSvgGivesAnEmptyImage) {
-    // currentColor as a namespace prefix: the artwork loads, its recoloured text does not parse.
-    TempDir dir;
-    Mark mark(dir.write("odd.svg", svg(R"(width="10" height="10" xmlns:currentColor="urn:x")",
-                                       R"(<currentColor:note/><rect width="10" height="10"/>)")));
-    ASSERT_TRUE(mark.supportsColor());
-    for (MarkColor color : {MarkColor::white, MarkColor::black}) {
-        const auto image = mark.image(color);
-        ASSERT_NE(image, nullptr);
-        EXPECT_TRUE(image->empty());
-        EXPECT_TRUE(image->rasterize({0, 0, 10, 10}).pixels.empty());
-    }
 }
 
 TEST(Mark, AspectAndSizeComeFromTheSvgOrItsViewBox) {

@@ -305,6 +305,31 @@ TEST(Stamper, DrawsEachColourModeWithItsBlend) {
     }
 }
 
+TEST(Stamper, ARecolouredMarkIsRecolouredOnItsStrokesToo) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fx::writeFlat(dir / "white.png", 200, 200, {255, 255, 255});
+    // A white disc inside a white ring drawn as a stroke, 100 pixels wide on the copy: the disc's
+    // centre at (100, 100), the ring 10 pixels wide from 32.5 to 42.5 pixels out.
+    auto mark = markFile(dir, R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40">)"
+                              R"(<circle cx="20" cy="20" r="8" fill="white"/>)"
+                              R"(<circle cx="20" cy="20" r="15" fill="none" stroke="white" )"
+                              R"(stroke-width="4"/></svg>)");
+    for (const MarkColor color : {MarkColor::black, MarkColor::automatic}) {
+        const fs::path output = dir / "out" / (std::string(orvane::rawValue(color)) + ".jpg");
+        stamping::stamp({.photo = dir / "white.png",
+                         .output = output,
+                         .placement = placed(0.5, 0.5, 50, 1, color)},
+                        *mark);
+        const VImage copy = load(output);
+        const std::string name(orvane::rawValue(color));
+        expectNear(pixelAt(copy, 100, 100), {0, 0, 0}, 8, name + " disc");
+        expectNear(pixelAt(copy, 100, 62), {0, 0, 0}, 8, name + " ring above");
+        expectNear(pixelAt(copy, 138, 100), {0, 0, 0}, 8, name + " ring right");
+        expectNear(pixelAt(copy, 100, 74), {255, 255, 255}, 8, name + " between");
+    }
+}
+
 TEST(Stamper, DrawsNothingForAPlacementOffThePicture) {
     namespace fx = orvane::test;
     TempDir dir;
