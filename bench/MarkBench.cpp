@@ -2,7 +2,8 @@
 // reads the file, measures it, parses it and decides whether it can be recoloured; the parts are
 // timed apart too. Then the first raster in each colour, as when auto first turns black during a
 // drag; a raster again at the same size; and drawing at the size a 24 MP copy draws it.
-// Usage: bench_mark [runs]
+// Last, what starting a run waits for the marks, read in the background since the mark was
+// chosen. Usage: bench_mark [runs]
 #include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
@@ -10,6 +11,7 @@
 #include "engine/mark/Limits.h"
 #include "engine/mark/Mark.h"
 #include "engine/mark/MarkImage.h"
+#include "session/MarkLoader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -45,10 +48,15 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void report(const char* what, int runs, const std::function<void()>& work) {
+// Times `work` alone, after `before` each time.
+void report(const char* what, int runs, const std::function<void()>& work,
+            const std::function<void()>& before = {}) {
     std::vector<double> wall;
     std::vector<double> cpu;
     for (int i = 0; i < runs; ++i) {
+        if (before) {
+            before();
+        }
         const double wall0 = nowMs();
         const double cpu0 = threadCpuMs();
         work();
@@ -71,6 +79,22 @@ int main(int argc, char** argv) {
 
     report("load, 5,000 paths, white", runs, [&] { Mark mark(white); });
     report("load, 5,000 paths, two colours", runs, [&] { Mark mark(twoColours); });
+    {
+        const Mark mark(white);
+        report("  its twin, the writer's mark", runs, [&] { (void)mark.twin(); });
+    }
+    // What Start waits for: the marks read in the background when the mark was chosen, by a
+    // user who took a moment over the rest of the setup; and by one who starts at once.
+    {
+        orvane::MarkLoader loader;
+        std::string problem;
+        const auto start = [&] { (void)loader.marks(white, problem); };
+        report("start, mark chosen 1 s before", runs, start, [&] {
+            loader.prepare(white);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        });
+        report("start, mark chosen just before", runs, start, [&] { loader.prepare(white); });
+    }
     // Where a load's time goes, besides reading the file.
     const std::string text = orvane::test::fileBytes(white);
     report("  measuring it for the renderer", runs,

@@ -5,6 +5,7 @@
 #include "engine/run/NamePattern.h"
 #include "engine/stamping/OutputNames.h"
 #include "session/FolderListing.h"
+#include "session/MarkLoader.h"
 #include "session/Paths.h"
 #include "session/Settings.h"
 
@@ -22,7 +23,8 @@ Session::Session(Services services, QObject* parent)
     , chooser_(std::move(services.chooser))
     , listing_(std::make_unique<FolderListing>())
     , editor_(new PlacementEditor(*settings_, std::move(services.clock), this))
-    , queue_(new ReviewQueue(this)) {
+    , queue_(new ReviewQueue(this))
+    , markLoader_(std::make_unique<MarkLoader>()) {
     restore();
 }
 
@@ -67,6 +69,7 @@ void Session::setFolderPath(const QString& path) {
 void Session::setSvgPath(const QString& path) {
     if (svgPath_ != path) {
         svgPath_ = path;
+        markLoader_->prepare(toPath(path));
         Q_EMIT svgPathChanged();
     }
 }
@@ -217,24 +220,23 @@ void Session::start() {
     if (!canStart()) {
         return;
     }
+    // The writer draws on its own thread, with a mark of its own.
+    std::string markProblem;
+    std::optional<MarkLoader::Marks> marks = markLoader_->marks(toPath(svgPath_), markProblem);
     run::Start checked = run::plan({
         .photoFolder = toPath(folderPath_),
         .mark = toPath(svgPath_),
         .pattern = namePattern_.toStdString(),
         .outputFolder = toPath(customOutputPath_),
+        .loadedMark = marks ? marks->screen : nullptr,
+        .markProblem = markProblem,
     });
     if (!checked.plan) {
         setSetupMessage(QString::fromStdString(checked.problem));
         return;
     }
     run::Plan& plan = *checked.plan;
-    // The writer draws on its own thread, with a mark of its own.
-    run::LoadedMark forWriter = run::loadMark(toPath(svgPath_));
-    if (!forWriter.mark) {
-        setSetupMessage(QString::fromStdString(forWriter.problem));
-        return;
-    }
-    exportMark_ = std::move(forWriter.mark);
+    exportMark_ = std::move(marks->writer);
     mark_ = std::move(plan.mark);
     QStringList photos;
     for (const auto& photo : plan.photos) {

@@ -23,6 +23,7 @@
 namespace orvane {
 
 class FolderListing;
+class MarkLoader;
 class Mark;
 class Settings;
 
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<FolderListing> listing_;
     PlacementEditor* editor_; // children of the session
     ReviewQueue* queue_;
+    std::unique_ptr<MarkLoader> markLoader_;
 };
 
 } // namespace orvane

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace orvane {
 
@@ -163,21 +164,26 @@ bool near(const std::uint8_t* pixel, int level) {
 } // namespace
 
 Mark::Mark(const std::filesystem::path& file)
-    : path_(file) {
-    const std::optional<std::string> bytes = readWholeFile(file);
-    // A mark too complex to draw in reasonable time is refused before the renderer sees it.
-    if (!bytes || !withinDrawingLimits(*bytes)) {
+    : Mark(file, readWholeFile(file).value_or(std::string()), std::nullopt) {}
+
+Mark::Mark(const std::filesystem::path& file, std::string bytes, std::optional<Verdict> known)
+    : path_(file)
+    , bytes_(std::move(bytes)) {
+    // A mark too complex to draw in reasonable time is refused before the renderer sees it
+    // (a twin's bytes passed already). A file that is not a regular file of bounded size
+    // arrives here empty.
+    if (bytes_.empty() || (!known && !withinDrawingLimits(bytes_))) {
         throw MarkError(file);
     }
-    svgText_ = repairedUtf8(*bytes);
+    svgText_ = repairedUtf8(bytes_);
     // Built from the bytes as read, so an SVG in another declared encoding still loads.
-    std::shared_ptr<const MarkImage> loaded = std::make_shared<MarkImage>(*bytes);
+    std::shared_ptr<const MarkImage> loaded = std::make_shared<MarkImage>(bytes_);
     if (loaded->empty()) {
         throw MarkError(file);
     }
     const Size size = loaded->intrinsicSize();
     aspect_ = size.width / size.height;
-    supportsColor_ = isRecolorable(*loaded);
+    supportsColor_ = known ? known->supportsColor : isRecolorable(*loaded);
     images_.fill(loaded);
     if (supportsColor_) {
         // Auto and invert draw the white silhouette, so only two exist.
@@ -187,6 +193,10 @@ Mark::Mark(const std::filesystem::path& file)
         images_[slot(MarkColor::invert)] = white;
         images_[slot(MarkColor::black)] = std::make_shared<MarkImage>(loaded->silhouette({}));
     }
+}
+
+std::shared_ptr<Mark> Mark::twin() const {
+    return std::shared_ptr<Mark>(new Mark(path_, bytes_, Verdict{supportsColor_}));
 }
 
 std::shared_ptr<const MarkImage> Mark::image(MarkColor color) const {

@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orvane {
@@ -17,8 +18,8 @@ namespace orvane {
 // inverted, and its proportions. The file is read once; the mark never writes it back.
 //
 // Not safe for concurrent use: its images share one parsed document and the last raster made
-// from it. Each thread that draws keeps its own Mark (the session loads one for the screen and
-// one for the writer).
+// from it. Each thread that draws keeps its own Mark (the session has one for the screen and
+// its twin for the writer).
 class Mark {
 public:
     // Reads the whole file. Throws std::filesystem::filesystem_error (with the errno-based code
@@ -27,6 +28,10 @@ public:
     explicit Mark(const std::filesystem::path& file);
     Mark(const Mark&) = delete;
     Mark& operator=(const Mark&) = delete;
+
+    // A mark of its own parsed from the same bytes, for another thread to draw with: the same
+    // artwork even when the file has changed since, and without checking its colours again.
+    std::shared_ptr<Mark> twin() const;
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -55,7 +60,13 @@ public:
     static bool isRecolorable(const MarkImage& artwork);
 
 private:
+    struct Verdict {
+        bool supportsColor;
+    };
+    Mark(const std::filesystem::path& file, std::string bytes, std::optional<Verdict> known);
+
     std::filesystem::path path_;
+    std::string bytes_; // as read, which the twin parses
     bool supportsColor_ = false;
     double aspect_ = 1;
     std::string svgText_;

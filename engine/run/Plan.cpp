@@ -72,7 +72,10 @@ LoadedMark loadMark(const fs::path& file) {
 
 Start plan(const Request& request) {
     Plan plan;
-    LoadedMark loaded = loadMark(request.mark);
+    LoadedMark loaded{request.loadedMark, request.markProblem};
+    if (!loaded.mark && loaded.problem.empty()) {
+        loaded = loadMark(request.mark);
+    }
     if (!loaded.mark) {
         return {std::nullopt, loaded.problem};
     }

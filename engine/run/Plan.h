@@ -46,6 +46,10 @@ struct Request {
     std::filesystem::path mark;
     std::string pattern = "{name}";       // as entered, not trimmed
     std::filesystem::path outputFolder{}; // empty: the default
+    // The mark as already loaded from `mark`, or the sentence why it could not be; both empty
+    // to have it loaded here.
+    std::shared_ptr<Mark> loadedMark{};
+    std::string markProblem{};
 };
 
 // A run that passed every check.

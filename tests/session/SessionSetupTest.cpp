@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 #include "support/PhotoFixtures.h"
+#include "support/StampFixtures.h"
 
 namespace orvane::test {
 namespace {
@@ -228,6 +229,24 @@ TEST_F(SessionTest, StartEntersTheRunAtTheFirstPhoto) {
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked")); // the writer makes it with the first copy
     session->queue().waitUntilIdle();
     EXPECT_FALSE(session->queue().preview().empty());
+}
+
+// The mark is read when chosen, so that Start need not wait for it; a file changed since is
+// read again.
+TEST_F(SessionTest, StartDrawsTheMarkAsTheFileIsWhenItStarts) {
+    makeTrip({"a.jpg"});
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed after it was chosen" : "as chosen");
+        writeMark(dir / "mark.svg");
+        const auto session = makeSession();
+        if (changed) {
+            std::ofstream(dir / "mark.svg") << rectangleSvg(40, 100);
+        }
+        session->start();
+        ASSERT_EQ(session->phase(), Phase::review);
+        EXPECT_DOUBLE_EQ(session->mark()->aspect(), changed ? 0.4 : 2);
+        session->queue().waitUntilIdle();
+    }
 }
 
 } // namespace

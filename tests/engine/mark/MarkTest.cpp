@@ -188,6 +188,25 @@ TEST(Mark, AspectAndSizeComeFromTheSvgOrItsViewBox) {
     }
 }
 
+TEST(Mark, ATwinDrawsTheBytesItsMarkWasReadFromWhateverTheFileBecame) {
+    TempDir dir;
+    const auto file = dir.write("mark.svg", svg(R"(width="200" height="100")",
+                                                R"(<rect width="200" height="100" fill="#fff"/>)"));
+    const Mark mark(file);
+    dir.write("mark.svg",
+              svg(R"(width="50" height="100")", R"(<rect width="50" height="100" fill="red"/>)"));
+    const auto twin = mark.twin();
+    EXPECT_EQ(twin->path(), file);
+    EXPECT_DOUBLE_EQ(twin->aspect(), 2);
+    EXPECT_TRUE(twin->supportsColor());
+    EXPECT_EQ(twin->svgText(), mark.svgText());
+    // Its own document, for another thread to draw with.
+    EXPECT_NE(twin->image(MarkColor::black), mark.image(MarkColor::black));
+    const orvane::Bitmap drawn = twin->image(MarkColor::black)->rasterize({0, 0, 20, 10}).pixels;
+    ASSERT_EQ(drawn.width, 20);
+    EXPECT_EQ(drawn.row(5)[3], 255); // drawn over the whole rectangle, as the mark read was
+}
+
 TEST(Mark, BytesThatAreNotAnSvgImageGiveTheSentence) {
     const struct {
         const char* name;
