@@ -71,17 +71,14 @@ public:
             return false;
         }
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (claimedBy(receiver, *keyEvent)) {
-            return false;
-        }
         const KeyPress press{keyEvent->key(), keyEvent->modifiers(), keyEvent->text(),
                              keyEvent->isAutoRepeat()};
-        if (type == QEvent::ShortcutOverride) {
-            if (session_->wouldHandle(press)) {
-                event->accept();
-                return true;
-            }
+        if (!session_->wouldHandle(press) || claimedBy(receiver, *keyEvent)) {
             return false;
+        }
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
         }
         return session_->handle(press);
     }
