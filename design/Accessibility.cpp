@@ -23,7 +23,9 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         QString text = QAccessibleWidget::text(kind);
-        if (kind == QAccessible::Name && text.isEmpty()) {
+        // A field's value is the text it shows; anything else is named by it.
+        const bool field = role() == QAccessible::EditableText;
+        if (text.isEmpty() && kind == (field ? QAccessible::Value : QAccessible::Name)) {
             text = widget()->property("text").toString();
         }
         return text;

@@ -13,9 +13,10 @@ namespace orvane::design::Accessibility {
 void install();
 
 // The role tools see for a widget that draws itself. Its name is its accessibleName or, when
-// that is empty, its "text" property, so that text the widget shows is what tools read. Set
-// first thing in the constructor: the interface is made once, when first asked for, and even
-// setting the accessible name asks for it.
+// that is empty, its "text" property, so that text the widget shows is what tools read; an
+// editable text's "text" is its value instead, and its owner names it. Set first thing in the
+// constructor: the interface is made once, when first asked for, and even setting the
+// accessible name asks for it.
 void setRole(QWidget* widget, QAccessible::Role role);
 
 // For a widget that only decorates, such as a rule, a frame or a symbol beside words that

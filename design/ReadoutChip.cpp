@@ -52,8 +52,7 @@ ReadoutChip::Geometry ReadoutChip::geometry(qreal lineWidth) const {
     const QFontMetricsF valueMetrics(Font::readout());
     const QFontMetricsF unitMetrics(unitFont());
     const qreal height = std::max(valueMetrics.height(), unitMetrics.height()) + 2 * chipPaddingY;
-    const qreal valueWidth =
-        std::ceil(TabularText::width(Font::readout(), value_)) + 2 * chipValuePaddingX;
+    const qreal valueWidth = std::ceil(valueTextWidth()) + 2 * chipValuePaddingX;
     const qreal unitWidth =
         std::ceil(unitMetrics.horizontalAdvance(unit_.toUpper())) + 2 * chipUnitPaddingX;
     return {QRectF(0, 0, valueWidth, height), QRectF(valueWidth, 0, lineWidth, height),
@@ -87,17 +86,23 @@ void ReadoutChip::draw(QPainter& painter) const {
 
     const QFontMetricsF valueMetrics(Font::readout());
     const qreal middle = height() / 2.0;
-    painter.setPen(Palette::color(Palette::foreground));
-    TabularText::draw(painter,
-                      QPointF(Metrics::chipValuePaddingX,
-                              middle + (valueMetrics.ascent() - valueMetrics.descent()) / 2),
-                      Font::readout(), value_);
+    drawValue(painter, QPointF(Metrics::chipValuePaddingX,
+                               middle + (valueMetrics.ascent() - valueMetrics.descent()) / 2));
     painter.setPen(Palette::color(Palette::secondaryForeground));
     painter.setFont(unitFont());
     painter.drawText(unitPart, Qt::AlignCenter, unit_.toUpper());
 
     Shapes::strokeInside(painter, rect(), Metrics::chipRadius, Palette::color(Palette::foreground),
                          line);
+}
+
+qreal ReadoutChip::valueTextWidth() const {
+    return TabularText::width(Font::readout(), value_);
+}
+
+void ReadoutChip::drawValue(QPainter& painter, QPointF origin) const {
+    painter.setPen(Palette::color(Palette::foreground));
+    TabularText::draw(painter, origin, Font::readout(), value_);
 }
 
 } // namespace orvane::design

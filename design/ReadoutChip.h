@@ -34,10 +34,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The whole chip, drawn as one layer.
+    virtual void draw(QPainter& painter) const;
+    // The width the value's part gives its text.
+    virtual qreal valueTextWidth() const;
+    // The value's text, its baseline's left end at `origin`.
+    virtual void drawValue(QPainter& painter, QPointF origin) const;
 
 private:
-    void draw(QPainter& painter) const;
-
     QString value_;
     QString unit_;
 };

@@ -6,6 +6,7 @@
 #include "design/Shapes.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,6 +64,67 @@ QRectF Slider::knobRect() const {
         style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     const qreal d = Metrics::sliderKnob;
     return QRectF(handle.center().x() + 0.5 - d / 2, height() / 2.0 - d / 2, d, d);
+}
+
+bool Slider::takes(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return false;
+    }
+    switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Slider::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && takes(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QSlider::event(event);
+}
+
+void Slider::keyPressEvent(QKeyEvent* event) {
+    if (!takes(*event)) {
+        QSlider::keyPressEvent(event);
+        return;
+    }
+    const int step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+    // Left is less, as the track fills from the left, unless the layout runs right to left.
+    const int left = isRightToLeft() ? step : -step;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        Q_EMIT stepRequested(left);
+        break;
+    case Qt::Key_Right:
+        Q_EMIT stepRequested(-left);
+        break;
+    case Qt::Key_Up:
+        Q_EMIT stepRequested(step);
+        break;
+    case Qt::Key_Down:
+        Q_EMIT stepRequested(-step);
+        break;
+    case Qt::Key_PageUp:
+        Q_EMIT stepRequested(10);
+        break;
+    case Qt::Key_PageDown:
+        Q_EMIT stepRequested(-10);
+        break;
+    default:
+        QSlider::keyPressEvent(event); // Home and End
+        return;
+    }
+    event->accept();
 }
 
 QSize Slider::sizeHint() const {

@@ -3,8 +3,8 @@
 #include "design/Accessibility.h"
 #include "design/Label.h"
 #include "design/Metrics.h"
+#include "design/NumberField.h"
 #include "design/Palette.h"
-#include "design/ReadoutChip.h"
 #include "design/Slider.h"
 
 #include <QHBoxLayout>
@@ -27,13 +27,14 @@ SliderRow::SliderRow(const QString& title, double minimum, double maximum, const
     , maximum_(std::max(minimum, maximum))
     , value_(minimum)
     , title_(new Label(title, Palette::foreground))
-    , chip_(new ReadoutChip(readout(minimum), unit))
+    , chip_(new NumberField(readout(minimum), unit))
     , slider_(new Slider) {
     slider_->setRange(0, steps);
     // Tools read the row as one group and its slider by the same title.
     Accessibility::setRole(this, QAccessible::Grouping);
     setAccessibleName(title);
     slider_->setAccessibleName(title);
+    chip_->setAccessibleName(title);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(static_cast<int>(Metrics::sliderRowLabelGap));
@@ -53,6 +54,10 @@ SliderRow::SliderRow(const QString& title, double minimum, double maximum, const
         chip_->setValue(readout(value_));
         Q_EMIT valueChanged(value_);
     });
+    const auto step = [this](int steps) { enter(NumberField::stepped(value_, steps)); };
+    connect(static_cast<Slider*>(slider_), &Slider::stepRequested, this, step);
+    connect(chip_, &NumberField::stepRequested, this, step);
+    connect(chip_, &NumberField::valueEntered, this, &SliderRow::enter);
 }
 
 void SliderRow::setValue(double value) {
@@ -61,6 +66,15 @@ void SliderRow::setValue(double value) {
     const QSignalBlocker quiet(slider_);
     slider_->setValue(sliderPosition(value_));
     slider_->update();
+}
+
+void SliderRow::enter(double value) {
+    const double bounded = std::clamp(value, minimum_, maximum_);
+    if (bounded == value_) {
+        return;
+    }
+    setValue(bounded);
+    Q_EMIT valueChanged(value_);
 }
 
 QString SliderRow::readout(double value) {

@@ -11,6 +11,7 @@
 #include "design/Label.h"
 #include "design/LimitedText.h"
 #include "design/Metrics.h"
+#include "design/NumberField.h"
 #include "design/Palette.h"
 #include "design/ProgressBar.h"
 #include "design/ReadoutChip.h"
@@ -228,6 +229,9 @@ QWidget* ControlPanel::makeLookSection() {
             [this](double v) { edit([v](Placement& p) { p.sizePercent = v; }); });
     connect(opacity_, &design::SliderRow::editingChanged, this, &ControlPanel::editing);
     connect(size_, &design::SliderRow::editingChanged, this, &ControlPanel::editing);
+    for (design::SliderRow* row : {opacity_, size_}) {
+        connect(row->chip(), &design::NumberField::escaped, this, &ControlPanel::escaped);
+    }
 
     sizeNote_ = below(sizeNote, points(panel::noteTop));
     return section({}, {opacity_, below(size_, points(panel::sizeTop)), sizeNote_});
@@ -236,10 +240,21 @@ QWidget* ControlPanel::makeLookSection() {
 QWidget* ControlPanel::makePositionSection() {
     auto* readout = new QWidget;
     auto* top = row(readout, points(panel::positionSpacing));
-    x_ = new design::ReadoutChip({}, QStringLiteral("x"));
-    y_ = new design::ReadoutChip({}, QStringLiteral("y"));
+    x_ = new design::NumberField({}, QStringLiteral("x"));
+    y_ = new design::NumberField({}, QStringLiteral("y"));
     x_->setAccessibleName(QStringLiteral("Horizontal position"));
     y_->setAccessibleName(QStringLiteral("Vertical position"));
+    for (design::NumberField* field : {x_, y_}) {
+        const Qt::Orientation axis = field == x_ ? Qt::Horizontal : Qt::Vertical;
+        connect(field, &design::NumberField::valueEntered, this,
+                [this, axis](double percent) { place(axis, percent); });
+        connect(field, &design::NumberField::stepRequested, this, [this, axis](int steps) {
+            const Placement p = editor_.placement();
+            const double at = (axis == Qt::Horizontal ? p.centerX : p.centerY) * 100;
+            place(axis, design::NumberField::stepped(at, steps));
+        });
+        connect(field, &design::NumberField::escaped, this, &ControlPanel::escaped);
+    }
     undo_ = new design::Button(QStringLiteral("Undo"), design::ButtonKind::quiet);
     redo_ = new design::Button(QStringLiteral("Redo"), design::ButtonKind::quiet);
     undo_->setAccessibleName(QStringLiteral("Undo"));
@@ -352,6 +367,13 @@ void ControlPanel::edit(const std::function<void(Placement&)>& change) {
     Placement placement = editor_.placement();
     change(placement);
     editor_.change(placement);
+}
+
+void ControlPanel::place(Qt::Orientation axis, double percent) {
+    // The placement's rules keep the mark on the photo, as for any other move.
+    edit([axis, percent](Placement& p) {
+        (axis == Qt::Horizontal ? p.centerX : p.centerY) = percent / 100;
+    });
 }
 
 void ControlPanel::editing(bool begins) {

@@ -17,6 +17,7 @@ class TextLabel;
 class ErrorLine;
 class Label;
 class LimitedText;
+class NumberField;
 class ProgressBar;
 class ReadoutChip;
 } // namespace design
@@ -27,8 +28,9 @@ struct Environment;
 
 // The right-hand column of the review screen: the mark's colour mode, opacity and size, the
 // position readout with undo and redo, snapping, the buttons that stamp, go back and skip, and
-// how far the run has got, with the last write error below it. It keeps nothing of its own: it
-// shows the session and its parts and changes them only through their operations.
+// how far the run has got, with the last write error below it. The size, opacity and position
+// read-outs can be typed over. It keeps nothing of its own: it shows the session and its parts
+// and changes them only through their operations.
 class ControlPanel : public QWidget {
     Q_OBJECT
 
@@ -55,8 +57,8 @@ public:
     design::Segmented* colorControl() const { return color_; }
     design::SliderRow* opacityRow() const { return opacity_; }
     design::SliderRow* sizeRow() const { return size_; }
-    design::ReadoutChip* xChip() const { return x_; }
-    design::ReadoutChip* yChip() const { return y_; }
+    design::NumberField* xChip() const { return x_; }
+    design::NumberField* yChip() const { return y_; }
     design::Button* undoButton() const { return undo_; }
     design::Button* redoButton() const { return redo_; }
     design::Segmented* snapControl() const { return snap_; }
@@ -71,6 +73,10 @@ public:
     design::TextLabel* pendingText() const { return pending_; }
     design::ProgressBar* progressBar() const { return progressBar_; }
 
+Q_SIGNALS:
+    // A read-out was left with Escape: the keyboard goes back to the photo.
+    void escaped();
+
 private:
     QWidget* makeMarkSection();
     QWidget* makeLookSection();
@@ -82,6 +88,8 @@ private:
     // applied with snapping, so that any change also re-snaps and re-clamps the position.
     void edit(const std::function<void(Placement&)>& change);
     void editing(bool begins);
+    // A position typed or stepped in a read-out, in percent across or down.
+    void place(Qt::Orientation axis, double percent);
 
     void showMark();
     void showPlacement();
@@ -99,8 +107,8 @@ private:
     design::Segmented* color_ = nullptr;
     design::SliderRow* opacity_ = nullptr;
     design::SliderRow* size_ = nullptr;
-    design::ReadoutChip* x_ = nullptr;
-    design::ReadoutChip* y_ = nullptr;
+    design::NumberField* x_ = nullptr;
+    design::NumberField* y_ = nullptr;
     design::Button* undo_ = nullptr;
     design::Button* redo_ = nullptr;
     design::Segmented* snap_ = nullptr;

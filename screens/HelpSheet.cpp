@@ -200,7 +200,9 @@ std::vector<HelpSheet::KeyRow> HelpSheet::keys(bool macSymbols) {
         {QStringLiteral("Arrows"), QStringLiteral("Nudge one pixel, or one cell on the grid")},
         {with(shift, QStringLiteral("Arrows")), QStringLiteral("Nudge ten pixels")},
         {with(shift, QStringLiteral("Drag")), QStringLiteral("Move along one axis only")},
-        {QStringLiteral("[ and ]"), QStringLiteral("Opacity down and up")},
+        // One row for both pairs, so that the card keeps within the least window.
+        {QStringLiteral("[ ] and - ="),
+         QStringLiteral("Opacity and size down and up; size by ten with ") + shift},
         {QStringLiteral("C"), QStringLiteral("Cycle Auto, White, Black, Invert")},
         {QStringLiteral("G"), QStringLiteral("Cycle Free, Grid, Center placement")},
         {with(command, QStringLiteral("Z")), QStringLiteral("Undo a placement change")},

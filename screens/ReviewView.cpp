@@ -6,8 +6,10 @@
 #include "screens/QueueRail.h"
 #include "screens/RailMetrics.h"
 #include "screens/Stage.h"
+#include "screens/StageArea.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QHBoxLayout>
 
 namespace orvane {
@@ -39,6 +41,20 @@ ReviewView::ReviewView(Environment& environment, QWidget* parent)
     row->addWidget(rail_);
     row->addWidget(stage_, 1);
     row->addWidget(panel_);
+    connect(panel_, &ControlPanel::escaped, this, &ReviewView::focusStage);
+}
+
+void ReviewView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Otherwise the screen before hands it to the first control in the tab order, whose keys
+    // (a slider's arrows, a field's Return) would shadow the review's.
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        focusStage();
+    }
+}
+
+void ReviewView::focusStage() {
+    stage_->area()->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace orvane

@@ -11,7 +11,8 @@ struct Environment;
 
 // The screen of the review phase: the queue of the run on the left, the current photo with the
 // mark in the middle, and everything about the mark on the right. It keeps nothing of its own;
-// each column follows the session.
+// each column follows the session. The keyboard rests on the photo: when the screen appears,
+// and when a read-out of the panel is left with Escape, so that the review's keys work there.
 class ReviewView : public QWidget {
     Q_OBJECT
 
@@ -22,7 +23,12 @@ public:
     Stage* stage() const { return stage_; }
     ControlPanel* panel() const { return panel_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void focusStage();
+
     QueueRail* rail_;
     Stage* stage_;
     ControlPanel* panel_;

@@ -87,6 +87,8 @@ StageArea::StageArea(Session& session, QWidget* parent)
     design::Accessibility::setRole(this, QAccessible::Canvas);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setCursor(Qt::OpenHandCursor);
+    // Where the keyboard rests for the review's keys; a click here takes it from a control.
+    setFocusPolicy(Qt::ClickFocus);
     setAccessibleName(QStringLiteral("Photo with mark"));
     // The spinner only shows; drags that start on it belong to the stage.
     spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);

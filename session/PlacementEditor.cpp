@@ -268,4 +268,11 @@ void PlacementEditor::stepOpacity(double delta) {
     change(next);
 }
 
+void PlacementEditor::stepSize(double delta) {
+    Placement next = placement_;
+    // Whole percents, however often it is stepped.
+    next.sizePercent = geometry::roundHalfAway(next.sizePercent + delta);
+    change(next);
+}
+
 } // namespace orvane

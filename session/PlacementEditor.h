@@ -85,6 +85,8 @@ public:
     void nudge(double dx, double dy);
     void cycleColor();
     void stepOpacity(double delta);
+    // Size by `delta` percent, to a whole percent.
+    void stepSize(double delta);
 
     static bool isGridStep(double step);
 

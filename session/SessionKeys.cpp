@@ -16,12 +16,14 @@ struct Session::KeyCommand {
         stamp,
         opacityDown,
         opacityUp,
+        resize,
         cycleColor,
         nextSnapMode,
     };
     Kind kind;
     double dx = 0;
     double dy = 0;
+    double percent = 0; // resize: the size's change, in points of percent
 };
 
 namespace {
@@ -54,32 +56,49 @@ QChar characterOf(const KeyPress& press) {
 
 // Turns the application's key events into the session's key table. Claims the review's keys
 // at the shortcut-override stage, so that no shortcut of a focused control takes them first.
+// A key that the focused control itself claims at that stage (what is typed into a field, the
+// arrows of a slider) is left to the control.
 class KeyMonitor : public QObject {
 public:
     explicit KeyMonitor(Session* session)
         : QObject(session)
         , session_(session) {}
 
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* receiver, QEvent* event) override {
         const auto type = event->type();
-        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !session_) {
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !session_ ||
+            asking_) {
             return false;
         }
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const KeyPress press{keyEvent->key(), keyEvent->modifiers(), keyEvent->text(),
                              keyEvent->isAutoRepeat()};
-        if (type == QEvent::ShortcutOverride) {
-            if (session_->wouldHandle(press)) {
-                event->accept();
-                return true;
-            }
+        if (!session_->wouldHandle(press) || claimedBy(receiver, *keyEvent)) {
             return false;
+        }
+        if (type == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
         }
         return session_->handle(press);
     }
 
 private:
+    // Asks the receiver, which is where the focus is, as the platform asks it before any
+    // shortcut: whether it accepts the key's shortcut override.
+    bool claimedBy(QObject* receiver, const QKeyEvent& key) {
+        QKeyEvent question(QEvent::ShortcutOverride, key.key(), key.modifiers(),
+                           key.nativeScanCode(), key.nativeVirtualKey(), key.nativeModifiers(),
+                           key.text(), key.isAutoRepeat(), static_cast<quint16>(key.count()));
+        question.ignore();
+        asking_ = true;
+        QCoreApplication::sendEvent(receiver, &question);
+        asking_ = false;
+        return question.isAccepted();
+    }
+
     QPointer<Session> session_;
+    bool asking_ = false; // the question passes this filter too
 };
 
 } // namespace
@@ -137,6 +156,13 @@ std::optional<Session::KeyCommand> Session::command(const KeyPress& press) const
         return KeyCommand{Kind::opacityDown};
     case u']':
         return KeyCommand{Kind::opacityUp};
+    // "_" and "+" are what "-" and "=" type with Shift on many layouts: ten points.
+    case u'-':
+    case u'_':
+        return KeyCommand{Kind::resize, 0, 0, -step};
+    case u'=':
+    case u'+':
+        return KeyCommand{Kind::resize, 0, 0, step};
     case u'c':
         return KeyCommand{Kind::cycleColor};
     case u'g':
@@ -168,6 +194,9 @@ void Session::perform(const KeyCommand& command) {
         break;
     case Kind::opacityUp:
         editor_->stepOpacity(0.05);
+        break;
+    case Kind::resize:
+        editor_->stepSize(command.percent);
         break;
     case Kind::cycleColor:
         editor_->cycleColor();

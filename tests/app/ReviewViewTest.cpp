@@ -6,6 +6,7 @@
 #include "app/Updater.h"
 #include "design/Button.h"
 #include "design/Label.h"
+#include "design/NumberField.h"
 #include "design/ReadoutChip.h"
 #include "screens/ControlPanel.h"
 #include "screens/DoneView.h"

@@ -285,15 +285,18 @@ TEST(HelpSheet, ClosedAnyOtherWayLeavesHelpSeenAlone) {
 TEST(HelpSheet, ListsTheTenKeysInOrderInOneAlignedColumn) {
     const auto keys = HelpSheet::keys(false);
     ASSERT_EQ(keys.size(), 10u);
-    const QStringList labels{"Return",     "Ctrl Left", "Ctrl Right", "Arrows", "Shift Arrows",
-                             "Shift Drag", "[ and ]",   "C",          "G",      "Ctrl Z"};
+    const QStringList labels{"Return",     "Ctrl Left",   "Ctrl Right", "Arrows", "Shift Arrows",
+                             "Shift Drag", "[ ] and - =", "C",          "G",      "Ctrl Z"};
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(keys[i].first, labels[static_cast<int>(i)]);
     }
     EXPECT_EQ(keys[0].second, QStringLiteral("Stamp this photo and show the next"));
+    EXPECT_EQ(keys[6].second,
+              QStringLiteral("Opacity and size down and up; size by ten with Shift"));
     EXPECT_EQ(keys[9].second, QStringLiteral("Undo a placement change"));
     EXPECT_EQ(HelpSheet::keys(true)[9].first, QStringLiteral("\u2318 Z"));
     EXPECT_EQ(HelpSheet::keys(true)[4].first, QStringLiteral("\u21E7 Arrows"));
+    EXPECT_TRUE(HelpSheet::keys(true)[6].second.endsWith(QStringLiteral("with \u21E7")));
 
     Shell shell(seen);
     shell.show();

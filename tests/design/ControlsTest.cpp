@@ -5,6 +5,7 @@
 #include "design/Hairline.h"
 #include "design/Icons.h"
 #include "design/Metrics.h"
+#include "design/NumberField.h"
 #include "design/Palette.h"
 #include "design/Panel.h"
 #include "design/ReadoutChip.h"
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace orvane;
 using namespace orvane::design;
@@ -179,6 +181,61 @@ TEST(SliderRow, ReadsOutWithoutDecimalsAndReportsDrags) {
     EXPECT_EQ(order, (QStringList{"start", "value", "end"}));
     EXPECT_GT(row.value(), 80);
     EXPECT_FALSE(slider->isSliderDown());
+}
+
+TEST(NumberField, ReadsTypedNumbersAndStepsToWholeNumbers) {
+    const struct {
+        const char* typed;
+        std::optional<double> number;
+    } typed[] = {
+        {"35", 35},          {" 40.5 ", 40.5},      {"12,5", 12.5},
+        {"-3", -3},          {"22%", 22},           {"1e3", 1000},
+        {"", std::nullopt},  {"abc", std::nullopt}, {"1.2.3", std::nullopt},
+        {"%", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+    };
+    for (const auto& c : typed) {
+        EXPECT_EQ(NumberField::parse(QString::fromLatin1(c.typed)), c.number) << c.typed;
+    }
+    const struct {
+        double value;
+        int steps;
+        double stepped;
+    } steps[] = {
+        {20, 1, 21},    {20.4, 1, 21},       {20.4, -1, 20}, {20, -1, 19},
+        {20.6, 10, 30}, {20.9999999, 1, 22}, {7, 0, 7},
+    };
+    for (const auto& c : steps) {
+        EXPECT_EQ(NumberField::stepped(c.value, c.steps), c.stepped) << c.value << " " << c.steps;
+    }
+
+    // Typing over the selected number, at most so many characters; Escape puts it back.
+    NumberField field(QStringLiteral("22"), QStringLiteral("%"));
+    field.show();
+    QApplication::setActiveWindow(&field);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&field));
+    QSignalSpy entered(&field, &NumberField::valueEntered);
+    QSignalSpy escaped(&field, &NumberField::escaped);
+    field.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(field.isAllSelected());
+    QTest::keyClicks(&field, QStringLiteral("1234567890"));
+    EXPECT_EQ(field.shownText(), QStringLiteral("12345678"));
+    EXPECT_GE(field.sizeHint().width(),
+              ReadoutChip(field.shownText(), field.unit()).sizeHint().width());
+    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_EQ(field.shownText(), QStringLiteral("22"));
+    EXPECT_EQ(escaped.count(), 1);
+    EXPECT_FALSE(field.hasFocus());
+    field.setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(&field, QStringLiteral("3"));
+    QTest::keyClick(&field, Qt::Key_Home);
+    QTest::keyClicks(&field, QStringLiteral("1"));
+    QTest::keyClick(&field, Qt::Key_Enter);
+    ASSERT_EQ(entered.count(), 1);
+    EXPECT_EQ(entered[0][0].toDouble(), 13);
+    // The owner shows what it made of it; a number left as it is enters nothing.
+    field.setValue(QStringLiteral("13"));
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(entered.count(), 1);
 }
 
 TEST(ReadoutChip, LaysOutValueRuleAndUnitAtTheLineWidth) {

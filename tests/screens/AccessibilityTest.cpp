@@ -9,6 +9,7 @@
 #include "design/IconButton.h"
 #include "design/Label.h"
 #include "design/Logo.h"
+#include "design/NumberField.h"
 #include "design/NumberLabel.h"
 #include "design/Palette.h"
 #include "design/ReadoutChip.h"
@@ -115,7 +116,7 @@ TEST(Accessibility, ControlsTellTheirRoleAndName) {
          "40 %"},
         {row, QAccessible::Grouping, "Opacity"},
         {row->slider(), QAccessible::Slider, "Opacity"},
-        {row->chip(), QAccessible::StaticText, "40 %"},
+        {row->chip(), QAccessible::EditableText, "Opacity"},
         {choices(&root), QAccessible::Grouping, "If a File Exists"},
         {new Brand(&root), QAccessible::StaticText, "Orvane"},
         {new Logo(64, &root), QAccessible::Graphic, "Orvane"},
@@ -129,6 +130,8 @@ TEST(Accessibility, ControlsTellTheirRoleAndName) {
         EXPECT_EQ(name(face(c.widget)), QString::fromUtf8(c.name));
     }
     EXPECT_TRUE(Accessibility::isDecorative(cases[std::size(cases) - 1].widget));
+    // A read-out that can be typed over is named by its owner; its text is its value.
+    EXPECT_EQ(face(row->chip())->text(QAccessible::Value), QStringLiteral("40 %"));
 }
 
 TEST(Accessibility, NamesFollowTheTextShown) {
@@ -295,17 +298,25 @@ TEST(Keyboard, TheReviewScreenCanBeWorkedWithoutAMouse) {
     ControlPanel& panel = *view.panel();
     auto* header = view.rail()->headerButtons();
     const std::set<QWidget*> reached = tabRound();
-    const std::vector<QWidget*> controls{
-        panel.colorControl(),      panel.opacityRow()->slider(),
-        panel.sizeRow()->slider(), panel.snapControl(),
-        panel.gridControl(),       panel.stampButton(),
-        panel.skipButton(),        view.rail()->openAnotherButton(),
-        header->helpButton(),      header->appearanceButton()};
+    const std::vector<QWidget*> controls{panel.colorControl(),
+                                         panel.opacityRow()->slider(),
+                                         panel.opacityRow()->chip(),
+                                         panel.sizeRow()->slider(),
+                                         panel.sizeRow()->chip(),
+                                         panel.xChip(),
+                                         panel.yChip(),
+                                         panel.snapControl(),
+                                         panel.gridControl(),
+                                         panel.stampButton(),
+                                         panel.skipButton(),
+                                         view.rail()->openAnotherButton(),
+                                         header->helpButton(),
+                                         header->appearanceButton()};
     for (QWidget* control : controls) {
         EXPECT_TRUE(reached.count(control)) << control->metaObject()->className();
     }
 
-    // The size has no key of its own: its slider takes Page Up, as one undo step.
+    // The size slider takes Page Up, as one undo step.
     const double size = session.editor().placement().sizePercent;
     panel.sizeRow()->slider()->setFocus();
     QTest::keyClick(panel.sizeRow()->slider(), Qt::Key_PageUp);

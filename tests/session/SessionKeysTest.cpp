@@ -115,6 +115,18 @@ TEST_F(KeysTest, ReviewKeyTable) {
          [](const Session& s) { EXPECT_EQ(s.editor().placement().opacity, 0.65); }},
         {"shift-[ is another character", key(Qt::Key_BraceLeft, shift, "{"), false,
          [](const Session& s) { EXPECT_EQ(s.editor().placement().opacity, 0.7); }},
+        {"- shrinks", key(Qt::Key_Minus, none, "-"), true,
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().sizePercent, 21); }},
+        {"= grows", key(Qt::Key_Equal, none, "="), true,
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().sizePercent, 23); }},
+        {"keypad + grows", key(Qt::Key_Plus, Qt::KeypadModifier, "+"), true,
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().sizePercent, 23); }},
+        {"shift-= (+) grows ten", key(Qt::Key_Plus, shift, "+"), true,
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().sizePercent, 32); }},
+        {"shift-- (_) shrinks ten", key(Qt::Key_Underscore, shift, "_"), true,
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().sizePercent, 12); }},
+        {"command-- passes", key(Qt::Key_Minus, command, "-"), false,
+         [](const Session& s) { EXPECT_EQ(s.editor().placement().sizePercent, 22); }},
         {"c cycles the colour", key(Qt::Key_C, none, "c"), true,
          [](const Session& s) { EXPECT_EQ(s.editor().placement().color, MarkColor::white); }},
         {"shift-c too", key(Qt::Key_C, shift, "C"), true,
@@ -179,6 +191,29 @@ TEST_F(KeysTest, OpacityStepsInWholeHundredthsWithAStepEach) {
         session->handle(key(Qt::Key_BracketLeft, none, "["));
     }
     EXPECT_EQ(session->editor().placement().opacity, 0.0);
+}
+
+TEST_F(KeysTest, SizeStepsInWholePercentsWithAStepEach) {
+    Placement p = session->editor().placement();
+    p.sizePercent = 20.4;
+    session->editor().apply(p, false);
+    const KeyPress larger = key(Qt::Key_Equal, none, "=");
+    for (double expected : {21.0, 22.0, 23.0}) {
+        EXPECT_TRUE(session->handle(larger));
+        EXPECT_EQ(session->editor().placement().sizePercent, expected);
+    }
+    EXPECT_EQ(session->editor().undoStack().size(), 3u);
+    session->undo();
+    EXPECT_EQ(session->editor().placement().sizePercent, 22);
+    session->undo();
+    session->undo();
+    EXPECT_EQ(session->editor().placement().sizePercent, 20.4);
+
+    // Held within the placement's bounds.
+    for (int i = 0; i < 5; ++i) {
+        session->handle(key(Qt::Key_Underscore, shift, "_"));
+    }
+    EXPECT_EQ(session->editor().placement().sizePercent, 2);
 }
 
 TEST_F(KeysTest, GCyclesTheSnapModes) {
@@ -264,6 +299,41 @@ TEST_F(KeysTest, TheMonitorClaimsReviewKeysBeforeMenuShortcuts) {
     EXPECT_TRUE(QCoreApplication::sendEvent(&target, &held));
     EXPECT_EQ(session->queue().pendingWrites(), 0);
     EXPECT_EQ(session->queue().index(), 1);
+
+    // A key the focused control claims before shortcuts is left to it.
+    struct Field : QObject {
+        QList<int> pressed;
+        bool event(QEvent* event) override {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (event->type() == QEvent::ShortcutOverride && key->key() != Qt::Key_BracketRight) {
+                event->accept();
+                return true;
+            }
+            if (event->type() == QEvent::KeyPress) {
+                pressed << key->key();
+                return true;
+            }
+            return QObject::event(event);
+        }
+    } field;
+    const Placement before = session->editor().placement();
+    for (const auto& [code, text] : {std::pair{Qt::Key_Return, "\r"}, std::pair{Qt::Key_Left, ""},
+                                     std::pair{Qt::Key_Minus, "-"}, std::pair{Qt::Key_5, "5"}}) {
+        QKeyEvent override(QEvent::ShortcutOverride, code, none, QString::fromLatin1(text));
+        override.ignore();
+        QCoreApplication::sendEvent(&field, &override);
+        EXPECT_TRUE(override.isAccepted());
+        QKeyEvent press(QEvent::KeyPress, code, none, QString::fromLatin1(text));
+        QCoreApplication::sendEvent(&field, &press);
+    }
+    EXPECT_EQ(field.pressed, (QList<int>{Qt::Key_Return, Qt::Key_Left, Qt::Key_Minus, Qt::Key_5}));
+    EXPECT_EQ(session->editor().placement(), before);
+    EXPECT_EQ(session->queue().pendingWrites(), 0);
+    // What it does not claim is still the review's.
+    QKeyEvent raise(QEvent::KeyPress, Qt::Key_BracketRight, none, "]");
+    EXPECT_TRUE(QCoreApplication::sendEvent(&field, &raise));
+    EXPECT_EQ(field.pressed.size(), 4);
+    EXPECT_EQ(session->editor().placement().opacity, 0.8);
 
     // In the done phase it is left to the menu.
     session->jump(2);
