@@ -102,22 +102,28 @@ std::unique_ptr<QSettings> settingsFor(const fs::path& dir, const fs::path& fold
     return settings;
 }
 
+struct Returns {
+    Samples samples;
+    int atOnce = 0; // on the stage as Return came back: decoded ahead in time
+};
+
 // A run through every photo of `folder`, two seconds on each: Return to the next preview shown.
-Samples returnAfterLooking(const fs::path& dir, const fs::path& folder, const fs::path& mark) {
+Returns returnAfterLooking(const fs::path& dir, const fs::path& folder, const fs::path& mark) {
     orvane::Session session({.defaults = settingsFor(dir, folder, mark)});
     session.setShowHelp(false);
     session.start();
     processEventsUntil([&] { return onStage(session); });
-    Samples samples;
+    Returns returns;
     while (session.phase() == orvane::Session::Phase::review && !session.queue().atLast()) {
         look(2.0);
-        samples.time([&] {
+        returns.samples.time([&] {
             session.stampAndAdvance();
+            returns.atOnce += onStage(session) ? 1 : 0;
             processEventsUntil([&] { return onStage(session); });
         });
     }
     session.queue().waitUntilIdle();
-    return samples;
+    return returns;
 }
 
 // `count` copies of the corpus' iPhone HEICs in a folder of their own; empty without a corpus.
@@ -205,10 +211,10 @@ int main(int argc, char** argv) {
     Samples drain;
     drain.time([&] { session.queue().waitUntilIdle(); });
 
-    const Samples returnJpeg = returnAfterLooking(dir.path(), folder, dir / "mark.svg");
+    const Returns returnJpeg = returnAfterLooking(dir.path(), folder, dir / "mark.svg");
     const fs::path phone = heicFolder(dir.path(), std::min(photoCount, 5));
-    const Samples returnHeic =
-        phone.empty() ? Samples{} : returnAfterLooking(dir.path(), phone, dir / "mark.svg");
+    const Returns returnHeic =
+        phone.empty() ? Returns{} : returnAfterLooking(dir.path(), phone, dir / "mark.svg");
 
     print("photo::preview, 24 MP JPEG to 3000 px", bare, false);
     print("photo::info, 24 MP JPEG", facts, false);
@@ -219,11 +225,16 @@ int main(int argc, char** argv) {
     print("stampAndAdvance, while writing, colour anew", stampingBusy);
     std::printf("%-44s %d of %d photos written; the last ones took %.0f ms after done\n",
                 "write worker", session.queue().writtenCount(), photoCount, drain.wall.front());
-    print("Return after 2 s, 24 MP JPEG, to next preview", returnJpeg);
-    if (returnHeic.wall.empty()) {
+    const auto printReturns = [](const char* what, const Returns& returns) {
+        print(what, returns.samples);
+        std::printf("%-44s %d of %zu on the stage as Return came back\n", "", returns.atOnce,
+                    returns.samples.wall.size());
+    };
+    printReturns("Return after 2 s, 24 MP JPEG, to next preview", returnJpeg);
+    if (returnHeic.samples.wall.empty()) {
         std::printf("Return after 2 s, 12 MP grid HEIC: no photo corpus\n");
     } else {
-        print("Return after 2 s, 12 MP grid HEIC, to next", returnHeic);
+        printReturns("Return after 2 s, 12 MP grid HEIC, to next", returnHeic);
     }
     return session.queue().writtenCount() == photoCount ? 0 : 1;
 }
