@@ -3,6 +3,9 @@
 // loading a photo to its preview being installed, beside the engine's bare preview decode.
 // Wall time and the main thread's own CPU time: on a small machine the wall time of a call also
 // holds the moments the scheduler gives its core to the preview and write workers.
+// Then Return as a user presses it, after looking at each photo for two seconds: from Return to
+// the next photo's preview on the stage while the copy just stamped is being written, for 24 MP
+// JPEGs and for the iPhone grid HEICs of the photo corpus (/work/shared/corpus), when it is there.
 // Usage: bench_session [photos]
 #include "engine/photo/PhotoReader.h"
 #include "session/Session.h"
@@ -10,12 +13,14 @@
 #include "support/TempDir.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,10 +73,75 @@ void print(const char* what, const Samples& s, bool withCpu = true) {
     std::printf("\n");
 }
 
+// Sleeps between events, as an application's event loop does: a loop that kept polling would
+// take a core from the workers it waits for.
 void processEventsUntil(const std::function<bool()>& done) {
     while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+}
+
+bool onStage(const orvane::Session& session) {
+    return session.queue().previewState() != orvane::ReviewQueue::PreviewState::loading;
+}
+
+// A user's look at the photo on the stage: the session goes on delivering its workers' reports.
+void look(double seconds) {
+    bool looked = false;
+    QTimer::singleShot(static_cast<int>(seconds * 1e3), [&] { looked = true; });
+    processEventsUntil([&] { return looked; });
+}
+
+std::unique_ptr<QSettings> settingsFor(const fs::path& dir, const fs::path& folder,
+                                       const fs::path& mark) {
+    auto settings = std::make_unique<QSettings>(
+        QString::fromStdString((dir / (folder.filename().string() + ".ini")).string()),
+        QSettings::IniFormat);
+    settings->setValue("folderPath", QString::fromStdString(folder.string()));
+    settings->setValue("svgPath", QString::fromStdString(mark.string()));
+    return settings;
+}
+
+struct Returns {
+    Samples samples;
+    int atOnce = 0; // on the stage as Return came back: decoded ahead in time
+};
+
+// A run through every photo of `folder`, two seconds on each: Return to the next preview shown.
+Returns returnAfterLooking(const fs::path& dir, const fs::path& folder, const fs::path& mark) {
+    orvane::Session session({.defaults = settingsFor(dir, folder, mark)});
+    session.setShowHelp(false);
+    session.start();
+    processEventsUntil([&] { return onStage(session); });
+    Returns returns;
+    while (session.phase() == orvane::Session::Phase::review && !session.queue().atLast()) {
+        look(2.0);
+        returns.samples.time([&] {
+            session.stampAndAdvance();
+            returns.atOnce += onStage(session) ? 1 : 0;
+            processEventsUntil([&] { return onStage(session); });
+        });
+    }
+    session.queue().waitUntilIdle();
+    return returns;
+}
+
+// `count` copies of the corpus' iPhone HEICs in a folder of their own; empty without a corpus.
+fs::path heicFolder(const fs::path& dir, int count) {
+    const fs::path corpus = fs::path(ORVANE_SOURCE_DIR) / ".." / "shared" / "corpus" / "heic";
+    const fs::path sources[] = {corpus / "apple-iphonexsmax.heic",
+                                corpus / "apple-iphonexr-o6.heic"};
+    for (const auto& source : sources) {
+        if (!fs::is_regular_file(source)) {
+            return {};
+        }
+    }
+    const fs::path folder = dir / "Phone";
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        fs::copy_file(sources[i % 2], folder / ("IMG_" + std::to_string(1000 + i) + ".heic"));
+    }
+    return folder;
 }
 
 } // namespace
@@ -141,6 +211,11 @@ int main(int argc, char** argv) {
     Samples drain;
     drain.time([&] { session.queue().waitUntilIdle(); });
 
+    const Returns returnJpeg = returnAfterLooking(dir.path(), folder, dir / "mark.svg");
+    const fs::path phone = heicFolder(dir.path(), std::min(photoCount, 5));
+    const Returns returnHeic =
+        phone.empty() ? Returns{} : returnAfterLooking(dir.path(), phone, dir / "mark.svg");
+
     print("photo::preview, 24 MP JPEG to 3000 px", bare, false);
     print("photo::info, 24 MP JPEG", facts, false);
     print("load to preview installed", loaded, false);
@@ -150,5 +225,16 @@ int main(int argc, char** argv) {
     print("stampAndAdvance, while writing, colour anew", stampingBusy);
     std::printf("%-44s %d of %d photos written; the last ones took %.0f ms after done\n",
                 "write worker", session.queue().writtenCount(), photoCount, drain.wall.front());
+    const auto printReturns = [](const char* what, const Returns& returns) {
+        print(what, returns.samples);
+        std::printf("%-44s %d of %zu on the stage as Return came back\n", "", returns.atOnce,
+                    returns.samples.wall.size());
+    };
+    printReturns("Return after 2 s, 24 MP JPEG, to next preview", returnJpeg);
+    if (returnHeic.samples.wall.empty()) {
+        std::printf("Return after 2 s, 12 MP grid HEIC: no photo corpus\n");
+    } else {
+        printReturns("Return after 2 s, 12 MP grid HEIC, to next", returnHeic);
+    }
     return session.queue().writtenCount() == photoCount ? 0 : 1;
 }

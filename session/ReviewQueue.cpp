@@ -4,6 +4,7 @@
 #include "engine/mark/Mark.h"
 #include "engine/photo/PhotoReader.h"
 #include "engine/run/Copy.h"
+#include "engine/run/Plan.h"
 #include "session/Paths.h"
 #include "session/SerialQueue.h"
 
@@ -32,16 +33,26 @@ QString unreadable(const QString& photo) {
 
 } // namespace
 
-ReviewQueue::ReviewQueue(QObject* parent)
+ReviewQueue::ReviewQueue(QObject* parent, PreviewReader readPreview)
     : QObject(parent)
+    , readPreview_(
+          readPreview
+              ? std::move(readPreview)
+              : [](const fs::path& photo) { return photo::preview(photo, run::previewMaxPixels); })
     , writeQueue_(
           std::make_unique<SerialQueue>(QStringLiteral("Orvane.write"), QThread::NormalPriority))
     , previewQueue_(
-          std::make_unique<SerialQueue>(QStringLiteral("Orvane.preview"), QThread::HighPriority)) {}
+          std::make_unique<SerialQueue>(QStringLiteral("Orvane.preview"), QThread::HighPriority))
+    // Apart from the other two, so that neither the current photo's preview nor a copy ever
+    // waits behind a decode ahead.
+    , aheadQueue_(
+          std::make_unique<SerialQueue>(QStringLiteral("Orvane.ahead"), QThread::NormalPriority)) {}
 
 ReviewQueue::~ReviewQueue() {
     // Nobody will see these previews; writes were asked for and still happen.
     previewQueue_->dropPending();
+    aheadWanted_->store(0);
+    aheadQueue_->dropPending();
 }
 
 // ---- Property setters: publish on change.
@@ -60,8 +71,8 @@ void ReviewQueue::setIndex(int index) {
     }
 }
 
-void ReviewQueue::setPreview(const Bitmap& preview, PreviewState state) {
-    if (preview_.empty() && preview.empty() && previewState_ == state) {
+void ReviewQueue::setPreview(const Bitmap& preview, PreviewState state, bool anotherPhoto) {
+    if (!anotherPhoto && preview_.empty() && preview.empty() && previewState_ == state) {
         return;
     }
     preview_ = preview;
@@ -152,6 +163,7 @@ QString ReviewQueue::previewProblem() const {
 }
 
 void ReviewQueue::begin(const QStringList& photos, const QString& outputFolder) {
+    dropAhead();
     setPhotos(photos);
     outputFolder_ = outputFolder;
     problems_.clear();
@@ -165,7 +177,9 @@ void ReviewQueue::begin(const QStringList& photos, const QString& outputFolder) 
 
 void ReviewQueue::end() {
     setPhotos({});
-    ++previewGeneration_; // a decode still in flight belongs to the run being left
+    ++previewGeneration_;
+    currentTicket_ = 0; // a decode still in flight belongs to the run being left
+    dropAhead();
     setPreview({}, PreviewState::loading);
     setPhotoSize({});
     setPhotoInfo(std::nullopt);
@@ -181,54 +195,149 @@ bool ReviewQueue::load(int index) {
     const QString path = photos_.at(index);
     const fs::path photo = toPath(path);
     clearErrorOf(path); // the photo is in front of the user again
-    const auto info = photo::info(photo);
+    ++previewGeneration_;
+    std::optional<Ahead> ahead = takeAhead(path);
+    const bool held = ahead && ahead->done;
+    const auto info = held ? ahead->info : photo::info(photo);
     setPhotoInfo(info);
     setPhotoSize(info ? info->pixelSize : Size{});
-    const int generation = ++previewGeneration_;
     // The old preview's pixels (up to 18 MB) are handed to the worker to be freed there:
     // returning that much memory costs the main thread milliseconds.
     Bitmap shown = std::exchange(preview_, Bitmap{});
+    if (!shown.empty()) {
+        previewQueue_->post([shown = std::move(shown)]() mutable { shown = Bitmap{}; });
+    }
     ++previewSerial_;
-    // Without a header there is nothing to wait for; the decode below can only agree.
-    const PreviewState state = info ? PreviewState::loading : PreviewState::unreadable;
-    if (!shown.empty() || previewState_ != state) {
-        previewState_ = state;
-        Q_EMIT previewChanged();
+    if (held) {
+        currentTicket_ = ++tickets_; // nothing left to decode
+        showPreview(path, ahead->preview, true);
+        readAhead();
+        return true;
     }
+    // Without a header there is nothing to wait for; the decode can only agree. Published even
+    // when the state stays: the sentence of an unreadable photo names the photo.
+    previewState_ = info ? PreviewState::loading : PreviewState::unreadable;
+    Q_EMIT previewChanged();
+    // A decode ahead already running is this photo's; else it is decoded on the preview worker.
+    currentTicket_ = ahead ? ahead->ticket : ++tickets_;
     if (!info) {
-        previewDecoded(generation, path, std::nullopt);
+        previewDecoded(currentTicket_, path, std::nullopt);
     }
-    previewQueue_->post(
-        [queue = QPointer(this), path, photo, generation, shown = std::move(shown)]() mutable {
-            shown = Bitmap{};
-            auto decoded = photo::preview(photo, run::previewMaxPixels);
-            postToMainThread([queue, generation, path, decoded = std::move(decoded)] {
-                if (queue) {
-                    queue->previewDecoded(generation, path, decoded);
-                }
+    if (!ahead) {
+        previewQueue_->post(
+            [queue = QPointer(this), path, photo, ticket = currentTicket_, read = readPreview_] {
+                auto decoded = read(photo);
+                postToMainThread([queue, ticket, path, decoded = std::move(decoded)] {
+                    if (queue) {
+                        queue->previewDecoded(ticket, path, decoded);
+                    }
+                });
             });
-        });
+    }
     return true;
 }
 
-void ReviewQueue::previewDecoded(int generation, const QString& photo,
-                                 std::optional<Bitmap> decoded) {
-    if (previewGeneration_ != generation) {
-        return; // another photo is asked for now
+void ReviewQueue::previewDecoded(int ticket, const QString& photo, std::optional<Bitmap> decoded,
+                                 std::optional<PhotoInfo> info) {
+    if (ticket == currentTicket_) {
+        showPreview(photo, decoded);
+        readAhead(); // the current photo is done with: the next one's turn
+    } else if (ahead_ && ahead_->ticket == ticket) {
+        ahead_->done = true;
+        ahead_->info = std::move(info);
+        ahead_->preview = std::move(decoded);
     }
+    // Otherwise another photo is asked for now.
+}
+
+void ReviewQueue::showPreview(const QString& photo, const std::optional<Bitmap>& decoded,
+                              bool anotherPhoto) {
     const QString sentence = unreadable(photo);
     if (decoded) {
-        setPreview(*decoded, PreviewState::shown);
+        setPreview(*decoded, PreviewState::shown, anotherPhoto);
         if (problems_.value(photo) == sentence) {
             setOutcome(photo, std::nullopt); // readable after all
         }
         return;
     }
-    setPreview({}, PreviewState::unreadable);
+    setPreview({}, PreviewState::unreadable, anotherPhoto);
     // A copy made before the photo became unreadable is still there.
     if (statuses_.value(photo, PhotoStatus::skipped) != PhotoStatus::stamped) {
         setOutcome(photo, PhotoStatus::failed, sentence);
     }
+}
+
+// ---- Decoding ahead
+
+ReviewQueue::FileStamp ReviewQueue::stampOf(const QString& photo) {
+    // A file that cannot be looked at gives the same stamp each time: its decode then failed.
+    const fs::path path = toPath(photo);
+    std::error_code error;
+    FileStamp stamp;
+    stamp.size = fs::file_size(path, error);
+    stamp.modified = fs::last_write_time(path, error);
+    return stamp;
+}
+
+void ReviewQueue::readAhead() {
+    if (index_ + 1 >= photos_.size()) {
+        return;
+    }
+    const QString next = photos_.at(index_ + 1);
+    if (ahead_ && ahead_->photo == next) {
+        return;
+    }
+    dropAhead();
+    const int ticket = ++tickets_;
+    ahead_ = Ahead{.photo = next, .ticket = ticket, .stamp = stampOf(next)};
+    aheadWanted_->store(ticket);
+    aheadQueue_->post(
+        [queue = QPointer(this), wanted = aheadWanted_, ticket, next, read = readPreview_] {
+            int queued = ticket;
+            if (!wanted->compare_exchange_strong(queued, -ticket)) {
+                return; // dropped, or taken back to be decoded on the preview worker
+            }
+            const fs::path photo = toPath(next);
+            auto info = photo::info(photo);
+            auto decoded = read(photo);
+            if (wanted->load() != -ticket) {
+                return; // dropped meanwhile: its pixels are freed here, off the main thread
+            }
+            postToMainThread(
+                [queue, ticket, next, info = std::move(info), decoded = std::move(decoded)] {
+                    if (queue) {
+                        queue->previewDecoded(ticket, next, decoded, info);
+                    }
+                });
+        });
+}
+
+std::optional<ReviewQueue::Ahead> ReviewQueue::takeAhead(const QString& photo) {
+    if (!ahead_ || ahead_->photo != photo || !(ahead_->stamp == stampOf(photo))) {
+        dropAhead();
+        return std::nullopt;
+    }
+    std::optional<Ahead> taken = std::exchange(ahead_, std::nullopt);
+    if (taken->done) {
+        return taken;
+    }
+    // Still queued, perhaps behind a decode ahead of a photo left behind: taken back, and
+    // decoded on the preview worker instead. Once started, it is left to finish.
+    int queued = taken->ticket;
+    if (aheadWanted_->compare_exchange_strong(queued, 0)) {
+        return std::nullopt;
+    }
+    return taken;
+}
+
+void ReviewQueue::dropAhead() {
+    aheadWanted_->store(0);
+    aheadQueue_->dropPending();
+    if (ahead_ && ahead_->preview && !ahead_->preview->empty()) {
+        previewQueue_->post(
+            [dropped = std::move(*ahead_->preview)]() mutable { dropped = Bitmap{}; });
+    }
+    ahead_.reset();
 }
 
 // ---- Copies
@@ -332,9 +441,12 @@ void ReviewQueue::markSkipped(const QString& photo) {
 }
 
 void ReviewQueue::waitUntilIdle() {
-    previewQueue_->waitUntilIdle();
-    writeQueue_->waitUntilIdle();
-    QCoreApplication::sendPostedEvents();
+    do {
+        previewQueue_->waitUntilIdle();
+        aheadQueue_->waitUntilIdle();
+        writeQueue_->waitUntilIdle();
+        QCoreApplication::sendPostedEvents();
+    } while (ahead_ && !ahead_->done && QCoreApplication::instance() != nullptr);
 }
 
 } // namespace orvane

@@ -12,7 +12,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,7 +28,9 @@ class SerialQueue;
 // The photos of a run and the way through them: which one is under review with its size, facts
 // and preview, what became of each (stamped, skipped, or failed with the sentence why), and the
 // copies being written. Previews are decoded on one background worker and copies written on
-// another; both report back on the main thread, where this object lives.
+// another; once the current photo's preview is in, the next photo's is decoded ahead on a third,
+// so that moving on shows it at once. All report back on the main thread, where this object
+// lives.
 class ReviewQueue : public QObject {
     Q_OBJECT
 
@@ -37,7 +42,11 @@ public:
     // How far the current photo has come: its preview being decoded, shown, or not readable.
     enum class PreviewState { loading, shown, unreadable };
 
-    explicit ReviewQueue(QObject* parent = nullptr);
+    // Decodes a photo's preview, or finds it unreadable; called on the workers.
+    using PreviewReader = std::function<std::optional<Bitmap>(const std::filesystem::path&)>;
+
+    // `readPreview` defaults to the engine's preview at the stage's size.
+    explicit ReviewQueue(QObject* parent = nullptr, PreviewReader readPreview = {});
     // Does not wait: queued writes still finish; their reports, like those of previews in
     // flight, are dropped.
     ~ReviewQueue() override;
@@ -68,6 +77,8 @@ public:
     const QHash<QString, QString>& outputs() const { return outputs_; }
 
     QString currentPhoto() const; // empty when there is none
+    // The photo whose preview is being decoded, or is held, ahead of it; empty: none.
+    QString photoAhead() const { return ahead_ ? ahead_->photo : QString(); }
     bool atLast() const { return index_ + 1 >= photos_.size(); }
 
     // A new run over `photos`, with nothing stamped, skipped or written yet.
@@ -96,7 +107,8 @@ public:
     // Skipped, unless something became of the photo already.
     void markSkipped(const QString& photo);
 
-    // Blocks until both workers are idle, then delivers their reports.
+    // Blocks until every worker is idle and their reports are delivered, the decode ahead that
+    // a delivered preview starts included.
     void waitUntilIdle();
 
 Q_SIGNALS:
@@ -111,9 +123,27 @@ Q_SIGNALS:
     void errorMessageChanged();
 
 private:
+    // A file's size and modification time, to tell a preview decoded ahead still holds.
+    struct FileStamp {
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type modified{};
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    static FileStamp stampOf(const QString& photo);
+    // The next photo's preview, decoded ahead: in flight until done, then held with its facts.
+    struct Ahead {
+        QString photo;
+        int ticket = 0;
+        FileStamp stamp;
+        bool done = false;
+        std::optional<PhotoInfo> info = std::nullopt;
+        std::optional<Bitmap> preview = std::nullopt;
+    };
+
     void setPhotos(const QStringList& photos);
     void setIndex(int index);
-    void setPreview(const Bitmap& preview, PreviewState state);
+    // `anotherPhoto` publishes it even when it looks the same as the one before.
+    void setPreview(const Bitmap& preview, PreviewState state, bool anotherPhoto = false);
     void setPhotoSize(Size size);
     void setPhotoInfo(const std::optional<PhotoInfo>& info);
     void setStatuses(const Statuses& statuses);
@@ -125,8 +155,19 @@ private:
     void setErrorMessage(const QString& message, const QString& photo = {});
     // A photo shown again, or written at last: its error has been seen to.
     void clearErrorOf(const QString& photo);
-    // The preview of the photo `generation` asked for, decoded or not.
-    void previewDecoded(int generation, const QString& photo, std::optional<Bitmap> decoded);
+    // A decode's report: the current preview when `ticket` is the current photo's, held for
+    // later when it is the one ahead's, else dropped.
+    void previewDecoded(int ticket, const QString& photo, std::optional<Bitmap> decoded,
+                        std::optional<PhotoInfo> info = std::nullopt);
+    // The current photo's preview, decoded or not, on the stage.
+    void showPreview(const QString& photo, const std::optional<Bitmap>& decoded,
+                     bool anotherPhoto = false);
+    // Starts decoding the next photo's preview, unless it is already being decoded or held.
+    void readAhead();
+    // The decode ahead of `photo` if the file is as it was when it was asked for; any other
+    // is dropped.
+    std::optional<Ahead> takeAhead(const QString& photo);
+    void dropAhead();
     void writeFinished(const QString& photo, const QString& failure, const QString& written);
     // The name the pattern gives a photo, before any numbering.
     std::filesystem::path candidate(const QString& photo, const run::Naming& naming) const;
@@ -137,6 +178,8 @@ private:
     PreviewState previewState_ = PreviewState::loading;
     quint64 previewSerial_ = 0;
     int previewGeneration_ = 0;
+    int tickets_ = 0;       // one for each decode asked for
+    int currentTicket_ = 0; // the decode whose result goes on the stage
     Size photoSize_;
     std::optional<PhotoInfo> photoInfo_;
     Statuses statuses_;
@@ -153,8 +196,15 @@ private:
     // again replaces its own copy even under keepBoth.
     std::shared_ptr<std::set<std::filesystem::path>> ownCopies_ =
         std::make_shared<std::set<std::filesystem::path>>();
+    PreviewReader readPreview_;
+    std::optional<Ahead> ahead_;
+    // The decode on the ahead worker still wanted, shared with that worker: its ticket while
+    // queued, the ticket negated once it has started, 0 for none. The worker drops work nobody
+    // will see; a queued one can be taken back before it starts.
+    std::shared_ptr<std::atomic<int>> aheadWanted_ = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<SerialQueue> writeQueue_;
     std::unique_ptr<SerialQueue> previewQueue_;
+    std::unique_ptr<SerialQueue> aheadQueue_;
 };
 
 } // namespace orvane

@@ -244,7 +244,9 @@ TEST(StageArea, DrawsTheGuidesOfTheSnapMode) {
 TEST(StageArea, ShowsTheSpinnerUntilThePreviewArrives) {
     AreaRun s;
     EXPECT_FALSE(s.area.spinner()->isVisibleTo(&s.area));
-    s.session.jump(1);
+    s.session.jump(1); // decoded ahead while the first was on the stage
+    EXPECT_FALSE(s.area.spinner()->isVisibleTo(&s.area));
+    s.session.jump(0);
     EXPECT_TRUE(s.area.spinner()->isVisibleTo(&s.area));
     s.run.settle();
     EXPECT_FALSE(s.area.spinner()->isVisibleTo(&s.area));

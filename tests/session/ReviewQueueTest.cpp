@@ -1,12 +1,65 @@
 #include "SessionFixture.h"
 
+#include "engine/photo/PhotoReader.h"
+#include "engine/run/Plan.h"
 #include "session/ReviewQueue.h"
 #include "support/HostileFixtures.h"
+
+#include <QTest>
+#include <condition_variable>
+#include <mutex>
 
 namespace orvane::test {
 namespace {
 
 using PhotoStatus = ReviewQueue::PhotoStatus;
+using PreviewState = ReviewQueue::PreviewState;
+
+// Decodes previews as the engine does, counting the decodes of each photo by name, and holds
+// those of one photo until let go.
+class CountingReader {
+public:
+    std::optional<Bitmap> read(const std::filesystem::path& photo) {
+        {
+            std::unique_lock lock(mutex_);
+            const std::string name = photo.filename().string();
+            ++decodes_[name];
+            if (name == held_) {
+                holding_ = true;
+                released_.wait(lock, [&] { return held_.empty(); });
+                holding_ = false;
+            }
+        }
+        return photo::preview(photo, run::previewMaxPixels);
+    }
+    ReviewQueue::PreviewReader reader(const std::shared_ptr<CountingReader>& self) {
+        return [self](const std::filesystem::path& photo) { return self->read(photo); };
+    }
+    int decodes(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        return decodes_[name];
+    }
+    void hold(const std::string& name) {
+        std::lock_guard lock(mutex_);
+        held_ = name;
+    }
+    bool holding() {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        held_.clear();
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::map<std::string, int> decodes_;
+    std::string held_;
+    bool holding_ = false;
+};
 
 // A queue over two photos of "Trip", writing to "Trip watermarked", without a session.
 class ReviewQueueTest : public SessionTest {
@@ -78,7 +131,8 @@ TEST_F(ReviewQueueTest, APhotoThatCannotBeReadFailsWithTheEnginesSentence) {
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         const QString photo = qpath(trip / c.name);
-        queue.load(static_cast<int>(i) + 1);
+        queue.load(0);
+        queue.load(static_cast<int>(i) + 1); // a jump: nothing was decoded ahead of it
         EXPECT_EQ(queue.previewState(), c.atFirst);
         queue.waitUntilIdle();
         const QString sentence = QStringLiteral("Could not read %1.").arg(c.name);
@@ -130,6 +184,73 @@ TEST_F(ReviewQueueTest, EndingLeavesTheRunAndDropsADecodeInFlight) {
     // The preview decoded for the run that was left is not installed afterwards.
     queue.waitUntilIdle();
     EXPECT_TRUE(queue.preview().empty());
+}
+
+TEST_F(ReviewQueueTest, TheNextPhotosPreviewIsDecodedAheadAndShownWithoutANewDecode) {
+    const auto reader = std::make_shared<CountingReader>();
+    ReviewQueue ahead(nullptr, reader->reader(reader));
+    writeGreyPhoto(trip / "c.jpg", 1200, 800);
+    originals[trip / "c.jpg"] = readFile(trip / "c.jpg");
+    ahead.begin({qpath(trip / "a.jpg"), qpath(trip / "b.jpg"), qpath(trip / "c.jpg")}, qpath(out));
+    ahead.load(0);
+    EXPECT_TRUE(ahead.photoAhead().isEmpty()); // not before the photo on the stage is in
+    ahead.waitUntilIdle();
+    EXPECT_EQ(ahead.photoAhead(), qpath(trip / "b.jpg"));
+    EXPECT_EQ(reader->decodes("b.jpg"), 1);
+
+    ahead.load(1);
+    EXPECT_EQ(ahead.previewState(), PreviewState::shown);
+    EXPECT_FALSE(ahead.preview().empty());
+    EXPECT_EQ(ahead.photoSize(), (Size{1200, 800}));
+    ahead.waitUntilIdle();
+    EXPECT_EQ(reader->decodes("b.jpg"), 1);
+    EXPECT_EQ(ahead.photoAhead(), qpath(trip / "c.jpg"));
+    EXPECT_EQ(reader->decodes("c.jpg"), 1);
+
+    // A photo changed since it was decoded ahead is decoded anew.
+    writeGreyPhoto(trip / "c.jpg", 200, 300);
+    originals[trip / "c.jpg"] = readFile(trip / "c.jpg");
+    ahead.load(2);
+    EXPECT_EQ(ahead.previewState(), PreviewState::loading);
+    EXPECT_EQ(ahead.photoSize(), (Size{200, 300}));
+    ahead.waitUntilIdle();
+    EXPECT_EQ(reader->decodes("c.jpg"), 2);
+    EXPECT_GT(ahead.preview().height, ahead.preview().width);
+    EXPECT_TRUE(ahead.photoAhead().isEmpty()); // nothing after the last photo
+}
+
+// The photo jumped to and the copies being written have workers of their own: neither waits
+// for a decode ahead, and what was decoded ahead for a photo left behind is not kept.
+TEST_F(ReviewQueueTest, ADecodeAheadHoldsUpNeitherAJumpNorACopyAndIsDroppedByTheJump) {
+    const auto reader = std::make_shared<CountingReader>();
+    const struct Release {
+        std::shared_ptr<CountingReader> reader;
+        ~Release() { reader->release(); }
+    } release{reader};
+    ReviewQueue ahead(nullptr, reader->reader(reader));
+    writeGreyPhoto(trip / "c.jpg", 200, 300);
+    originals[trip / "c.jpg"] = readFile(trip / "c.jpg");
+    ahead.begin({qpath(trip / "a.jpg"), qpath(trip / "b.jpg"), qpath(trip / "c.jpg")}, qpath(out));
+    reader->hold("b.jpg");
+    ahead.load(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reader->holding(); }, 30000));
+
+    ahead.write(ahead.copyOrder(qpath(trip / "a.jpg"), naming, Placement{}, defaultJpegCopies),
+                mark());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ahead.writtenCount() == 1; }, 30000));
+    ahead.load(2);
+    EXPECT_TRUE(ahead.photoAhead().isEmpty());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return ahead.previewState() == PreviewState::shown; }, 30000));
+    EXPECT_TRUE(reader->holding());
+
+    reader->release();
+    ahead.waitUntilIdle();
+    EXPECT_GT(ahead.preview().height, ahead.preview().width); // still c's
+    ahead.load(1);
+    EXPECT_EQ(ahead.previewState(), PreviewState::loading);
+    ahead.waitUntilIdle();
+    EXPECT_EQ(reader->decodes("b.jpg"), 2);
 }
 
 TEST_F(ReviewQueueTest, AWrittenCopyMarksThePhotoStampedAndAFailedOneFailsIt) {

@@ -159,16 +159,16 @@ TEST_F(KeysTest, ReviewKeyTable) {
 
 // A photo whose preview is still being decoded has not been seen: Return waits for it.
 TEST_F(KeysTest, ReturnStampsOnlyAPhotoOnTheStage) {
-    session->load(2);
+    session->load(0); // back, past what was decoded ahead
     ASSERT_EQ(session->queue().previewState(), ReviewQueue::PreviewState::loading);
     EXPECT_TRUE(session->wouldHandle(returnKey()));
     EXPECT_TRUE(session->handle(returnKey()));
-    EXPECT_EQ(session->phase(), Phase::review);
+    EXPECT_EQ(session->queue().index(), 0);
     EXPECT_EQ(session->queue().pendingWrites(), 0);
 
     waitForStage(session->queue());
     EXPECT_TRUE(session->handle(returnKey()));
-    EXPECT_EQ(session->phase(), Phase::done);
+    EXPECT_EQ(session->queue().index(), 1);
     EXPECT_EQ(session->queue().pendingWrites(), 1);
 }
 

@@ -248,6 +248,35 @@ TEST_F(SessionTest, APhotoThatCannotBeReadFailsAndReturnPassesItOver) {
     EXPECT_TRUE(session->queue().errorMessage().isEmpty());
 }
 
+// The next photo is decoded while the one before is on the stage: Return shows it at once, and
+// one that cannot be read fails with its sentence when it is reached, not before.
+TEST_F(SessionTest, ReturnShowsTheNextPhotoDecodedAheadAtOnce) {
+    const auto trip = makeTrip({"a.jpg", "c.jpg"});
+    const std::string bytes = jpegWithTableFault(JpegTableFault::undefinedHuffmanOfScan);
+    std::ofstream(trip / "b.jpg", std::ios::binary) << bytes;
+    originals[trip / "b.jpg"] = bytes;
+    const QString b = qpath(trip / "b.jpg");
+    const auto session = makeSession();
+    session->setShowHelp(false);
+    session->start();
+    session->queue().waitUntilIdle();
+    EXPECT_FALSE(session->queue().statuses().contains(b));
+
+    EXPECT_TRUE(session->handle(returnKey()));
+    EXPECT_EQ(session->queue().currentPhoto(), b);
+    EXPECT_EQ(session->queue().previewState(), ReviewQueue::PreviewState::unreadable);
+    EXPECT_EQ(session->queue().previewProblem(), QStringLiteral("Could not read b.jpg."));
+    EXPECT_EQ(session->queue().statuses().value(b), PhotoStatus::failed);
+
+    session->queue().waitUntilIdle();
+    EXPECT_TRUE(session->handle(returnKey()));
+    EXPECT_EQ(session->queue().currentPhoto(), qpath(trip / "c.jpg"));
+    EXPECT_EQ(session->queue().previewState(), ReviewQueue::PreviewState::shown);
+    EXPECT_FALSE(session->queue().preview().empty());
+    session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().writtenCount(), 1);
+}
+
 TEST_F(SessionTest, MovingThroughTheRun) {
     const auto trip = makeTrip({"a.jpg", "b.jpg", "c.jpg"});
     const QString a = qpath(trip / "a.jpg");
