@@ -6,9 +6,11 @@
 #include "screens/QueueRail.h"
 #include "screens/RailMetrics.h"
 #include "screens/Stage.h"
+#include "screens/WindowMetrics.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 
 namespace orvane {
 namespace {
@@ -19,7 +21,7 @@ constexpr qreal panelWidth = 300;
 constexpr qreal columnSpacing = 16;
 constexpr qreal sidePadding = 16;
 constexpr qreal topPadding = 8;
-constexpr qreal bottomPadding = 16;
+constexpr qreal bottomPadding = 12;
 } // namespace review
 
 } // namespace
@@ -34,11 +36,20 @@ ReviewView::ReviewView(Environment& environment, QWidget* parent)
     row->setContentsMargins(points(review::sidePadding), points(review::topPadding),
                             points(review::sidePadding), points(review::bottomPadding));
     row->setSpacing(points(review::columnSpacing));
-    rail_->setFixedWidth(points(rail::width));
+    rail_->setFixedWidth(rail::widthIn(window::defaultContent.width()));
     panel_->setFixedWidth(points(review::panelWidth));
     row->addWidget(rail_);
     row->addWidget(stage_, 1);
     row->addWidget(panel_);
+}
+
+void ReviewView::resizeEvent(QResizeEvent* event) {
+    // Before the layout places the columns in the new width.
+    rail_->setFixedWidth(rail::widthIn(width()));
+    if (layout()) {
+        layout()->activate();
+    }
+    QWidget::resizeEvent(event);
 }
 
 } // namespace orvane

@@ -22,6 +22,9 @@ public:
     Stage* stage() const { return stage_; }
     ControlPanel* panel() const { return panel_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QueueRail* rail_;
     Stage* stage_;
