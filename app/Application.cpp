@@ -41,6 +41,7 @@ Application::Application() {
 Application::~Application() = default;
 
 int Application::run() {
+    window_->placeOnScreen();
     window_->show();
     const int status = QApplication::exec();
     // Copies still queued are written before the process ends.

@@ -10,10 +10,46 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 
 namespace orvane {
+namespace {
+
+// Where the window was when last closed: its frame's position and its size.
+const QString geometryKey = QStringLiteral("windowGeometry");
+
+// Keeps the content at its least size in a window held smaller by a small screen: the content
+// scrolls rather than being squeezed. The keys stay the content's; none of them scroll.
+class ContentRoom : public QScrollArea {
+public:
+    explicit ContentRoom(QWidget* content) {
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setWidgetResizable(true);
+        setWidget(content);
+        // The content paints the window's background.
+        viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+};
+
+qint64 overlap(const QRect& a, const QRect& b) {
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : qint64{common.width()} * common.height();
+}
+
+} // namespace
 
 MainWindow::MainWindow(Environment& environment, Updater& updater, QWidget* parent)
     : QMainWindow(parent)
@@ -21,10 +57,11 @@ MainWindow::MainWindow(Environment& environment, Updater& updater, QWidget* pare
     , content_(new ContentView(environment)) {
     setWindowTitle(QStringLiteral("Orvane"));
     setObjectName(QStringLiteral("main"));
-    setCentralWidget(content_);
+    setCentralWidget(new ContentRoom(content_));
     content_->setMinimumSize(minimumContentSize);
     resize(defaultSize);
     buildMenus(updater);
+    setMinimumSize(leastSize());
 
     Session& session = environment_.session;
     connect(content_, &ContentView::firstShown, this, [this, &session] {
@@ -41,6 +78,78 @@ MainWindow::~MainWindow() = default;
 
 HelpSheet* MainWindow::helpSheet() const {
     return help_.data();
+}
+
+// ---- On the screen
+
+QSize MainWindow::leastSize() const {
+    const QMenuBar* bar = menuBar();
+    const int menu = bar->isNativeMenuBar() ? 0 : bar->sizeHint().height();
+    return minimumContentSize + QSize(0, menu);
+}
+
+QRect MainWindow::placement(const std::optional<QRect>& saved, QSize wanted, QSize least,
+                            const QList<QRect>& areas, qsizetype primary) {
+    const bool hasSaved = saved && saved->isValid();
+    if (areas.isEmpty()) {
+        return hasSaved ? *saved : QRect(QPoint(0, 0), wanted);
+    }
+    QRect area = areas.value(primary, areas.first());
+    QRect rect = hasSaved ? *saved : QRect(QPoint(0, 0), wanted);
+    if (!hasSaved) {
+        rect.moveCenter(area.center());
+    }
+    qint64 most = 0;
+    for (const QRect& candidate : areas) {
+        if (const qint64 shared = overlap(candidate, rect); shared > most) {
+            most = shared;
+            area = candidate;
+        }
+    }
+    const QSize size = rect.size().boundedTo(area.size()).expandedTo(least.boundedTo(area.size()));
+    const int x = std::clamp(rect.x(), area.left(), area.left() + area.width() - size.width());
+    const int y = std::clamp(rect.y(), area.top(), area.top() + area.height() - size.height());
+    return {QPoint(x, y), size};
+}
+
+void MainWindow::placeOnScreen() {
+    QList<QRect> areas;
+    qsizetype primary = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen == QGuiApplication::primaryScreen()) {
+            primary = areas.size();
+        }
+        areas.append(screen->availableGeometry());
+    }
+    // A stored value of another type, as from a damaged store, is none.
+    const QVariant stored = environment_.session.defaults().value(geometryKey);
+    const std::optional<QRect> saved =
+        stored.userType() == QMetaType::QRect ? std::optional(stored.toRect()) : std::nullopt;
+    const QRect placed = placement(saved, defaultSize, leastSize(), areas, primary);
+    setMinimumSize(leastSize().boundedTo(placed.size()));
+    resize(placed.size());
+    move(placed.topLeft());
+}
+
+void MainWindow::holdLeastToScreen() {
+    const QScreen* screen = this->screen();
+    setMinimumSize(screen ? leastSize().boundedTo(screen->availableGeometry().size())
+                          : leastSize());
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (QWindow* handle = windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, &MainWindow::holdLeastToScreen,
+                Qt::UniqueConnection);
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!isMaximized() && !isFullScreen() && !isMinimized()) {
+        environment_.session.defaults().setValue(geometryKey, QRect(pos(), size()));
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::buildMenus(Updater& updater) {

@@ -20,7 +20,7 @@ FactChip::FactChip(const QString& symbol, const QString& text, QWidget* parent)
     , symbol_(symbol)
     , text_(text) {
     Accessibility::setRole(this, QAccessible::StaticText);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(text);
 }
 
@@ -54,6 +54,25 @@ QSize FactChip::sizeHint() const {
                  static_cast<int>(std::ceil(size.height())));
 }
 
+QSize FactChip::minimumSizeHint() const {
+    using namespace Metrics;
+    const QSize natural = sizeHint();
+    const qreal ellipsis = QFontMetricsF(Font::meta()).horizontalAdvance(QStringLiteral("\u2026"));
+    const qreal least =
+        factChipPaddingX + factChipSymbol + factChipSymbolGap + ellipsis + factChipPaddingX;
+    return QSize(std::min(natural.width(), static_cast<int>(std::ceil(least))), natural.height());
+}
+
+QString FactChip::shownText() const {
+    using namespace Metrics;
+    const qreal room = width() - geometry().text.left() - factChipPaddingX;
+    if (width() >= sizeHint().width()) {
+        return text_;
+    }
+    // Whole characters only: the metrics' eliding never ends inside a glyph or a surrogate pair.
+    return QFontMetricsF(Font::meta()).elidedText(text_, Qt::ElideRight, std::max(0.0, room));
+}
+
 void FactChip::paintEvent(QPaintEvent*) {
     const Geometry g = geometry();
     QPainter painter(this);
@@ -65,7 +84,9 @@ void FactChip::paintEvent(QPaintEvent*) {
     Icons::paint(painter, g.symbol, symbol_, foreground);
     painter.setFont(Font::meta());
     painter.setPen(foreground);
-    painter.drawText(g.text, Qt::AlignLeft | Qt::AlignVCenter, text_);
+    QRectF line = g.text;
+    line.setRight(std::max(line.left(), width() - Metrics::factChipPaddingX));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
 } // namespace orvane::design

@@ -6,8 +6,9 @@
 
 namespace orvane::design {
 
-// One fact about the photo in a capsule of the subtle fill: a small symbol and a line of text, held
-// at its natural size (never compressed or cut).
+// One fact about the photo in a capsule of the subtle fill: a small symbol and a line of text.
+// Narrower than its natural size, the text ends in an ellipsis; never narrower than the symbol
+// and the ellipsis, so that no glyph is ever cut.
 class FactChip : public QWidget {
     Q_OBJECT
 
@@ -16,6 +17,8 @@ public:
 
     QString symbol() const { return symbol_; }
     QString text() const { return text_; }
+    // What is drawn at the chip's width: the whole text, or its beginning and an ellipsis.
+    QString shownText() const;
     void setFact(const QString& symbol, const QString& text);
 
     struct Geometry {
@@ -26,7 +29,7 @@ public:
     Geometry geometry() const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -35,17 +35,16 @@ namespace {
 using SnapMode = PlacementEditor::SnapMode;
 // The control panel, in points.
 namespace panel {
-constexpr qreal topPadding = 12;
+constexpr qreal topPadding = 2;
 constexpr qreal sectionPaddingX = 4;
-constexpr qreal sectionPaddingY = 18;
-constexpr qreal sectionSpacing = 10;
-constexpr qreal minimumGap = 12; // the least room above the stamp section
-constexpr qreal sizeTop = 14;
+constexpr qreal sectionPaddingY = 8;
+constexpr qreal sectionSpacing = 8;
+constexpr qreal sizeTop = 10;
 constexpr qreal noteTop = 2;
 constexpr qreal positionSpacing = 8;
-constexpr qreal snapTop = 4;
+constexpr qreal snapTop = 2;
 constexpr qreal snapSpacing = 6; // between the snapping and the grid's cells below it
-constexpr qreal stepsTop = 10;
+constexpr qreal stepsTop = 8;
 constexpr qreal stepsSpacing = 10;
 constexpr qreal progressTop = 6;
 constexpr qreal errorTop = 2; // as the size note, whose room an error takes
@@ -97,7 +96,8 @@ ControlPanel::ControlPanel(Environment& environment, QWidget* parent)
     layout->addWidget(makeLookSection());
     layout->addWidget(new design::Hairline);
     layout->addWidget(makePositionSection());
-    layout->addSpacing(points(panel::minimumGap));
+    // Whatever the window has beyond the least sits above the stamp section; at the least,
+    // nothing does.
     layout->addStretch(1);
     layout->addWidget(new design::Hairline);
     layout->addWidget(makeStampSection());

@@ -28,15 +28,15 @@ namespace {
 
 // The help card, in points.
 namespace help {
-constexpr qreal width = 560;
-constexpr qreal padding = 32;
+constexpr qreal width = 640;
+constexpr qreal padding = 24;
 constexpr qreal radius = 10;
-constexpr qreal blockSpacing = 22;
-constexpr qreal stepSpacing = 14;
+constexpr qreal blockSpacing = 16;
+constexpr qreal stepSpacing = 10;
 constexpr qreal stepColumnGap = 14;
 constexpr qreal stepNumberTop = 3;
 constexpr qreal stepTextSpacing = 4;
-constexpr qreal keyLineSpacing = 6;
+constexpr qreal keyLineSpacing = 2;
 constexpr qreal keyColumnGap = 12;
 constexpr qreal keyColumnWidth = 118;
 } // namespace help

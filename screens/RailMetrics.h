@@ -1,11 +1,25 @@
 #pragma once
 
+#include "screens/WindowMetrics.h"
+
 #include <QtGlobal>
+#include <algorithm>
 
 // The review screen's queue rail and its rows, in points.
 namespace orvane::rail {
 
+// The rail's width in the window's default width; it takes a tenth of any width more or less,
+// between the least and the most.
 inline constexpr qreal width = 236;
+inline constexpr qreal leastWidth = 200;
+inline constexpr qreal mostWidth = 280;
+inline constexpr qreal widthShare = 0.1;
+
+// The rail's width in a screen `screenWidth` points wide.
+inline int widthIn(int screenWidth) {
+    const qreal grown = width + widthShare * (screenWidth - window::defaultContent.width());
+    return static_cast<int>(std::clamp(grown, leastWidth, mostWidth));
+}
 inline constexpr qreal topPadding = 30;
 inline constexpr qreal sidePadding = 4;
 inline constexpr qreal headerTop = 26;

@@ -7,10 +7,12 @@
 #include "screens/RailMetrics.h"
 #include "screens/Stage.h"
 #include "screens/StageArea.h"
+#include "screens/WindowMetrics.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 
 namespace orvane {
 namespace {
@@ -21,7 +23,7 @@ constexpr qreal panelWidth = 300;
 constexpr qreal columnSpacing = 16;
 constexpr qreal sidePadding = 16;
 constexpr qreal topPadding = 8;
-constexpr qreal bottomPadding = 16;
+constexpr qreal bottomPadding = 12;
 } // namespace review
 
 } // namespace
@@ -36,7 +38,7 @@ ReviewView::ReviewView(Environment& environment, QWidget* parent)
     row->setContentsMargins(points(review::sidePadding), points(review::topPadding),
                             points(review::sidePadding), points(review::bottomPadding));
     row->setSpacing(points(review::columnSpacing));
-    rail_->setFixedWidth(points(rail::width));
+    rail_->setFixedWidth(rail::widthIn(window::defaultContent.width()));
     panel_->setFixedWidth(points(review::panelWidth));
     row->addWidget(rail_);
     row->addWidget(stage_, 1);
@@ -55,6 +57,15 @@ void ReviewView::showEvent(QShowEvent* event) {
 
 void ReviewView::focusStage() {
     stage_->area()->setFocus(Qt::OtherFocusReason);
+}
+
+void ReviewView::resizeEvent(QResizeEvent* event) {
+    // Before the layout places the columns in the new width.
+    rail_->setFixedWidth(rail::widthIn(width()));
+    if (layout()) {
+        layout()->activate();
+    }
+    QWidget::resizeEvent(event);
 }
 
 } // namespace orvane

@@ -35,22 +35,22 @@ namespace {
 using ClashPolicy = Session::ClashPolicy;
 
 // Sizes in points.
-constexpr int screenPadding = 32;
-constexpr int cardPadding = 36;
+constexpr int screenPadding = 16;
+constexpr int cardPadding = 24;
 constexpr qreal cardRadius = 10;
-constexpr int headerSpacing = 10;
-constexpr int openLabelTop = 18;
-constexpr int headerBottom = 24;
-constexpr int rowPaddingY = 10;
+constexpr int headerSpacing = 6;
+constexpr int openLabelTop = 8;
+constexpr int headerBottom = 12;
+constexpr int rowPaddingY = 5;
 constexpr int rowSpacing = 16;
 constexpr int titleWidth = 110; // the least width of the title column
 constexpr int titleTop = 2;
 constexpr int trailingSpacing = 10;
 constexpr int valueSpacing = 3;
-constexpr int editorSpacing = 6;
+constexpr int editorSpacing = 4;
 constexpr int clashWidth = 200;
-constexpr int warningTop = 14;
-constexpr int startTop = 24;
+constexpr int warningTop = 8;
+constexpr int startTop = 12;
 
 QString shownPath(const QString& path) {
     return QDir::toNativeSeparators(path);

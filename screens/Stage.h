@@ -38,6 +38,9 @@ public:
     static QString plateTitle(int index);
     // The keys, with the platform's name for the command modifier.
     static QString hintText();
+    // The widths of chips in `room` (less their spacing): each its natural width up to a cap
+    // as large as the room allows, so that the longest give way first; never below its least.
+    static QList<int> shareWidths(int room, const QList<int>& natural, const QList<int>& least);
 
     // The parts, for tests and the gallery.
     design::Label* plate() const { return plate_; }
@@ -54,7 +57,6 @@ private:
     ReviewQueue& queue_;
     design::Label* plate_ = nullptr;
     design::LimitedText* fileName_ = nullptr;
-    QWidget* chipRow_ = nullptr;
     QList<design::FactChip*> chipPool_; // one for each fact a photo can have; unused ones hidden
     StageArea* area_ = nullptr;
     design::LimitedText* hint_ = nullptr;

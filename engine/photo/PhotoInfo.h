@@ -11,7 +11,7 @@ namespace orvane {
 struct PhotoInfo {
     Size pixelSize;                    // upright: orientation applied
     std::string kind;                  // "JPEG", "PNG", "TIF", "TIFF", "HEIC" or "HEIF"
-    std::optional<std::string> camera; // e.g. "Nikon Corporation NIKON D750"
+    std::optional<std::string> camera; // as people say it: "Nikon D750"
     std::optional<std::string> taken;  // capture day as "2024-05-17"
 
     friend bool operator==(const PhotoInfo&, const PhotoInfo&) = default;

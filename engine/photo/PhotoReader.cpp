@@ -8,9 +8,11 @@
 #include <exiv2/exiv2.hpp>
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <numeric>
@@ -87,6 +89,90 @@ std::string utf8(const icu::UnicodeString& s) {
     std::string out;
     s.toUTF8String(out);
     return out;
+}
+
+// ---- The camera's name
+
+// The words between any of `separators`, none empty.
+std::vector<std::string> words(std::string_view text, std::string_view separators) {
+    std::vector<std::string> found;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of(separators, from), text.size());
+        if (end > from) {
+            found.emplace_back(text.substr(from, end - from));
+        }
+        from = end + 1;
+    }
+    return found;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& word : words) {
+        out += (out.empty() ? "" : " ") + word;
+    }
+    return out;
+}
+
+std::string folded(const std::string& word) {
+    return utf8(unicode(word).foldCase());
+}
+
+// What a company calls itself beyond its name: its legal form, or its trade.
+bool isCompanyWord(const std::string& word) {
+    static constexpr std::array<std::string_view, 18> companyWords = {
+        "corporation", "corp",         "company", "co",      "ltd",      "limited",
+        "inc",         "incorporated", "llc",     "gmbh",    "ag",       "plc",
+        "imaging",     "optical",      "camera",  "cameras", "computer", "electronics"};
+    std::string bare = folded(word);
+    while (!bare.empty() && bare.back() == '.') {
+        bare.pop_back();
+    }
+    return std::find(companyWords.begin(), companyWords.end(), bare) != companyWords.end();
+}
+
+bool hasLowercase(const std::string& word) {
+    const icu::UnicodeString w = unicode(word);
+    for (int32_t i = 0; i < w.length(); i = w.moveIndex32(i, 1)) {
+        if (u_isULowercase(w.char32At(i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A word of four or more letters and nothing else, none of them small: "NIKON", not "DJI",
+// "DC240" or "X-T4".
+bool shouted(const std::string& word) {
+    const icu::UnicodeString w = unicode(word);
+    int letters = 0;
+    for (int32_t i = 0; i < w.length(); i = w.moveIndex32(i, 1)) {
+        const UChar32 c = w.char32At(i);
+        if (!u_isalpha(c) || u_isULowercase(c)) {
+            return false;
+        }
+        ++letters;
+    }
+    return letters >= 4;
+}
+
+std::string titled(const std::string& word) {
+    icu::UnicodeString w = unicode(word);
+    w.toTitle(nullptr, icu::Locale::getRoot());
+    return utf8(w);
+}
+
+// The first letter made a capital, the rest as written.
+std::string capitalised(const std::string& word) {
+    const icu::UnicodeString w = unicode(word);
+    if (w.isEmpty() || !u_isULowercase(w.char32At(0))) {
+        return word;
+    }
+    const int32_t first = w.moveIndex32(0, 1);
+    icu::UnicodeString head = w.tempSubString(0, first);
+    head.toUpper(icu::Locale::getRoot());
+    return utf8(head + w.tempSubString(first));
 }
 
 // Sort keys of the file browser's order: root collation, digits by value, case ignored.
@@ -253,18 +339,57 @@ std::optional<std::string> cameraName(std::optional<std::string_view> make,
     if (trimmedModel.empty()) {
         return std::nullopt;
     }
-    if (trimmedMake.empty()) {
-        return std::string(trimmedModel);
+    std::vector<std::string> makerWords = words(trimmedMake, " \t,");
+    // The first word names the maker even when it is one of the company words.
+    if (makerWords.size() > 1) {
+        makerWords.erase(std::remove_if(makerWords.begin() + 1, makerWords.end(), isCompanyWord),
+                         makerWords.end());
     }
-    const icu::Locale& root = icu::Locale::getRoot();
-    icu::UnicodeString loweredModel = unicode(trimmedModel);
-    icu::UnicodeString loweredMake = unicode(trimmedMake);
-    if (loweredModel.toLower(root).startsWith(loweredMake.toLower(root))) {
-        return std::string(trimmedModel);
+    std::vector<std::string> modelWords = words(trimmedModel, " ");
+
+    // The maker named again at the start of the model is said once: wholly, or by the one word
+    // of it the model uses ("Eastman Kodak" with "KODAK DC240" is Kodak).
+    const auto same = [](const std::string& a, const std::string& b) {
+        return folded(a) == folded(b);
+    };
+    if (!makerWords.empty()) {
+        const bool repeated =
+            modelWords.size() >= makerWords.size() &&
+            std::equal(makerWords.begin(), makerWords.end(), modelWords.begin(), same);
+        if (repeated) {
+            modelWords.erase(modelWords.begin(),
+                             modelWords.begin() + static_cast<std::ptrdiff_t>(makerWords.size()));
+        } else if (const auto word = std::find_if(
+                       makerWords.begin(), makerWords.end(),
+                       [&](const std::string& w) { return same(w, modelWords.front()); });
+                   word != makerWords.end()) {
+            makerWords = {*word};
+            modelWords.erase(modelWords.begin());
+        } else if (folded(std::string(trimmedModel)).starts_with(folded(joined(makerWords)))) {
+            // Run together with the rest ("SAMSUNG-SM-G991B"): the model says it all.
+            return std::string(trimmedModel);
+        }
     }
-    icu::UnicodeString titled = unicode(trimmedMake);
-    titled.toTitle(nullptr, root);
-    return utf8(titled) + " " + std::string(trimmedModel);
+
+    // A maker in capitals is a name written loudly when it is one word, an initialism or a
+    // name of several words otherwise; a maker in lower case starts with a capital.
+    for (std::string& word : makerWords) {
+        word = makerWords.size() == 1 && shouted(word) ? titled(word) : capitalised(word);
+    }
+    // A model wholly in capitals speaks its plain words softly; codes and initialisms stay.
+    if (std::none_of(modelWords.begin(), modelWords.end(), hasLowercase)) {
+        for (std::string& word : modelWords) {
+            if (shouted(word)) {
+                word = titled(word);
+            }
+        }
+    }
+    const std::string maker = joined(makerWords);
+    const std::string rest = joined(modelWords);
+    if (maker.empty() || rest.empty()) {
+        return maker.empty() ? rest : maker;
+    }
+    return maker + " " + rest;
 }
 
 std::optional<std::string> takenDay(std::string_view dateTime) {

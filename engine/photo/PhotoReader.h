@@ -50,9 +50,13 @@ std::optional<Bitmap> preview(const std::filesystem::path& photo, int maxPixels)
 // The format label: "JPEG" for "jpg", otherwise the extension in capitals.
 std::string kindLabel(const std::filesystem::path& photo);
 
-// The camera's name from the make and model fields (absent fields as nullopt); spaces around
-// each are ignored. No model: nothing. No make, or a model that already starts with the make:
-// the model. Otherwise the make with each word capitalised, a space, and the model.
+// The camera's name as people say it, from the make and model fields (absent fields as
+// nullopt); spaces around each are ignored. No model: nothing. The make loses the words of the
+// company's form and trade after its first ("Corporation", "Co.", "Ltd.", "Imaging",
+// "Camera"...), and is said once when the model repeats it, whole or by one of its words; a
+// model run together with the make is the name alone. A one-word make in capitals, and the
+// plain words of a model wholly in capitals, get title case; codes and short initialisms stay
+// ("NIKON CORPORATION" with "NIKON D850" is "Nikon D850").
 std::optional<std::string> cameraName(std::optional<std::string_view> make,
                                       std::optional<std::string_view> model);
 

@@ -72,7 +72,26 @@ TEST(ReviewView, LaysOutTheThreeColumns) {
     EXPECT_EQ(view->width() - panel.right() - 1, 16);
     for (const QRect& column : {rail, stage, panel}) {
         EXPECT_EQ(column.top(), 8);
-        EXPECT_EQ(view->height() - column.bottom() - 1, 16);
+        EXPECT_EQ(view->height() - column.bottom() - 1, 12);
+    }
+}
+
+// The rail takes a tenth of the window's width beyond the default, or gives it back, between
+// its least and its most; the stage takes the rest.
+TEST(ReviewView, TheRailWidensWithTheWindowBetweenItsLeastAndMost) {
+    ReviewWindow shell({{"a.jpg", 600, 400}});
+    ReviewView* view = shell.review();
+    ASSERT_NE(view, nullptr);
+    const struct {
+        int width;
+        int rail;
+    } cases[] = {{1000, 200}, {1180, 218}, {1360, 236}, {1600, 260}, {1800, 280}, {2600, 280}};
+    for (const auto& c : cases) {
+        shell.window.resize(c.width, 900);
+        QApplication::processEvents();
+        ASSERT_EQ(view->width(), c.width);
+        EXPECT_EQ(view->rail()->width(), c.rail) << c.width;
+        EXPECT_EQ(view->stage()->geometry().left(), 16 + c.rail + 16) << c.width;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ScreensFixture.h"
 
+#include "design/ErrorLine.h"
 #include "design/FactChip.h"
 #include "design/Label.h"
 #include "design/LimitedText.h"
@@ -11,12 +12,17 @@
 #include "design/Spinner.h"
 #include "design/TextLabel.h"
 #include "design/WarningRow.h"
+#include "screens/ControlPanel.h"
 #include "screens/HelpSheet.h"
+#include "screens/QueueRail.h"
+#include "screens/RailMetrics.h"
 #include "screens/ReviewView.h"
 #include "screens/Stage.h"
 
 #include <QLabel>
 #include <QMenuBar>
+#include <filesystem>
+#include <fstream>
 
 using namespace orvane;
 using namespace orvane::design;
@@ -26,7 +32,8 @@ using test::Shell;
 namespace {
 
 // What on `root` is not shown whole: a control or label narrower than its text needs, wrapped
-// text shorter than its lines, or one of the texts that may not be cut (`whole`) cut.
+// text shorter than its lines, a fact chip cut other than by its ellipsis, or one of the texts
+// that may not be cut (`whole`) cut.
 QStringList cutTexts(const QWidget* root, const QList<const design::LimitedText*>& whole) {
     QStringList cut;
     const auto name = [](const QWidget* w, const QString& text) {
@@ -40,10 +47,18 @@ QStringList cutTexts(const QWidget* root, const QList<const design::LimitedText*
         if (!w->isVisibleTo(root)) {
             continue;
         }
-        if (qobject_cast<const design::Button*>(w) || qobject_cast<const design::Segmented*>(w) ||
-            qobject_cast<const design::Label*>(w) || qobject_cast<const design::FactChip*>(w) ||
-            qobject_cast<const design::ReadoutChip*>(w) ||
-            qobject_cast<const design::NumberLabel*>(w)) {
+        if (const auto* chip = qobject_cast<const design::FactChip*>(w)) {
+            // A chip may end in an ellipsis, never lose part of a glyph.
+            const QString shown = chip->shownText();
+            if (w->width() < w->minimumSizeHint().width() || w->height() < w->sizeHint().height() ||
+                (shown != chip->text() && !shown.endsWith(u'\u2026'))) {
+                cut << name(w, shown);
+            }
+        } else if (qobject_cast<const design::Button*>(w) ||
+                   qobject_cast<const design::Segmented*>(w) ||
+                   qobject_cast<const design::Label*>(w) ||
+                   qobject_cast<const design::ReadoutChip*>(w) ||
+                   qobject_cast<const design::NumberLabel*>(w)) {
             if (w->width() < w->sizeHint().width() || w->height() < w->sizeHint().height()) {
                 cut << name(w, w->property("text").toString() + w->accessibleName());
             }
@@ -247,8 +262,16 @@ TEST(Screens, ShowTheirTextWholeAtTheLeastAndTheDefaultSize) {
             EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
         };
 
-        // Setup with every row filled, a long pattern and the warning of a refused start.
-        shell.choose(shell.folder("Summer in the Dolomites", {"DSC01870.jpg", "DSC01871.jpg"}));
+        // Setup with every row filled, a long pattern and the warning of a refused start. The
+        // first photo has a long name and the camera with the longest name.
+        const QString photos = shell.folder("Summer in the Dolomites", {"DSC01871.jpg"});
+        test::writePhoto(test::solid(64, 48, {120, 120, 120}),
+                         shell.dir / "Summer in the Dolomites" /
+                             "DSC01870 Lago di Braies at first light.jpg",
+                         {.exif = {{"Exif.Image.Make", "Eastman Kodak Company"},
+                                   {"Exif.Image.Model", "KODAK DC240 ZOOM DIGITAL CAMERA"},
+                                   {"Exif.Photo.DateTimeOriginal", "2001:07:14 09:30:00"}}});
+        shell.choose(photos);
         shell.session->setNamePattern(QStringLiteral("Dolomites {folder} {date}"));
         shell.setup()->startButton()->click();
         settle();
@@ -275,11 +298,24 @@ TEST(Screens, ShowTheirTextWholeAtTheLeastAndTheDefaultSize) {
         settle();
         auto* review = qobject_cast<ReviewView*>(shell.window->content()->currentScreen());
         ASSERT_NE(review, nullptr);
-        expectWhole(review, {review->stage()->hint()});
+        EXPECT_EQ(review->rail()->width(), rail::widthIn(size.width()));
+        ASSERT_EQ(review->stage()->chips().size(), 4);
+        expectWhole(review, {review->stage()->hint(), review->stage()->fileName()});
 
-        // Done.
+        // A write error of three lines or more, the output folder's place taken by a file.
+        const auto output = shell.dir / "Summer in the Dolomites watermarked";
+        std::ofstream(output) << "in the way";
         shell.session->stampAndAdvance();
         shell.session->queue().waitUntilIdle();
+        settle();
+        const design::ErrorLine* error = review->panel()->errorLine();
+        ASSERT_TRUE(error->isVisibleTo(review));
+        EXPECT_GE(error->lineCount(error->width()), 3);
+        EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+        expectWhole(review, {review->stage()->hint()});
+        std::filesystem::remove(output);
+
+        // Done.
         shell.session->stampAndAdvance();
         shell.session->queue().waitUntilIdle();
         settle();

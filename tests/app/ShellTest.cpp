@@ -17,8 +17,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <filesystem>
@@ -101,9 +103,79 @@ TEST(MainWindow, IsTitledOrvaneAndNeverSmallerThanItsContentMinimum) {
     shell.show();
     shell.window->resize(640, 480);
     QApplication::processEvents();
-    EXPECT_GE(shell.window->content()->width(), 1120);
-    EXPECT_GE(shell.window->content()->height(), 760);
-    EXPECT_GE(shell.window->minimumSize().width(), 1120);
+    EXPECT_EQ(MainWindow::minimumContentSize, QSize(1000, 640));
+    EXPECT_GE(shell.window->content()->width(), 1000);
+    EXPECT_GE(shell.window->content()->height(), 640);
+    EXPECT_GE(shell.window->minimumSize().width(), 1000);
+}
+
+// Whatever was saved, the window opens wholly inside the available area of one screen, no
+// larger than it, and never smaller than the least where there is room.
+TEST(MainWindow, OpensInsideTheAvailableAreaOfAScreen) {
+    const QSize wanted = MainWindow::defaultSize;
+    const QSize least(1000, 662);
+    const QRect wide(0, 0, 1920, 1040);      // 1920 by 1080 less a panel
+    const QRect laptop(0, 0, 1366, 728);     // 1366 by 768
+    const QRect doubled(0, 0, 960, 570);     // 1920 by 1200 at twice the scale
+    const QRect beside(1920, 0, 1280, 1000); // a second screen to the right
+    const struct {
+        const char* name;
+        std::optional<QRect> saved;
+        QList<QRect> areas;
+        QRect placed;
+    } cases[] = {
+        {"new, centred", std::nullopt, {wide}, QRect(280, 70, 1360, 900)},
+        {"new on a laptop", std::nullopt, {laptop}, QRect(3, 0, 1360, 728)},
+        {"new at twice the scale", std::nullopt, {doubled}, QRect(0, 0, 960, 570)},
+        {"saved, fits", QRect(100, 50, 1200, 700), {wide}, QRect(100, 50, 1200, 700)},
+        {"saved, smaller than the least",
+         QRect(100, 50, 400, 300),
+         {wide},
+         QRect(100, 50, 1000, 662)},
+        {"saved, larger than the screen", QRect(-40, -30, 4000, 3000), {laptop}, laptop},
+        {"saved off every screen",
+         QRect(5000, 4000, 1200, 700),
+         {wide, beside},
+         QRect(720, 340, 1200, 700)},
+        {"saved on the second screen",
+         QRect(2000, 100, 1200, 700),
+         {wide, beside},
+         QRect(2000, 100, 1200, 700)},
+        {"saved mostly on the second screen",
+         QRect(2600, 500, 1200, 700),
+         {wide, beside},
+         QRect(2000, 300, 1200, 700)},
+        {"saved empty", QRect(), {laptop}, QRect(3, 0, 1360, 728)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MainWindow::placement(c.saved, wanted, least, c.areas, 0), c.placed) << c.name;
+    }
+}
+
+TEST(MainWindow, OpensWhereItWasClosedBroughtInsideTheScreen) {
+    const QRect saved(-5000, -4000, 9000, 7000);
+    for (const QVariant& stored : {QVariant(saved), QVariant(QStringLiteral("sepia"))}) {
+        Shell shell([&](QSettings& s) {
+            seen(s);
+            s.setValue("windowGeometry", stored);
+        });
+        shell.window->placeOnScreen();
+        shell.show();
+        const QRect area = shell.window->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(QRect(shell.window->pos(), shell.window->size())))
+            << stored.toString().toStdString();
+        EXPECT_LE(shell.window->minimumWidth(), area.width());
+        EXPECT_LE(shell.window->minimumHeight(), area.height());
+        // The content keeps its least size, scrolling in a window held smaller by the screen.
+        EXPECT_GE(shell.window->content()->width(), MainWindow::minimumContentSize.width());
+
+        // Closing keeps where it is, for the next time.
+        shell.window->move(area.topLeft() + QPoint(10, 20));
+        QCloseEvent close;
+        QApplication::sendEvent(shell.window.get(), &close);
+        EXPECT_EQ(shell.store->value("windowGeometry").toRect(),
+                  QRect(shell.window->pos(), shell.window->size()));
+    }
 }
 
 TEST(MainWindow, EnablesUndoAndRedoWithTheSession) {
@@ -304,11 +376,11 @@ TEST(HelpSheet, ListsTheTenKeysInOrderInOneAlignedColumn) {
     sheet.open();
     QApplication::processEvents();
     const design::Panel* card = sheet.card();
-    EXPECT_EQ(card->width(), 560);
+    EXPECT_EQ(card->width(), 640);
     ASSERT_EQ(sheet.keyWidgets().size(), 10u);
     for (const auto& [key, description] : sheet.keyWidgets()) {
-        EXPECT_EQ(key->mapTo(card, QPoint(0, 0)).x(), 32);
-        EXPECT_EQ(description->mapTo(card, QPoint(0, 0)).x(), 32 + 118 + 12);
+        EXPECT_EQ(key->mapTo(card, QPoint(0, 0)).x(), 24);
+        EXPECT_EQ(description->mapTo(card, QPoint(0, 0)).x(), 24 + 118 + 12);
     }
     // Every wrapped text has the height it needs.
     for (QLabel* text : sheet.findChildren<QLabel*>()) {

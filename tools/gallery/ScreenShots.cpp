@@ -309,7 +309,7 @@ std::vector<Shot> screenShots() {
              photoRun().session.editor().setSnap(PlacementEditor::SnapMode::free);
              return std::unique_ptr<QWidget>(std::make_unique<Stage>(photoRun().environment));
          },
-         {760, 876}},
+         {760, 880}},
         reviewShot(QStringLiteral("review-free"), PlacementEditor::SnapMode::free),
         reviewShot(QStringLiteral("review-grid"), PlacementEditor::SnapMode::grid),
         reviewShot(QStringLiteral("review-center"), PlacementEditor::SnapMode::center),

@@ -115,18 +115,33 @@ TEST(PhotoFacts, CameraNameRules) {
         std::optional<std::string> camera;
     } cases[] = {
         {"Canon", "Canon EOS R5", "Canon EOS R5"},
-        {"NIKON CORPORATION", "NIKON D750", "Nikon Corporation NIKON D750"},
+        {"Canon", "Canon EOS 5D", "Canon EOS 5D"},
+        {"Apple", "iPhone 12 Pro", "Apple iPhone 12 Pro"},
+        {"NIKON CORPORATION", "NIKON D850", "Nikon D850"},
         {"SONY", "ILCE-7M3", "Sony ILCE-7M3"},
+        {"FUJIFILM", "X-T4", "Fujifilm X-T4"},
+        {"OLYMPUS IMAGING CORP.", "E-M5", "Olympus E-M5"},
+        {"Eastman Kodak Company", "KODAK DC240 ZOOM DIGITAL CAMERA",
+         "Kodak DC240 Zoom Digital Camera"},
+        {"Panasonic", "DMC-GH4", "Panasonic DMC-GH4"},
+        {"samsung", "SM-G991B", "Samsung SM-G991B"},
+        {"RICOH IMAGING COMPANY, LTD.", "PENTAX K-1", "Ricoh Pentax K-1"},
+        {"CASIO COMPUTER CO.,LTD.", "EX-Z750", "Casio EX-Z750"},
+        {"KONICA MINOLTA", "DYNAX 5D", "KONICA MINOLTA Dynax 5D"}, // several words stay
+        {"DJI", "FC3170", "DJI FC3170"},                           // an initialism stays
+        {"OnePlus", "ONEPLUS A6003", "OnePlus A6003"},
+        {"SAMSUNG", "SAMSUNG-SM-G991B", "SAMSUNG-SM-G991B"}, // run together: the model
+        {"Camera Co.", "X1", "Camera X1"},                   // the first word always names
+        {"SONY", "SONY", "Sony"},
         {std::nullopt, "ILCE-7M3", "ILCE-7M3"},
         {"", "ILCE-7M3", "ILCE-7M3"},
         {"SONY", std::nullopt, std::nullopt},
         {"SONY", " \t ", std::nullopt},
         {std::nullopt, std::nullopt, std::nullopt},
-        {" canon\t", "  CANON EOS 5D ", "CANON EOS 5D"},   // trimmed, prefix in any case
+        {" canon\t", "  CANON EOS 5D ", "Canon EOS 5D"},   // trimmed, the make in any case
         {"\u00a0FUJIFILM\u2009", "X-T4", "Fujifilm X-T4"}, // Unicode spaces trimmed
-        {"OLYMPUS IMAGING CORP.", "E-M5", "Olympus Imaging Corp. E-M5"},
-        {"ÉCLAIR", "ACL", "Éclair ACL"},             // capitals beyond ASCII
-        {"Apple", "iPhone\n15", "Apple iPhone\n15"}, // line breaks are kept
+        {"ÉCLAIR", "ACL", "Éclair ACL"},                   // capitals beyond ASCII
+        {"Apple", "iPhone\n15", "Apple iPhone\n15"},       // line breaks are kept
     };
     for (const auto& c : cases) {
         EXPECT_EQ(photo::cameraName(c.make, c.model), c.camera)
@@ -184,8 +199,7 @@ TEST(PhotoFacts, InfoReadsExifOfEveryFormat) {
         PhotoOptions options = tagged;
         options.format = c.format;
         const auto file = smallPhoto(dir, c.name, options);
-        EXPECT_EQ(photo::info(file),
-                  (PhotoInfo{{60, 40}, c.kind, "Nikon Corporation NIKON D750", "2024-05-17"}))
+        EXPECT_EQ(photo::info(file), (PhotoInfo{{60, 40}, c.kind, "Nikon D750", "2024-05-17"}))
             << c.name;
     }
 }
