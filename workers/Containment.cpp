@@ -33,15 +33,26 @@ std::uint64_t fileRights(std::uint32_t abi) {
     return (std::uint64_t(1) << count) - 1;
 }
 
+// One comparison of a system call's argument, with every field given.
+scmp_arg_cmp argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0) {
+    return {index, op, a, b};
+}
+
 } // namespace
 
-bool applyLimits(const Limits& limits) {
-    const rlimit space{limits.addressSpace, limits.addressSpace};
+bool applyLimits([[maybe_unused]] const Limits& limits) {
     const rlimit none{0, 0};
     // The socket, the descriptors of one task and what the libraries open on them.
     const rlimit descriptors{64, 64};
-    return setrlimit(RLIMIT_AS, &space) == 0 && setrlimit(RLIMIT_CORE, &none) == 0 &&
-           setrlimit(RLIMIT_NOFILE, &descriptors) == 0;
+    if (setrlimit(RLIMIT_CORE, &none) != 0 || setrlimit(RLIMIT_NOFILE, &descriptors) != 0) {
+        return false;
+    }
+#ifdef ORVANE_WORKERS_UNLIMITED_ADDRESS_SPACE
+    return true;
+#else
+    const rlimit space{limits.addressSpace, limits.addressSpace};
+    return setrlimit(RLIMIT_AS, &space) == 0;
+#endif
 }
 
 std::uint32_t applyLandlock() {
@@ -105,26 +116,27 @@ bool applySeccomp() {
     }
     // Threads, but no new processes.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
-                                SCMP_A0(SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
+                                argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD)) == 0;
     // clone3's flags sit behind a pointer the filter cannot read; the C library falls back to
     // clone when told the call does not exist.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
     // Status of an open descriptor, but of no path.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                                SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
+                                argument(3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(statx), 1,
-                                SCMP_A2(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
+                                argument(2, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH)) == 0;
     // Reading any limit of its own, and setting its own processor time before each task.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
-                                SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A2(SCMP_CMP_EQ, 0)) == 0;
-    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
-                                SCMP_A0(SCMP_CMP_EQ, 0), SCMP_A1(SCMP_CMP_EQ, RLIMIT_CPU)) == 0;
+                                argument(0, SCMP_CMP_EQ, 0), argument(2, SCMP_CMP_EQ, 0)) == 0;
+    ok = ok &&
+         seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
+                          argument(0, SCMP_CMP_EQ, 0), argument(1, SCMP_CMP_EQ, RLIMIT_CPU)) == 0;
     // Signals to itself only, as abort() sends.
     const auto self = scmp_datum_t(getpid());
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
-                                SCMP_A0(SCMP_CMP_EQ, self)) == 0;
+                                argument(0, SCMP_CMP_EQ, self)) == 0;
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1,
-                                SCMP_A0(SCMP_CMP_EQ, self)) == 0;
+                                argument(0, SCMP_CMP_EQ, self)) == 0;
     ok = ok && seccomp_load(filter) == 0;
     seccomp_release(filter);
     return ok;

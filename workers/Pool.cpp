@@ -70,13 +70,15 @@ bool Pool::start(Worker& worker) {
 }
 
 void Pool::end(Worker& worker) {
-    worker.socket.reset();
+    // Killed before its socket closes, so that it never takes the close for a normal end and
+    // runs its exit handlers, which its filter would refuse half-way.
     if (worker.pid > 0) {
         kill(worker.pid, SIGKILL);
         while (waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
     worker.pid = -1;
+    worker.socket.reset();
 }
 
 Outcome Pool::run(std::uint32_t kind, std::span<const std::byte> payload,

@@ -113,8 +113,10 @@ int workerMain(int argc, char** argv, const Tasks& extraTasks) {
         if (!send(workerSocket, std::uint32_t(answer.status), answer.payload, handed)) {
             return 5;
         }
+        // Out of memory, a library may be half-way through changing its state: not even the
+        // exit handlers run.
         if (answer.status == Status::OutOfMemory) {
-            return 0;
+            _exit(0);
         }
     }
 }

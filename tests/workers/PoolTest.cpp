@@ -86,11 +86,14 @@ TEST(WorkerPool, ReplacesAWorkerThatGoesWrongAndRunsTheNextTask) {
     const Case cases[] = {
         {"abort", trial::Abort, Ending::Died, Status::Failed, {}},
         {"segmentation fault", trial::Segfault, Ending::Died, Status::Failed, {}},
+#ifndef ORVANE_WORKERS_UNLIMITED_ADDRESS_SPACE
+        // Without a limit to meet, it would take the machine's memory.
         {"allocation without end",
          trial::AllocateWithoutEnd,
          Ending::Answered,
          Status::OutOfMemory,
          {}},
+#endif
         {"endless loop", trial::LoopForever, Ending::Died, Status::Failed, {}},
         {"endless sleep", trial::SleepForever, Ending::TimedOut, Status::Failed, 200ms},
         {"answer out of turn", trial::Garble, Ending::Malformed, Status::Failed, {}},
