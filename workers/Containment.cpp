@@ -99,8 +99,9 @@ bool applySeccomp() {
           SCMP_SYS(dup), SCMP_SYS(dup3), SCMP_SYS(ftruncate), SCMP_SYS(fallocate), SCMP_SYS(fsync),
           SCMP_SYS(fdatasync), SCMP_SYS(recvmsg), SCMP_SYS(sendmsg), SCMP_SYS(poll),
           SCMP_SYS(ppoll),
-          // shared memory for pixels
-          SCMP_SYS(memfd_create),
+          // shared memory for pixels; pipes and event counters, which thread pools wake each
+          // other with and the sanitizers probe memory through: none has a path
+          SCMP_SYS(memfd_create), SCMP_SYS(pipe2), SCMP_SYS(eventfd2),
           // memory
           SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect),
           SCMP_SYS(madvise),

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <string>
 
 extern char** environ;
@@ -50,14 +51,33 @@ bool Pool::start(Worker& worker) {
     char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(addressSpaceOption),
                           const_cast<char*>(space.c_str()),   const_cast<char*>(taskCpuOption),
                           const_cast<char*>(cpu.c_str()),     nullptr};
+    // The limits end the worker by signals, so none of them may come in blocked or ignored from
+    // the thread that starts it.
+    sigset_t none;
+    sigset_t limits;
+    sigemptyset(&none);
+    sigemptyset(&limits);
+    for (const int signal : {SIGXCPU, SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        sigaddset(&limits, signal);
+    }
     posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
     if (posix_spawn_file_actions_init(&actions) != 0) {
+        return false;
+    }
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
         return false;
     }
     pid_t pid = -1;
     const bool spawned =
         posix_spawn_file_actions_adddup2(&actions, theirs.get(), workerSocket) == 0 &&
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0;
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
+            0 &&
+        posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+        posix_spawnattr_setsigdefault(&attributes, &limits) == 0 &&
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ) == 0;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (!spawned) {
         return false;

@@ -19,6 +19,7 @@ namespace orvane::workers {
 
 struct PoolOptions {
     std::filesystem::path program;
+    // How many run at once; at least one.
     unsigned workers = 2;
     std::uint64_t addressSpace = std::uint64_t(4) << 30;
     unsigned taskCpuSeconds = 30;

@@ -1,6 +1,7 @@
 #include "workers/Pool.h"
 #include "TrialTasks.h"
 #include "support/TempDir.h"
+#include "workers/SharedPixels.h"
 #include "workers/Worker.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,20 @@ TEST(WorkerPool, ResendsATaskWhenItsWorkerEndedWhileIdle) {
 
     expectReadsHanded(pool, file, "still served");
     EXPECT_EQ(pool.started(), 2u);
+}
+
+TEST(WorkerPool, PixelsComeBackInSharedMemory) {
+    Pool pool(trialOptions());
+    std::vector<std::byte> size;
+    putU32(size, 300);
+    putU32(size, 200);
+    const Outcome outcome = pool.run(trial::Gradient, size);
+    ASSERT_TRUE(outcome.done());
+    ASSERT_EQ(outcome.descriptors.size(), 1u);
+    const auto pixels = mapSharedPixels(outcome.descriptors[0].get(), 300, 200, 3);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->row(0)[0], 0);
+    EXPECT_EQ(pixels->row(199)[899], std::uint8_t(899 + 199));
 }
 
 TEST(WorkerPool, TellsWhenNoWorkerCanStart) {

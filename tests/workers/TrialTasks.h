@@ -20,6 +20,8 @@ enum Kind : std::uint32_t {
     Garble,
     // Answers with the worker's process id.
     OwnId,
+    // Answers with a gradient of the width and height in the payload, in shared memory.
+    Gradient,
 };
 
 } // namespace orvane::workers::trial

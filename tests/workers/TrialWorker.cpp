@@ -1,4 +1,5 @@
 #include "TrialTasks.h"
+#include "workers/SharedPixels.h"
 #include "workers/Worker.h"
 
 #include <fcntl.h>
@@ -89,6 +90,28 @@ Tasks trialTasks() {
     tasks[trial::OwnId] = [](Message&, const Containment&) -> Answer {
         Answer answer;
         putU32(answer.payload, std::uint32_t(getpid()));
+        return answer;
+    };
+    tasks[trial::Gradient] = [](Message& request, const Containment&) -> Answer {
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        if (!getU32(request.payload, 0, width) || !getU32(request.payload, 4, height) ||
+            width > 4096 || height > 4096) {
+            return {Status::Failed, {}, {}};
+        }
+        auto bitmap = orvane::Bitmap::allocate(int(width), int(height), 3);
+        for (int y = 0; y < bitmap.height; ++y) {
+            for (int x = 0; x < bitmap.width * 3; ++x) {
+                bitmap.row(y)[x] = std::uint8_t(x + y);
+            }
+        }
+        Answer answer;
+        answer.descriptors.push_back(sharePixels(bitmap));
+        if (!answer.descriptors.back()) {
+            return {Status::Failed, {}, {}};
+        }
+        putU32(answer.payload, width);
+        putU32(answer.payload, height);
         return answer;
     };
     return tasks;
