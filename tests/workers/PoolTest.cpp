@@ -27,7 +27,7 @@ PoolOptions trialOptions() {
     PoolOptions options;
     options.program = ORVANE_TRIAL_WORKER_PROGRAM;
     options.workers = 1;
-    options.addressSpace = std::uint64_t(1) << 30;
+    options.addressSpace = std::uint64_t(256) << 20;
     options.taskCpuSeconds = 1;
     return options;
 }
