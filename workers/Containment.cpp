@@ -55,7 +55,7 @@ bool applyLimits([[maybe_unused]] const Limits& limits) {
 #endif
 }
 
-std::uint32_t applyLandlock() {
+std::uint32_t applyLandlock(const std::vector<std::filesystem::path>& readable) {
     const long abi =
         syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
     if (abi <= 0) {
@@ -76,14 +76,26 @@ std::uint32_t applyLandlock() {
     if (ruleset < 0) {
         return 0;
     }
-    // No rules: nothing beneath any folder is allowed. Descriptors already open stay usable.
+    // Nothing beneath any folder is allowed but reading beneath the given ones. Descriptors
+    // already open stay usable.
+    for (const auto& folder : readable) {
+        const int beneath = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (beneath < 0) {
+            continue;
+        }
+        const landlock_path_beneath_attr rule{LANDLOCK_ACCESS_FS_READ_FILE |
+                                                  LANDLOCK_ACCESS_FS_READ_DIR,
+                                              beneath};
+        syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+        close(beneath);
+    }
     const bool applied = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
                          syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     close(int(ruleset));
     return applied ? std::uint32_t(abi) : 0;
 }
 
-bool applySeccomp() {
+bool applySeccomp(bool openForReading) {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ERRNO(EPERM));
     if (filter == nullptr) {
         return false;
@@ -132,6 +144,11 @@ bool applySeccomp() {
     ok = ok &&
          seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
                           argument(0, SCMP_CMP_EQ, 0), argument(1, SCMP_CMP_EQ, RLIMIT_CPU)) == 0;
+    if (openForReading) {
+        constexpr scmp_datum_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
+        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
+                                    argument(2, SCMP_CMP_MASKED_EQ, writing, 0)) == 0;
+    }
     // Signals to itself only, as abort() sends.
     const auto self = scmp_datum_t(getpid());
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,

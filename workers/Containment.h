@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 // How a worker shuts itself in before it reads anything it is handed. Each step is applied once,
 // in this order, and cannot be undone by the worker afterwards.
@@ -26,12 +28,14 @@ struct Containment {
 bool applyLimits(const Limits& limits);
 
 // Denies every file system access the kernel's Landlock knows of (and, where it knows them,
-// TCP and signals or abstract sockets outside the worker). Returns the ABI, or 0.
-std::uint32_t applyLandlock();
+// TCP and signals or abstract sockets outside the worker), except reading files beneath the
+// `readable` folders. Returns the ABI, or 0.
+std::uint32_t applyLandlock(const std::vector<std::filesystem::path>& readable = {});
 
 // A system call filter that allows what reading and decoding need and refuses the rest with
-// EPERM, so a library that tries to open a path gets a clean failure rather than a kill.
-bool applySeccomp();
+// EPERM, so a library that tries to open a path gets a clean failure rather than a kill. With
+// `openForReading`, files may be opened for reading, which Landlock then confines.
+bool applySeccomp(bool openForReading = false);
 
 // Lets the coming task use taskCpuSeconds more of the processor; past that the kernel ends the
 // worker. The program's own deadline stands behind this, should the worker lift it.

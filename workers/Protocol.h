@@ -22,6 +22,10 @@ inline constexpr std::size_t maxDescriptors = 4;
 enum class Kind : std::uint32_t {
     // Answers with how the worker is contained (see Containment).
     Probe = 1,
+    // See Requests.h.
+    ReadPhoto = 2,
+    ReadMark = 3,
+    WriteCopy = 4,
 };
 inline constexpr std::uint32_t firstTrialKind = 1000;
 

@@ -62,7 +62,7 @@ bool parseProbe(std::span<const std::byte> payload, Containment& containment) {
     return true;
 }
 
-int workerMain(int argc, char** argv, const Tasks& extraTasks) {
+int workerMain(int argc, char** argv, const Tasks& extraTasks, const Preparation& prepare) {
     Limits limits;
     if (!parseLimits(argc, argv, limits)) {
         static constexpr char usage[] = "orvane-worker is started by Orvane, not by hand.\n";
@@ -72,10 +72,19 @@ int workerMain(int argc, char** argv, const Tasks& extraTasks) {
     // Nothing of the program's but the socket and the standard streams.
     syscall(SYS_close_range, workerSocket + 1, ~0U, 0);
 
+    std::vector<std::filesystem::path> readable;
+    if (prepare) {
+        try {
+            readable = prepare();
+        } catch (...) {
+            readable.clear();
+        }
+    }
     Containment containment;
     containment.limits = applyLimits(limits);
-    containment.landlockAbi = applyLandlock();
-    containment.seccomp = applySeccomp();
+    containment.landlockAbi = applyLandlock(readable);
+    // Reading beneath those folders is left to Landlock; without it no path opens at all.
+    containment.seccomp = applySeccomp(containment.landlockAbi > 0 && !readable.empty());
     if (!containment.limits) {
         return 3;
     }

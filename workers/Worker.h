@@ -22,9 +22,14 @@ struct Answer {
 using Task = std::function<Answer(Message& request, const Containment& containment)>;
 using Tasks = std::map<std::uint32_t, Task>;
 
-// The worker program's main: reads the socket and the limits from the command line, contains
-// the process, and serves the given tasks besides the built-in ones. Returns the exit code.
-int workerMain(int argc, char** argv, const Tasks& extraTasks);
+// Loads what the tasks need from disk before the worker shuts itself in, and names the folders
+// whose files stay readable afterwards (the fonts).
+using Preparation = std::function<std::vector<std::filesystem::path>()>;
+
+// The worker program's main: reads the socket and the limits from the command line, prepares,
+// contains the process, and serves the given tasks besides the built-in ones. Returns the exit
+// code.
+int workerMain(int argc, char** argv, const Tasks& extraTasks, const Preparation& prepare = {});
 
 // The command line the pool starts a worker with.
 inline constexpr int workerSocket = 3;

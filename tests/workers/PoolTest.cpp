@@ -1,7 +1,7 @@
 #include "workers/Pool.h"
 #include "TrialTasks.h"
 #include "support/TempDir.h"
-#include "workers/SharedPixels.h"
+#include "workers/SharedMemory.h"
 #include "workers/Worker.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "workers/SharedPixels.h"
+#include "workers/SharedMemory.h"
 
 #include <gtest/gtest.h>
 
