@@ -25,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
-
 std::string text(const std::string& keyword, const std::string& value) {
     return test::pngChunk("tEXt", keyword + '\0' + value);
 }

@@ -20,8 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
-
 Bytes encoded(const char* suffix, int width, int height) {
     ensureVipsStarted();
     void* data = nullptr;

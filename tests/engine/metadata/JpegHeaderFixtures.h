@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/MarkColor.h"
+#include "engine/Placement.h"
 #include "engine/jpeg/Segments.h"
 
 #include "support/StampFixtures.h"
@@ -36,6 +38,9 @@ inline std::string run(const std::string& command) {
 inline std::string exiftool(const std::string& arguments, const std::filesystem::path& file) {
     return run("exiftool " + arguments + " '" + file.string() + "' 2>&1");
 }
+
+// Where the copies in these tests carry the mark: in the middle, at 40 %.
+inline const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
 
 inline constexpr std::string_view xmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 

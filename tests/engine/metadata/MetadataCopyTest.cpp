@@ -23,8 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
-
 // The extension segments of a JPEG joined again, checked against the digest that names them.
 std::string joinedExtension(const fs::path& file) {
     constexpr std::string_view signature{"http://ns.adobe.com/xmp/extension/\0", 35};
