@@ -31,7 +31,6 @@ namespace orvane::exif {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
 constexpr std::uint16_t shortType = 3;
 constexpr std::uint16_t longType = 4;
 constexpr std::uint16_t asciiType = 2;

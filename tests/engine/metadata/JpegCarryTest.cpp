@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 using jpeg::Segment;
 using test::TempDir;
 
-const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
-
 TEST(JpegCarry, TheExifBlockStaysWhereItWasWithItsMakerNotePreviewBlanked) {
     TempDir dir;
     test::writeRichJpeg(dir / "photo.jpg");

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/MarkColor.h"
+#include "engine/PhotoBytes.h"
+#include "engine/Placement.h"
 #include "engine/jpeg/Segments.h"
 
 #include "support/StampFixtures.h"
@@ -37,10 +40,13 @@ inline std::string exiftool(const std::string& arguments, const std::filesystem:
     return run("exiftool " + arguments + " '" + file.string() + "' 2>&1");
 }
 
+// Where the copies in these tests carry the mark: in the middle, at 40 %.
+inline const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
+
 inline constexpr std::string_view xmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 
 inline std::vector<jpeg::Segment> segmentsOf(const std::filesystem::path& file) {
-    auto segments = jpeg::readHeaderSegments(file);
+    auto segments = jpeg::readHeaderSegments(orvane::PhotoBytes::map(file).value().bytes());
     EXPECT_TRUE(segments) << file;
     return segments.value_or(std::vector<jpeg::Segment>{});
 }

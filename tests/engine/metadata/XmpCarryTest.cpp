@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 using jpeg::Segment;
 using test::TempDir;
 
-const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
-
 std::string base64Of(const std::string& bytes) {
     const std::unique_ptr<gchar, decltype(&g_free)> text(
         g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), &g_free);
