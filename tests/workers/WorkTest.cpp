@@ -39,9 +39,8 @@ bool samePixels(const Bitmap& a, const Bitmap& b) {
 
 TEST(ContainedWork, ReadsEveryKindOfPhotoAsTheEngineDoes) {
     TempDir dir;
-    const std::vector<fs::path> photos = {
-        fx::writeRichJpeg(dir / "turned.jpg", 300, 200).file, dir / "flat.png", dir / "flat.tif",
-        dir / "phone.heic"};
+    const std::vector<fs::path> photos = {fx::writeRichJpeg(dir / "turned.jpg", 300, 200).file,
+                                          dir / "flat.png", dir / "flat.tif", dir / "phone.heic"};
     fx::writeFlat(dir / "flat.png", 64, 48, {10, 200, 30});
     fx::writeFlat(dir / "flat.tif", 64, 48, {200, 10, 30});
     fx::writeHeic(dir / "phone.heic", 64, 48);
@@ -98,7 +97,7 @@ TEST(ContainedWork, AMarkThatEndsItsWorkerIsOneSentence) {
         {"empty-tile.svg",
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><filter id="f">)"
          R"(<feFlood flood-color="red" width="0" height="0" result="a"/><feTile in="a"/>)"
-         R"(</filter><rect width="5" height="5" filter="url(#f)"/></svg>)"},
+         R"svg(</filter><rect width="5" height="5" filter="url(#f)"/></svg>)svg"},
         {"words.svg", "just words"},
     };
     dir.write("good.svg", fx::rectangleSvg(30, 10));
@@ -110,8 +109,7 @@ TEST(ContainedWork, AMarkThatEndsItsWorkerIsOneSentence) {
         EXPECT_EQ(read.problem, "Could not read " + name + " as an SVG.");
         EXPECT_TRUE(readMark(pool, dir / "good.svg").mark) << "after " << name;
     }
-    EXPECT_EQ(readMark(pool, dir / "none.svg").problem.find("none.svg") != std::string::npos,
-              true);
+    EXPECT_EQ(readMark(pool, dir / "none.svg").problem.find("none.svg") != std::string::npos, true);
 }
 
 TEST(ContainedWork, WritesTheCopyTheEngineWrites) {
