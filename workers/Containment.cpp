@@ -4,6 +4,7 @@
 #include <seccomp.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -55,14 +56,19 @@ bool applyLimits([[maybe_unused]] const Limits& limits) {
 #endif
 }
 
-std::uint32_t applyLandlock(const std::vector<std::filesystem::path>& readable) {
+std::uint32_t landlockAbi() {
     const long abi =
         syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-    if (abi <= 0) {
+    return abi > 0 ? std::uint32_t(abi) : 0;
+}
+
+std::uint32_t applyLandlock(const std::vector<std::filesystem::path>& readable) {
+    const std::uint32_t abi = landlockAbi();
+    if (abi == 0) {
         return 0;
     }
     RulesetAttributes attributes;
-    attributes.handledFs = fileRights(std::uint32_t(abi));
+    attributes.handledFs = fileRights(abi);
     std::size_t size = sizeof(std::uint64_t);
     if (abi >= 4) {
         attributes.handledNet = 0x3; // binding and connecting TCP ports
@@ -78,20 +84,23 @@ std::uint32_t applyLandlock(const std::vector<std::filesystem::path>& readable) 
     }
     // Nothing beneath any folder is allowed but reading beneath the given ones. Descriptors
     // already open stay usable.
-    for (const auto& folder : readable) {
-        const int beneath = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (const auto& path : readable) {
+        const int beneath = open(path.c_str(), O_PATH | O_CLOEXEC);
+        struct stat status {};
         if (beneath < 0) {
             continue;
         }
+        // Folders are read beneath; a single file only as itself.
+        const bool folder = fstat(beneath, &status) == 0 && S_ISDIR(status.st_mode);
         const landlock_path_beneath_attr rule{
-            LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR, beneath};
+            LANDLOCK_ACCESS_FS_READ_FILE | (folder ? LANDLOCK_ACCESS_FS_READ_DIR : 0), beneath};
         syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
         close(beneath);
     }
     const bool applied = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
                          syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
     close(int(ruleset));
-    return applied ? std::uint32_t(abi) : 0;
+    return applied ? abi : 0;
 }
 
 bool applySeccomp(bool openForReading) {
@@ -154,6 +163,9 @@ bool applySeccomp(bool openForReading) {
         ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(faccessat), 1,
                                     argument(2, SCMP_CMP_EQ, R_OK)) == 0;
     }
+    // Naming its own threads.
+    ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prctl), 1,
+                                argument(0, SCMP_CMP_EQ, PR_SET_NAME)) == 0;
     // Signals to itself only, as abort() sends.
     const auto self = scmp_datum_t(getpid());
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,

@@ -27,9 +27,12 @@ struct Containment {
 // system call filter rather than by a limit, which would count the decoders' threads too.
 bool applyLimits(const Limits& limits);
 
+// The Landlock ABI the kernel offers; 0 when it offers none.
+std::uint32_t landlockAbi();
+
 // Denies every file system access the kernel's Landlock knows of (and, where it knows them,
 // TCP and signals or abstract sockets outside the worker), except reading files beneath the
-// `readable` folders. Returns the ABI, or 0.
+// `readable` folders, and reading the `readable` files themselves. Returns the ABI, or 0.
 std::uint32_t applyLandlock(const std::vector<std::filesystem::path>& readable = {});
 
 // A system call filter that allows what reading and decoding need and refuses the rest with

@@ -219,6 +219,10 @@ std::vector<std::filesystem::path> prepareForTasks() {
     // decodes in memory, where the address-space limit bounds them, instead of spilling to disk.
     setenv("TMPDIR", "/nonexistent", 1);
     setenv("VIPS_DISC_THRESHOLD", "100g", 1);
+    // How many processors there are, which the decoders size their threads by.
+    std::vector<std::filesystem::path> readable = {"/sys/devices/system/cpu", "/proc/stat"};
+    // The codec modules and libvips load now, since the worker will open no library once shut
+    // in: libvips looks for its own modules by path, which the worker may not even ask about.
     try {
         codecs::photoCodecs().startVips();
     } catch (const std::exception&) {
@@ -228,14 +232,13 @@ std::vector<std::filesystem::path> prepareForTasks() {
         (void)codecs::heifCodecs();
     } catch (const std::exception&) {
     }
-    std::vector<std::filesystem::path> fonts;
     if (FcInit() == FcTrue) {
         FcConfig* config = FcConfigGetCurrent();
         // The fonts known now are the fonts there are: the worker can no longer look again.
         FcConfigSetRescanInterval(config, 0);
         FcStrList* folders = FcConfigGetFontDirs(config);
         while (const FcChar8* folder = FcStrListNext(folders)) {
-            fonts.emplace_back(reinterpret_cast<const char*>(folder));
+            readable.emplace_back(reinterpret_cast<const char*>(folder));
         }
         FcStrListDone(folders);
     }
@@ -243,7 +246,7 @@ std::vector<std::filesystem::path> prepareForTasks() {
         drawWarmUpMark();
     } catch (const std::exception&) {
     }
-    return fonts;
+    return readable;
 }
 
 } // namespace orvane::workers

@@ -13,17 +13,23 @@ namespace orvane::codecs {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 // Beside the program: <prefix>/bin/program and <prefix>/lib/orvane/module, so a build folder
 // and an installed package find theirs alike, and never one elsewhere on the system.
+// Found once: a process that shuts itself in asks before, and can no longer look afterwards.
+fs::path moduleFolder() {
+    static const fs::path folder = [] {
+        std::error_code error;
+        const fs::path program = fs::read_symlink("/proc/self/exe", error);
+        return error ? fs::path() : program.parent_path().parent_path() / "lib" / "orvane";
+    }();
+    return folder;
+}
+
+namespace {
+
 fs::path modulePath(const char* name) {
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return {};
-    }
-    return program.parent_path().parent_path() / "lib" / "orvane" / name;
+    const fs::path folder = moduleFolder();
+    return folder.empty() ? fs::path() : folder / name;
 }
 
 template <typename Codecs>

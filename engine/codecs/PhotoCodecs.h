@@ -26,6 +26,8 @@ namespace orvane::codecs {
 // The modules' file names, found in the folder lib/orvane beside the program's own folder.
 inline constexpr const char* photoModuleName = "orvane-codecs.so";
 inline constexpr const char* heifModuleName = "orvane-heif.so";
+// That folder; empty when the program cannot tell where it is.
+std::filesystem::path moduleFolder();
 
 // What the decoder reports from a photo's header.
 struct StoredHeader {
