@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
 
     // The default size is 22% of the photo's width: on the stage, which shows a 24 MP photo
     // about 760 pixels wide, and on the copy itself.
-    const double aspect = Mark(white).aspect();
+    const double aspect = Mark(white).facts().aspect;
     const struct {
         const char* name;
         double width;

@@ -6,6 +6,7 @@
 #include "engine/stamping/OutputNames.h"
 #include "session/FolderListing.h"
 #include "session/MarkLoader.h"
+#include "session/MarkRasters.h"
 #include "session/Paths.h"
 #include "session/Settings.h"
 
@@ -24,6 +25,7 @@ Session::Session(Services services, QObject* parent)
     , listing_(std::make_unique<FolderListing>())
     , editor_(new PlacementEditor(*settings_, std::move(services.clock), this))
     , queue_(new ReviewQueue(this))
+    , markRasters_(new MarkRasters(this))
     , markLoader_(std::make_unique<MarkLoader>()) {
     restore();
 }
@@ -220,24 +222,26 @@ void Session::start() {
     if (!canStart()) {
         return;
     }
-    // The writer draws on its own thread, with a mark of its own.
     std::string markProblem;
     std::optional<MarkLoader::Marks> marks = markLoader_->marks(toPath(svgPath_), markProblem);
     run::Start checked = run::plan({
         .photoFolder = toPath(folderPath_),
-        .mark = toPath(svgPath_),
+        .markProblem = marks ? std::nullopt : std::optional(markProblem),
         .pattern = namePattern_.toStdString(),
         .outputFolder = toPath(customOutputPath_),
-        .loadedMark = marks ? marks->screen : nullptr,
-        .markProblem = markProblem,
     });
     if (!checked.plan) {
         setSetupMessage(QString::fromStdString(checked.problem));
         return;
     }
     run::Plan& plan = *checked.plan;
+    // The writer and the stage's rasters each draw on a thread of their own, with a mark of
+    // their own.
     exportMark_ = std::move(marks->writer);
-    mark_ = std::move(plan.mark);
+    markFacts_ = marks->screen->facts();
+    markRasters_->setDraw([mark = std::move(marks->screen)](MarkColor color, Size size) {
+        return std::optional(mark->image(color)->rasterize({0, 0, size.width, size.height}));
+    });
     QStringList photos;
     for (const auto& photo : plan.photos) {
         photos.append(toQString(photo));
@@ -263,9 +267,9 @@ void Session::load(int index) {
     }
     const auto kept = stampedWith_.constFind(currentPhoto());
     if (kept != stampedWith_.constEnd()) {
-        editor_->setPhoto(mark_, queue_->photoSize(), *kept);
+        editor_->setPhoto(markFacts_, queue_->photoSize(), *kept);
     } else {
-        editor_->setPhoto(mark_, queue_->photoSize());
+        editor_->setPhoto(markFacts_, queue_->photoSize());
     }
 }
 
@@ -350,18 +354,17 @@ void Session::redo() {
 }
 
 MarkColor Session::resolvedColor() const {
-    if (!mark_) {
+    if (!markFacts_) {
         return MarkColor::white;
     }
     // The stage asks on every redraw and stamping asks again: the photo is measured once for
     // each preview, placement and mark shape, and the answer is the same as measuring anew.
     const Placement placement = editor_->placement();
-    const ColorSample key{mark_.get(), queue_->previewSerial(), placement, queue_->photoSize(),
-                          mark_->aspect()};
+    const ColorSample key{*markFacts_, queue_->previewSerial(), placement, queue_->photoSize()};
     if (colorSample_ && colorSample_->first == key) {
         return colorSample_->second;
     }
-    const MarkColor color = run::drawnColor(*mark_, placement, queue_->photoSize(), [this] {
+    const MarkColor color = run::drawnColor(*markFacts_, placement, queue_->photoSize(), [this] {
         const Bitmap shown = queue_->preview();
         return shown.empty() ? std::nullopt : std::optional(shown);
     });

@@ -3,6 +3,7 @@
 #include "engine/Geometry.h"
 #include "engine/MarkColor.h"
 #include "engine/Placement.h"
+#include "engine/mark/MarkFacts.h"
 #include "engine/photo/PhotoInfo.h"
 #include "engine/run/Plan.h"
 #include "session/Chooser.h"
@@ -25,6 +26,7 @@ namespace orvane {
 class FolderListing;
 class MarkLoader;
 class Mark;
+class MarkRasters;
 class Settings;
 
 // What a session is built on. Every part may be left out: the settings store defaults to the
@@ -71,8 +73,10 @@ public:
     bool showHelp() const { return showHelp_; }
     void setShowHelp(bool show);
     QString setupMessage() const { return setupMessage_; } // empty: none
-    // The run's mark, as the screens draw it; none before the first run.
-    const std::shared_ptr<Mark>& mark() const { return mark_; }
+    // The run's mark as the screens place it; none before the first run.
+    const std::optional<MarkFacts>& markFacts() const { return markFacts_; }
+    // The run's mark as the stage draws it.
+    MarkRasters& markRasters() { return *markRasters_; }
 
     PlacementEditor& editor() { return *editor_; }
     const PlacementEditor& editor() const { return *editor_; }
@@ -132,14 +136,13 @@ Q_SIGNALS:
 
 private:
     struct KeyCommand;
-    // What the auto colour was measured on: the mark, the preview (by serial), placement, photo
-    // size and mark aspect.
+    // What the auto colour was measured on: the mark, the preview (by serial), placement and
+    // photo size.
     struct ColorSample {
-        const Mark* mark = nullptr;
+        MarkFacts mark;
         quint64 preview = 0;
         Placement placement;
         Size photo;
-        double aspect = 0;
         friend bool operator==(const ColorSample&, const ColorSample&) = default;
     };
 
@@ -167,7 +170,7 @@ private:
     bool showHelp_ = true;
     QString setupMessage_;
 
-    std::shared_ptr<Mark> mark_;
+    std::optional<MarkFacts> markFacts_;
     std::shared_ptr<Mark> exportMark_; // handed to the writer only
     // Each photo stamped in this run, with the placement and history of its last stamp.
     QHash<QString, PlacementEditor::History> stampedWith_;
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<FolderListing> listing_;
     PlacementEditor* editor_; // children of the session
     ReviewQueue* queue_;
+    MarkRasters* markRasters_;
     std::unique_ptr<MarkLoader> markLoader_;
 };
 

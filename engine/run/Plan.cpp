@@ -71,15 +71,10 @@ LoadedMark loadMark(const fs::path& file) {
 }
 
 Start plan(const Request& request) {
+    if (request.markProblem) {
+        return {std::nullopt, *request.markProblem};
+    }
     Plan plan;
-    LoadedMark loaded{request.loadedMark, request.markProblem};
-    if (!loaded.mark && loaded.problem.empty()) {
-        loaded = loadMark(request.mark);
-    }
-    if (!loaded.mark) {
-        return {std::nullopt, loaded.problem};
-    }
-    plan.mark = std::move(loaded.mark);
     const fs::path folder = namedFolder(request.photoFolder);
     plan.folderName = folderName(folder);
     plan.photos = photo::photos(folder);

@@ -89,7 +89,7 @@ private:
 
 std::string stampOne(Mark& mark, const Job& job) {
     CopyOrder order = job.order;
-    order.placement = mark.clamped(order.placement, job.size);
+    order.placement = mark.facts().clamped(order.placement, job.size);
     return run::writeCopy(order, mark).failure;
 }
 
@@ -224,11 +224,15 @@ Command parseArguments(const std::vector<std::string>& args) {
 
 namespace {
 
-// The run the options ask for, as the app would start it.
+// The run the options ask for, as the app would start it, with its mark read once to check it.
 run::Request request(const Options& options) {
+    std::optional<std::string> markProblem;
+    if (const run::LoadedMark mark = run::loadMark(options.mark); !mark.mark) {
+        markProblem = mark.problem;
+    }
     return {
         .photoFolder = options.photos,
-        .mark = options.mark,
+        .markProblem = std::move(markProblem),
         .pattern = options.pattern,
         .outputFolder = options.output.value_or(fs::path()),
     };
