@@ -46,7 +46,7 @@ struct Request {
     std::filesystem::path photoFolder;
     // Why the mark cannot be drawn (its own sentence or the file system's words); none when it
     // was read as a mark.
-    std::optional<std::string> markProblem;
+    std::optional<std::string> markProblem{};
     std::string pattern = "{name}";       // as entered, not trimmed
     std::filesystem::path outputFolder{}; // empty: the default
 };
