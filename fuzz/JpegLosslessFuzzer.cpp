@@ -7,10 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <memory>
+#include <span>
 
 using namespace orvane;
 using orvane::fuzz::require;
@@ -22,14 +20,9 @@ namespace {
 // fuzzer would spend its time on them.
 constexpr long maxPixels = 1L << 20;
 
-bool small(const std::filesystem::path& file) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                             &std::fclose);
-    if (!in) {
-        return true;
-    }
+bool small(std::span<const std::uint8_t> file) {
     try {
-        const jpeg::Header header = jpeg::readHeader(in.get());
+        const jpeg::Header header = jpeg::readHeader(file);
         return static_cast<long>(header.width) * header.height <= maxPixels;
     } catch (const jpeg::Failure&) {
         return true; // the copy fails on it as quickly
@@ -40,15 +33,14 @@ bool small(const std::filesystem::path& file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::PhotoInput input = fuzz::photoInput(data, size);
-    const auto file = fuzz::writeInput("photo.jpg", input.bytes);
-    if (!small(file)) {
+    if (!small(input.bytes)) {
         return 0;
     }
     // The extension byte picks the orientation too.
     const int orientation = size > 0 ? data[0] % 9 : 1;
     try {
         const auto copy = jpeg::stampLosslessly(
-            file, orientation,
+            input.bytes, orientation,
             [](int width, int height) {
                 return jpeg::Box{width / 3, height / 3, width / 3 + 1, height / 3 + 1};
             },

@@ -3,6 +3,7 @@
 // block a HEIC copy gets. Reading promises an empty copy for what it cannot parse; the later
 // steps may refuse with Exiv2::AnyError, which the writer reports as a failed copy. The search
 // for pictures hidden in metadata runs over the same bytes.
+#include "engine/PhotoBytes.h"
 #include "engine/jpeg/Codec.h"
 #include "engine/jpeg/Thumbnail.h"
 #include "engine/metadata/MetadataCopy.h"
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::PhotoInput input = fuzz::photoInput(data, size);
-    const auto file = fuzz::writeInput("photo." + input.extension, input.bytes);
+    const PhotoBytes photo =
+        PhotoBytes::of({input.bytes.begin(), input.bytes.end()}, "photo." + input.extension);
 
     // The search for hidden pictures, over the raw bytes and over them read as base64 text.
     const std::span<const std::uint8_t> raw(data, size);
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pictures::base64HoldsPicture({reinterpret_cast<const char*>(data), size});
     pictures::anyBase64RunHoldsPicture({reinterpret_cast<const char*>(data), size});
 
-    MetadataCopy metadata = MetadataCopy::read(file);
+    MetadataCopy metadata = MetadataCopy::read(photo);
     require(metadata.orientation() >= 1 && metadata.orientation() <= 8,
             "the orientation read is one of the eight");
     const Copy& copy = stampedCopy();

@@ -10,6 +10,8 @@ packages=(
   libvips-dev libexiv2-dev libheif-dev
   librsvg2-dev libcairo2-dev libicu-dev nlohmann-json3-dev
   libturbojpeg0-dev libjpeg62-turbo-dev liblcms2-dev zlib1g-dev
+  # the worker processes that read untrusted files: their system-call filter
+  libseccomp-dev
   # application, and the typeface its look is drawn in
   qt6-base-dev qt6-svg-dev libgl-dev fonts-inter
   # the sanitizer build and fuzzing: clang, its sanitizer and libFuzzer runtimes, and the

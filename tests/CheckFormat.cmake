@@ -1,6 +1,7 @@
 # Fails when any C++ source of the project differs from what clang-format makes of it.
 file(GLOB_RECURSE sources
     ${ROOT}/engine/*.cpp ${ROOT}/engine/*.h
+    ${ROOT}/workers/*.cpp ${ROOT}/workers/*.h
     ${ROOT}/session/*.cpp ${ROOT}/session/*.h
     ${ROOT}/design/*.cpp ${ROOT}/design/*.h
     ${ROOT}/platform/*.cpp ${ROOT}/platform/*.h

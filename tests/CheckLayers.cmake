@@ -2,14 +2,15 @@
 # folders it builds on, as the README's layout table says.
 cmake_minimum_required(VERSION 3.25) # for IN_LIST
 set(allowed_engine engine)
-set(allowed_session session engine)
+set(allowed_workers workers engine)
+set(allowed_session session workers engine)
 set(allowed_design design)
-set(allowed_platform platform design session engine)
-set(allowed_screens screens platform design session engine)
-set(allowed_app app screens platform design session engine)
+set(allowed_platform platform design session workers engine)
+set(allowed_screens screens platform design session workers engine)
+set(allowed_app app screens platform design session workers engine)
 
 set(violations "")
-foreach(layer engine session design platform screens app)
+foreach(layer engine workers session design platform screens app)
     file(GLOB_RECURSE sources ${ROOT}/${layer}/*.cpp ${ROOT}/${layer}/*.h)
     foreach(source ${sources})
         file(STRINGS ${source} includes REGEX "^#include \"[A-Za-z_]+/")

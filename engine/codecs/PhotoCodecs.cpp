@@ -4,10 +4,8 @@
 #include "engine/codecs/heif/Reading.h"
 #include "engine/codecs/heif/Writer.h"
 
-#include <array>
 #include <cstring>
 #include <dlfcn.h>
-#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -66,8 +64,6 @@ HeifCodecs& heifCodecs() {
 
 namespace orvane {
 
-namespace fs = std::filesystem;
-
 void ensureVipsStarted() {
     codecs::photoCodecs().startVips();
 }
@@ -95,20 +91,20 @@ namespace {
 
 // Whether the file is built of ISO boxes at all, as every HEIF is. Anything else is no HEIF,
 // and asking the module about it would load the module for nothing.
-bool boxedFile(const fs::path& path) {
-    std::array<char, 8> start{};
-    std::ifstream file(path, std::ios::binary);
-    return file.read(start.data(), start.size()) && std::string_view(start.data() + 4, 4) == "ftyp";
+bool boxedFile(const PhotoBytes& photo) {
+    const std::span<const std::uint8_t> start = photo.bytes();
+    return start.size() >= 8 &&
+           std::string_view(reinterpret_cast<const char*>(start.data()) + 4, 4) == "ftyp";
 }
 
 } // namespace
 
-std::optional<HeicCoding> heicCodingOf(const fs::path& path) {
-    return boxedFile(path) ? codecs::heifCodecs().heicCodingOf(path) : std::nullopt;
+std::optional<HeicCoding> heicCodingOf(const PhotoBytes& photo) {
+    return boxedFile(photo) ? codecs::heifCodecs().heicCodingOf(photo) : std::nullopt;
 }
 
-std::optional<HeifMetadata> heifMetadataOf(const fs::path& path) {
-    return boxedFile(path) ? codecs::heifCodecs().heifMetadataOf(path) : std::nullopt;
+std::optional<HeifMetadata> heifMetadataOf(const PhotoBytes& photo) {
+    return boxedFile(photo) ? codecs::heifCodecs().heifMetadataOf(photo) : std::nullopt;
 }
 
 } // namespace orvane

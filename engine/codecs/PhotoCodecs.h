@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Bitmap.h"
+#include "engine/PhotoBytes.h"
 #include "engine/PhotoLimits.h"
 #include "engine/codecs/heif/Reading.h"
 #include "engine/codecs/heif/Writer.h"
@@ -8,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -72,15 +72,14 @@ public:
     // Starts libvips with only the decoders a photo may be opened with, HEIF's among them.
     virtual void startVips() = 0;
     // The header of a PNG, TIFF or HEIF photo as its decoder reads it.
-    virtual StoredHeader header(const std::filesystem::path& photo, photo::Decoder decoder) = 0;
+    virtual StoredHeader header(const PhotoBytes& photo, photo::Decoder decoder) = 0;
     // The photo decoded upright as sRGB, its longer side at most `maxPixels`; `orientation` is
     // the header's.
-    virtual Bitmap preview(const std::filesystem::path& photo, photo::Decoder decoder,
-                           int orientation, int maxPixels) = 0;
+    virtual Bitmap preview(const PhotoBytes& photo, photo::Decoder decoder, int orientation,
+                           int maxPixels) = 0;
     // The photo opened to be composed on: decoded in full, every read error surfacing here,
-    // unless its canvas says it is read while encoded.
-    virtual std::unique_ptr<Canvas> decode(const std::filesystem::path& photo,
-                                           photo::Decoder decoder) = 0;
+    // unless its canvas says it is read while encoded. The canvas keeps the bytes it reads.
+    virtual std::unique_ptr<Canvas> decode(const PhotoBytes& photo, photo::Decoder decoder) = 0;
 
 protected:
     PhotoCodecs() = default;
@@ -95,8 +94,8 @@ public:
 
     virtual std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
                                                  const HeicOptions& options) = 0;
-    virtual std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path) = 0;
-    virtual std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path) = 0;
+    virtual std::optional<HeicCoding> heicCodingOf(const PhotoBytes& photo) = 0;
+    virtual std::optional<HeifMetadata> heifMetadataOf(const PhotoBytes& photo) = 0;
 
 protected:
     HeifCodecs() = default;
@@ -105,7 +104,7 @@ protected:
 };
 
 // Changes whenever the classes above do, so that a module built against other ones is refused.
-inline constexpr int interfaceVersion = 2;
+inline constexpr int interfaceVersion = 3;
 
 // A module could not be found or loaded; what() says so in one sentence.
 struct Unavailable : std::runtime_error {

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <zlib.h>
 
 namespace orvane::codecs {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -130,18 +128,30 @@ std::optional<Matrix> toLinearSrgb(const Chromaticities& c) {
 
 } // namespace
 
-std::vector<PngChunk> pngChunks(const fs::path& file, std::initializer_list<std::string_view> types,
+std::vector<PngChunk> pngChunks(std::span<const std::uint8_t> file,
+                                std::initializer_list<std::string_view> types,
                                 PngChunkLimits limits) {
-    std::ifstream in(file, std::ios::binary);
+    // Reads from the bytes as a stream would, failing where they end.
+    std::size_t at = 0;
+    const auto read = [&](std::uint8_t* into, std::size_t count) {
+        if (at > file.size() || file.size() - at < count) {
+            return false;
+        }
+        if (count > 0) {
+            std::memcpy(into, file.data() + at, count);
+        }
+        at += count;
+        return true;
+    };
     std::array<std::uint8_t, 8> start{};
-    if (!in.read(reinterpret_cast<char*>(start.data()), start.size()) || start != signature) {
+    if (!read(start.data(), start.size()) || start != signature) {
         return {};
     }
     std::vector<PngChunk> chunks;
     std::size_t kept = 0;
     for (;;) {
         std::uint8_t header[8];
-        if (!in.read(reinterpret_cast<char*>(header), sizeof header)) {
+        if (!read(header, sizeof header)) {
             break;
         }
         const std::uint32_t length = bigEndian(header);
@@ -155,15 +165,12 @@ std::vector<PngChunk> pngChunks(const fs::path& file, std::initializer_list<std:
         const bool wanted = std::find(types.begin(), types.end(), type) != types.end() &&
                             length <= limits.chunk && length <= limits.total - kept;
         if (!wanted) {
-            if (!in.seekg(std::streamoff{length} + 4, std::ios::cur)) {
-                break;
-            }
+            at += std::size_t{length} + 4; // past the end, the next read fails
             continue;
         }
         PngChunk chunk{std::move(type), std::vector<std::uint8_t>(length)};
         std::uint8_t crc[4];
-        if (!in.read(reinterpret_cast<char*>(chunk.data.data()), length) ||
-            !in.read(reinterpret_cast<char*>(crc), sizeof crc)) {
+        if (!read(chunk.data.data(), length) || !read(crc, sizeof crc)) {
             break;
         }
         uLong expected = crc32(0, header + 4, 4);
@@ -179,7 +186,7 @@ std::vector<PngChunk> pngChunks(const fs::path& file, std::initializer_list<std:
     return chunks;
 }
 
-PngColour pngColour(const fs::path& file) {
+PngColour pngColour(std::span<const std::uint8_t> file) {
     PngColour colour;
     for (const PngChunk& chunk :
          pngChunks(file, {"gAMA", "cHRM", "sRGB", "iCCP", "PLTE"}, colourLimits)) {

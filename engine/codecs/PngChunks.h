@@ -3,9 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +31,7 @@ struct PngChunkLimits {
 // data or end chunk, at the end of the file, and at a chunk whose length or type is not one a
 // PNG may have. A chunk whose CRC does not match is left out, as libpng leaves out a damaged
 // ancillary chunk. Empty when the file is not a PNG.
-std::vector<PngChunk> pngChunks(const std::filesystem::path& file,
+std::vector<PngChunk> pngChunks(std::span<const std::uint8_t> file,
                                 std::initializer_list<std::string_view> types,
                                 PngChunkLimits limits);
 
@@ -49,7 +49,7 @@ struct PngColour {
 };
 
 // The colour chunks of `file` that come, as they must, before its palette and image data.
-PngColour pngColour(const std::filesystem::path& file);
+PngColour pngColour(std::span<const std::uint8_t> file);
 
 // How samples in the colours a PNG declares become sRGB: each sample, from 0 to 1, to linear
 // light by `exponent` (the sRGB curve when there is none), the three mixed by the row-major

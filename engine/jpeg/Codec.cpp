@@ -13,8 +13,6 @@
 
 namespace orvane::jpeg {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 int normalised(int orientation) {
@@ -204,16 +202,13 @@ int uprightHeight(const Raw& raw, int orientation) {
     return transposes(normalised(orientation)) ? raw.width : raw.height;
 }
 
-Header readHeader(std::FILE* file) {
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        throw Failure("cannot read the file");
-    }
+Header readHeader(std::span<const std::uint8_t> file) {
     Decoder decoder;
     jpeg_decompress_struct& info = decoder.info();
     if (setjmp(decoder.jump())) {
         decoder.fail();
     }
-    jpeg_stdio_src(&info, file);
+    jpeg_mem_src(&info, file.data(), file.size());
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xffff);
     jpeg_read_header(&info, TRUE);
     Header header{static_cast<int>(info.image_width), static_cast<int>(info.image_height), {}};
@@ -228,11 +223,7 @@ Header readHeader(std::FILE* file) {
     return header;
 }
 
-std::optional<Raw> decodeRaw(const fs::path& file) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!in) {
-        throw Failure("cannot open the file");
-    }
+std::optional<Raw> decodeRaw(std::span<const std::uint8_t> file) {
     Decoder decoder;
     jpeg_decompress_struct& info = decoder.info();
     Raw raw;
@@ -241,7 +232,7 @@ std::optional<Raw> decodeRaw(const fs::path& file) {
     if (setjmp(decoder.jump())) {
         decoder.fail();
     }
-    jpeg_stdio_src(&info, in.get());
+    jpeg_mem_src(&info, file.data(), file.size());
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&info, TRUE);
     // JPEG sides are at most 65,535, so they fit an int.

@@ -4,11 +4,10 @@
 #include "engine/jpeg/Encoded.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,8 +41,8 @@ struct Raw {
 
 // The YCbCr samples of a JPEG with luma sampled once or twice as finely as chroma on each axis
 // (4:4:4, 4:2:2, 4:2:0, 4:4:0). Nothing for any other JPEG (grey, CMYK, RGB, exotic sampling),
-// which the general path converts. Throws Failure when the file cannot be opened or decoded.
-std::optional<Raw> decodeRaw(const std::filesystem::path& file);
+// which the general path converts. Throws Failure when the file cannot be decoded.
+std::optional<Raw> decodeRaw(std::span<const std::uint8_t> file);
 
 // What a JPEG's header says, read without decoding a pixel.
 struct Header {
@@ -52,8 +51,8 @@ struct Header {
     std::vector<std::uint8_t> exif; // the first EXIF block after its "Exif\0\0"; empty if none
 };
 
-// The header of the JPEG `file` is open on, from its start. Throws Failure when it is damaged.
-Header readHeader(std::FILE* file);
+// The header of the JPEG `file`. Throws Failure when it is damaged.
+Header readHeader(std::span<const std::uint8_t> file);
 
 // The upright size under EXIF orientation `orientation` (anything but 2..8 is 1).
 int uprightWidth(const Raw& raw, int orientation);

@@ -9,12 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace orvane::jpeg {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -239,15 +236,15 @@ struct Stored {
 
 // Reads the photo's header and coefficients, and works out the copy's frame. Nothing when the
 // photo cannot take this path. Throws Failure.
-std::optional<Stored> readStoredPicture(Decoder& source, CoefficientStore& store, std::FILE* file,
-                                        int orientation) {
+std::optional<Stored> readStoredPicture(Decoder& source, CoefficientStore& store,
+                                        std::span<const std::uint8_t> file, int orientation) {
     jpeg_decompress_struct& info = source.info();
     Stored stored;
     if (setjmp(source.jump())) {
         source.fail();
     }
     store.serve(&info);
-    jpeg_stdio_src(&info, file);
+    jpeg_mem_src(&info, file.data(), file.size());
     jpeg_save_markers(&info, JPEG_APP0 + 2, 0xffff);
     jpeg_read_header(&info, TRUE);
     const int width = static_cast<int>(info.image_width);
@@ -317,10 +314,9 @@ std::optional<Stored> readStoredPicture(Decoder& source, CoefficientStore& store
 
 // Room for about the photo's own size, so the copy is not grown and moved time and again; none
 // when the size is unknown or beyond what this path holds.
-std::size_t roomForCopyOf(const fs::path& file) {
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    return !error && size < maxCoefficientBytes ? size + size / 16 + 65536 : 0;
+std::size_t roomForCopyOf(std::span<const std::uint8_t> file) {
+    const std::size_t size = file.size();
+    return size < maxCoefficientBytes ? size + size / 16 + 65536 : 0;
 }
 
 // The upright copy, written from the blocks with the photo's own coding: its tables, sampling
@@ -359,7 +355,7 @@ Encoded writeCopy(Decoder& source, const Stored& stored, UprightBlocks& upright,
 }
 
 struct Job {
-    const fs::path& file;
+    std::span<const std::uint8_t> file;
     int orientation;
     const std::function<Box(int, int)>& boxFor;
     const std::function<void(Bitmap&, int, int)>& draw;
@@ -368,15 +364,10 @@ struct Job {
 // Read, draw, write. Each phase arms the source decoder itself before calling into it; between
 // them nothing does.
 std::optional<Lossless> stampCoefficients(const Job& job) {
-    const std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(job.file.c_str(), "rb"),
-                                                   &std::fclose);
-    if (!in) {
-        throw Failure("cannot open the file");
-    }
     // The store outlives the decoder that reads into it.
     CoefficientStore store;
     Decoder source;
-    std::optional<Stored> stored = readStoredPicture(source, store, in.get(), job.orientation);
+    std::optional<Stored> stored = readStoredPicture(source, store, job.file, job.orientation);
     if (!stored) {
         return std::nullopt;
     }
@@ -396,7 +387,7 @@ std::optional<Lossless> stampCoefficients(const Job& job) {
 
 } // namespace
 
-std::optional<Lossless> stampLosslessly(const fs::path& file, int orientation,
+std::optional<Lossless> stampLosslessly(std::span<const std::uint8_t> file, int orientation,
                                         const std::function<Box(int, int)>& boxFor,
                                         const std::function<void(Bitmap&, int, int)>& draw) {
     return stampCoefficients(

@@ -3,9 +3,10 @@
 #include "engine/Bitmap.h"
 #include "engine/jpeg/Codec.h"
 
-#include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 // Stamping a JPEG without re-encoding it: the copy is the photo's own compressed data, turned
@@ -46,7 +47,7 @@ bool perfectlyTurnable(int width, int height, int mcuWidth, int mcuHeight, int o
 // another colour space or sampling, a turn that is not perfect for its size, or more
 // coefficients than are held in memory at once. Throws Failure when the file cannot be read.
 std::optional<Lossless>
-stampLosslessly(const std::filesystem::path& file, int orientation,
+stampLosslessly(std::span<const std::uint8_t> file, int orientation,
                 const std::function<Box(int width, int height)>& boxFor,
                 const std::function<void(Bitmap& pixels, int left, int top)>& draw);
 

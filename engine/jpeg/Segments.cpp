@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <fstream>
 
 namespace orvane::jpeg {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -114,21 +111,30 @@ bool Segment::startsWith(std::string_view signature) const {
            std::memcmp(payload.data(), signature.data(), signature.size()) == 0;
 }
 
-std::optional<std::vector<Segment>> readHeaderSegments(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+std::optional<std::vector<Segment>> readHeaderSegments(std::span<const std::uint8_t> file) {
+    // Reads from the bytes as a stream would, failing where they end.
+    std::size_t at = 0;
+    const auto read = [&](std::uint8_t* into, std::size_t count) {
+        if (file.size() - at < count) {
+            return false;
+        }
+        std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), count, into);
+        at += count;
+        return true;
+    };
     std::uint8_t start[2];
-    if (!in.read(reinterpret_cast<char*>(start), 2) || start[0] != 0xff || start[1] != 0xd8) {
+    if (!read(start, 2) || start[0] != 0xff || start[1] != 0xd8) {
         return std::nullopt;
     }
     std::vector<Segment> segments;
     std::size_t total = 0;
     for (;;) {
         std::uint8_t marker[2];
-        if (!in.read(reinterpret_cast<char*>(marker), 2) || marker[0] != 0xff) {
+        if (!read(marker, 2) || marker[0] != 0xff) {
             return std::nullopt;
         }
         while (marker[1] == 0xff) { // fill bytes
-            if (!in.read(reinterpret_cast<char*>(&marker[1]), 1)) {
+            if (!read(&marker[1], 1)) {
                 return std::nullopt;
             }
         }
@@ -139,7 +145,7 @@ std::optional<std::vector<Segment>> readHeaderSegments(const fs::path& file) {
             return std::nullopt; // markers without a length have no place in a header
         }
         std::uint8_t length[2];
-        if (!in.read(reinterpret_cast<char*>(length), 2)) {
+        if (!read(length, 2)) {
             return std::nullopt;
         }
         const std::size_t size = bigEndian(length, 2);
@@ -147,11 +153,12 @@ std::optional<std::vector<Segment>> readHeaderSegments(const fs::path& file) {
         if (size < 2 || total > maxHeaderBytes) {
             return std::nullopt;
         }
-        Segment segment{marker[1], std::vector<std::uint8_t>(size - 2)};
-        if (!in.read(reinterpret_cast<char*>(segment.payload.data()),
-                     static_cast<std::streamsize>(size - 2))) {
+        if (file.size() - at < size - 2) {
             return std::nullopt;
         }
+        const auto payload = file.subspan(at, size - 2);
+        at += size - 2;
+        Segment segment{marker[1], {payload.begin(), payload.end()}};
         segments.push_back(std::move(segment));
     }
 }

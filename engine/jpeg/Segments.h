@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <span>
@@ -26,7 +25,7 @@ struct Segment {
 // The segments of the file's header before its first frame or scan: the application segments
 // and comments. Nothing when the file is not a JPEG or its header is damaged. Reads no further
 // than the header, however large the file.
-std::optional<std::vector<Segment>> readHeaderSegments(const std::filesystem::path& file);
+std::optional<std::vector<Segment>> readHeaderSegments(std::span<const std::uint8_t> file);
 
 // The bytes of a segment as it stands in a file: marker, length, payload. The payload must be
 // at most 65533 bytes.

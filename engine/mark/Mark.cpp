@@ -163,7 +163,12 @@ bool near(const std::uint8_t* pixel, int level) {
 } // namespace
 
 Mark::Mark(const std::filesystem::path& file)
-    : Mark(file, readWholeFile(file).value_or(std::string()), std::nullopt) {}
+    : Mark(file, readWholeFile(file).value_or(std::string())) {}
+
+// Bytes beyond what a mark file may hold are refused as such a file is.
+Mark::Mark(std::filesystem::path name, std::string bytes)
+    : Mark(name, bytes.size() > maxMarkFileBytes ? std::string() : std::move(bytes), std::nullopt) {
+}
 
 Mark::Mark(const std::filesystem::path& file, std::string bytes, std::optional<Verdict> known)
     : path_(file)

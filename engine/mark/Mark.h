@@ -25,6 +25,9 @@ public:
     // and the path) when it cannot be read, and MarkError when its bytes are not an SVG image of
     // positive size.
     explicit Mark(const std::filesystem::path& file);
+    // The same from the file's bytes, already read; `name` is the path the file goes by, which
+    // path() and MarkError give. Throws MarkError as above.
+    Mark(std::filesystem::path name, std::string bytes);
     Mark(const Mark&) = delete;
     Mark& operator=(const Mark&) = delete;
 

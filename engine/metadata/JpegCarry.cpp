@@ -14,7 +14,6 @@
 
 namespace orvane {
 
-namespace fs = std::filesystem;
 using jpeg::Segment;
 
 namespace {
@@ -210,7 +209,7 @@ std::vector<Segment> carriedPhotoshop(const std::vector<Segment>& segments) {
 
 } // namespace
 
-std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const fs::path& source,
+std::optional<MetadataCopy::JpegFile> carriedJpegHeader(std::span<const std::uint8_t> source,
                                                         std::span<const std::uint8_t> jpeg,
                                                         const std::string& icc,
                                                         const MetadataCopy& metadata, Size upright,

@@ -4,7 +4,6 @@
 #include "engine/metadata/MetadataCopy.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,9 +20,10 @@ namespace orvane {
 // and colour-transform blocks of the source's encoding are left out.
 // Segments of kinds not read here are carried with any picture in them blanked, unless a picture
 // runs from one into the next: then every segment of that kind is left out. `jpeg` is the copy's
-// encoded pixels without metadata. Nothing when the photo's header or EXIF cannot be walked
-// safely: the caller then builds the header from what exiv2 read. Engine-internal.
-std::optional<MetadataCopy::JpegFile> carriedJpegHeader(const std::filesystem::path& source,
+// encoded pixels without metadata, `source` the photo's bytes. Nothing when the photo's header or
+// EXIF cannot be walked safely: the caller then builds the header from what exiv2 read.
+// Engine-internal.
+std::optional<MetadataCopy::JpegFile> carriedJpegHeader(std::span<const std::uint8_t> source,
                                                         std::span<const std::uint8_t> jpeg,
                                                         const std::string& icc,
                                                         const MetadataCopy& metadata, Size upright,

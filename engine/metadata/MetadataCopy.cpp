@@ -18,8 +18,6 @@
 
 namespace orvane {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // TIFF tags that describe how a TIFF file stores its pixels. They are true of the source
@@ -168,14 +166,15 @@ MetadataCopy MetadataCopy::fromHeif(const HeifMetadata& blocks) {
     return copy;
 }
 
-MetadataCopy MetadataCopy::read(const fs::path& source) {
+MetadataCopy MetadataCopy::read(const PhotoBytes& source) {
     ensureExiv2Started();
     if (const auto blocks = heifMetadataOf(source)) {
         return fromHeif(*blocks);
     }
     MetadataCopy copy;
     try {
-        const auto image = Exiv2::ImageFactory::open(source.string());
+        const std::span<const std::uint8_t> bytes = source.bytes();
+        const auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
         image->readMetadata();
         copy.exif_ = image->exifData();
         copy.iptc_ = image->iptcData();
@@ -201,7 +200,7 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
             bytesOf(copy.exif_, "Exif.Image.ImageResources", copy.byteOrder_);
         copy.iptcBlock_ = bytesOf(copy.exif_, "Exif.Image.IPTCNAA", copy.byteOrder_);
         if (image->mimeType() == "image/png") {
-            copy.addPngFacts(source);
+            copy.addPngFacts(source.bytes());
         }
         // In a TIFF the second directory is another page, not a thumbnail.
         if (!copy.fromTiff_) {
@@ -212,7 +211,7 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
         // PNG's text is read here, and survives a damaged chunk that exiv2 gives up on.
         MetadataCopy nothing;
         nothing.parsed_ = false;
-        nothing.addPngFacts(source);
+        nothing.addPngFacts(source.bytes());
         return nothing;
     }
     return copy;
@@ -220,7 +219,7 @@ MetadataCopy MetadataCopy::read(const fs::path& source) {
 
 // What exiv2 left unread in a PNG. Should it fail part way, what was added stays: the copy is
 // good either way.
-void MetadataCopy::addPngFacts(const fs::path& source) {
+void MetadataCopy::addPngFacts(std::span<const std::uint8_t> source) {
     try {
         const png::Facts facts = png::readFacts(source);
         if (facts.density) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/Geometry.h"
+#include "engine/PhotoBytes.h"
 
 #include <cstdint>
 #include <exiv2/exiv2.hpp>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,10 +22,10 @@ int exifOrientation(const Exiv2::ExifData& exif);
 // into a stamped copy whose pixels are upright. Engine-internal; throws Exiv2::AnyError.
 class MetadataCopy {
 public:
-    // What exiv2 finds in `source`; nothing when the file has no metadata or exiv2 cannot
+    // What exiv2 finds in the photo; nothing when the file has no metadata or exiv2 cannot
     // parse it, since a copy without metadata is still a good copy. A PNG's text and pixel
     // density, which exiv2 does not read, are added as png::readFacts and png::addTexts say.
-    static MetadataCopy read(const std::filesystem::path& source);
+    static MetadataCopy read(const PhotoBytes& source);
 
     // Every orientation field becomes 1 and the pixel dimensions become `upright`. XMP gains
     // tiff:Orientation when the source was not upright. A TIFF source loses the tags that
@@ -84,7 +84,7 @@ public:
 
 private:
     static MetadataCopy fromHeif(const HeifMetadata& blocks);
-    void addPngFacts(const std::filesystem::path& source);
+    void addPngFacts(std::span<const std::uint8_t> source);
     JpegFile embedded(std::span<const std::uint8_t> jpeg, std::size_t restAt,
                       const std::string& icc, std::span<const std::uint8_t> thumbnail,
                       bool withXmp) const;

@@ -14,8 +14,6 @@
 
 namespace orvane::png {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr std::size_t maxInflated = std::size_t{1} << 20; // a chunk's text
@@ -336,7 +334,7 @@ bool addCreationTime(const std::string& text, Exiv2::ExifData& exif, Exiv2::XmpD
 
 } // namespace
 
-Facts readFacts(const fs::path& file) {
+Facts readFacts(std::span<const std::uint8_t> file) {
     Facts facts;
     std::size_t budget = maxTexts;
     for (const codecs::PngChunk& chunk :

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <exiv2/exiv2.hpp>
-#include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct Facts {
 
 // The facts of the chunks before the image data. Compressed text is inflated to at most 1 MB a
 // chunk and 8 MB in all; text beyond that, and chunks that cannot be read, are left out.
-Facts readFacts(const std::filesystem::path& file);
+Facts readFacts(std::span<const std::uint8_t> file);
 
 // The texts added where they have an equivalent: Title as dc:title; Author as dc:creator and
 // EXIF Artist; Description as dc:description and EXIF ImageDescription; Copyright as dc:rights

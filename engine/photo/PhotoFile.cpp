@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <cstring>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace orvane::photo {
@@ -19,6 +17,17 @@ namespace orvane::photo {
 namespace fs = std::filesystem;
 
 namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// `count` bytes from `at` into `into`; false when the file ends before.
+bool readAt(Bytes file, std::uint64_t at, unsigned char* into, std::size_t count) {
+    if (at > file.size() || file.size() - at < count) {
+        return false;
+    }
+    std::memcpy(into, file.data() + at, count);
+    return true;
+}
 
 std::uint64_t number(const unsigned char* bytes, int size, bool bigEndian) {
     std::uint64_t value = 0;
@@ -33,11 +42,12 @@ std::uint64_t number(const unsigned char* bytes, int size, bool bigEndian) {
 // position of every strip along with the directory, which takes minutes for a file claiming
 // millions of strips; the size alone says whether it may be opened at all. Nothing when the
 // directory cannot be read this way (the decoder then decides).
-std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(std::FILE* in) {
-    unsigned char head[16];
-    if (std::fseek(in, 0, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, in) < 8) {
+std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(Bytes file) {
+    unsigned char head[16] = {};
+    if (file.size() < 8) {
         return std::nullopt;
     }
+    std::memcpy(head, file.data(), std::min(file.size(), sizeof head));
     const bool bigEndian = head[0] == 'M';
     const auto read = [&](const unsigned char* at, int size) {
         return number(at, size, bigEndian);
@@ -51,20 +61,20 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(std::FILE* in) {
     const int countSize = big ? 8 : 2;
     const int entrySize = big ? 20 : 12;
     unsigned char countBytes[8];
-    if (directory > static_cast<std::uint64_t>(LONG_MAX) ||
-        std::fseek(in, static_cast<long>(directory), SEEK_SET) != 0 ||
-        std::fread(countBytes, 1, countSize, in) != static_cast<std::size_t>(countSize)) {
+    if (!readAt(file, directory, countBytes, static_cast<std::size_t>(countSize))) {
         return std::nullopt;
     }
+    std::uint64_t at = directory + static_cast<std::uint64_t>(countSize);
     // Real directories hold a few dozen entries; the two wanted come early, sorted by tag.
     const std::uint64_t entries = std::min<std::uint64_t>(read(countBytes, countSize), 4096);
     std::optional<std::uint64_t> width;
     std::optional<std::uint64_t> height;
     unsigned char entry[20];
     for (std::uint64_t i = 0; i < entries && !(width && height); ++i) {
-        if (std::fread(entry, 1, entrySize, in) != static_cast<std::size_t>(entrySize)) {
+        if (!readAt(file, at, entry, static_cast<std::size_t>(entrySize))) {
             break;
         }
+        at += static_cast<std::uint64_t>(entrySize);
         const std::uint64_t tag = read(entry, 2);
         const std::uint64_t type = read(entry + 2, 2);
         const unsigned char* value = entry + (big ? 12 : 8);
@@ -91,20 +101,12 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> tiffSize(std::FILE* in) {
 // Whether every chunk of a PNG before its image data fits in the file. The decoder reserves what
 // a chunk declares before reading it, so a few bytes declaring a chunk of hundreds of megabytes
 // would cost that much memory and time on every opening; no real file declares more than it has.
-bool pngChunksFit(std::FILE* in) {
-    if (std::fseek(in, 0, SEEK_END) != 0) {
-        return false;
-    }
-    const long end = std::ftell(in);
-    if (end < 0) {
-        return false;
-    }
-    const auto size = static_cast<std::uintmax_t>(end);
-    std::uintmax_t at = 8; // after the signature
+bool pngChunksFit(Bytes file) {
+    const std::uint64_t size = file.size();
+    std::uint64_t at = 8; // after the signature
     unsigned char header[8];
     while (at + sizeof header <= size) {
-        if (std::fseek(in, static_cast<long>(at), SEEK_SET) != 0 ||
-            std::fread(header, 1, sizeof header, in) != sizeof header) {
+        if (!readAt(file, at, header, sizeof header)) {
             return false;
         }
         if (std::string_view(reinterpret_cast<const char*>(header) + 4, 4) == "IDAT") {
@@ -137,9 +139,9 @@ int orientationIn(const std::vector<std::uint8_t>& exif) {
 
 // The decoder for the file's first bytes. Photos are told apart by their signatures here rather
 // than by asking every decoder libvips has, so no other decoder's code ever looks at the file.
-std::optional<Decoder> signatureOf(std::FILE* in) {
+std::optional<Decoder> signatureOf(Bytes file) {
     unsigned char head[12] = {};
-    if (std::fread(head, 1, sizeof head, in) != sizeof head) {
+    if (!readAt(file, 0, head, sizeof head)) {
         return std::nullopt;
     }
     const auto starts = [&](std::string_view signature, std::size_t at = 0) {
@@ -172,25 +174,21 @@ std::optional<Decoder> signatureOf(std::FILE* in) {
 
 std::optional<Header> readHeader(const fs::path& file) {
     // A FIFO or device named like a photo would block or never end; only regular files are read.
-    std::error_code error;
-    if (!fs::is_regular_file(file, error)) {
-        return std::nullopt;
-    }
-    // The signature and the structure checks read one opened file.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
-                                                             &std::fclose);
-    if (!in) {
-        return std::nullopt;
-    }
-    const auto decoder = signatureOf(in.get());
+    const std::optional<PhotoBytes> bytes = PhotoBytes::map(file);
+    return bytes ? readHeader(*bytes) : std::nullopt;
+}
+
+std::optional<Header> readHeader(const PhotoBytes& photo) {
+    const Bytes file = photo.bytes();
+    const auto decoder = signatureOf(file);
     if (!decoder) {
         return std::nullopt;
     }
-    if (*decoder == Decoder::png && !pngChunksFit(in.get())) {
+    if (*decoder == Decoder::png && !pngChunksFit(file)) {
         return std::nullopt;
     }
     if (*decoder == Decoder::tiff) {
-        if (const auto size = tiffSize(in.get());
+        if (const auto size = tiffSize(file);
             size &&
             !withinLimits(static_cast<int>(std::min<std::uint64_t>(size->first, INT_MAX)),
                           static_cast<int>(std::min<std::uint64_t>(size->second, INT_MAX)))) {
@@ -199,13 +197,13 @@ std::optional<Header> readHeader(const fs::path& file) {
     }
     Header header{*decoder, 0, 0, 1, {}};
     if (*decoder == Decoder::jpeg) {
-        jpeg::Header read = jpeg::readHeader(in.get());
+        jpeg::Header read = jpeg::readHeader(file);
         header.width = read.width;
         header.height = read.height;
         header.exif = std::move(read.exif);
         header.orientation = orientationIn(header.exif);
     } else {
-        codecs::StoredHeader read = codecs::photoCodecs().header(file, *decoder);
+        codecs::StoredHeader read = codecs::photoCodecs().header(photo, *decoder);
         header.width = read.width;
         header.height = read.height;
         header.orientation = read.orientation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PhotoBytes.h"
 #include "engine/PhotoLimits.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct Header {
 // (after following links), that another decoder would read, that cannot be read or that is
 // beyond the limits. A JPEG's is read here, with libjpeg; the others' by their decoders in the
 // photo codecs module. Throws on a damaged header, and codecs::Unavailable without the module.
+std::optional<Header> readHeader(const PhotoBytes& photo);
+// The same for the file at `file`, mapped.
 std::optional<Header> readHeader(const std::filesystem::path& file);
 
 } // namespace orvane::photo

@@ -46,7 +46,7 @@ Size uprightSizeOf(const Header& header) {
 
 // EXIF as the header held it (JPEG, PNG, HEIF carry it as a block), else as exiv2 reads the
 // file (TIFF keeps these fields in its own directory).
-Exiv2::ExifData exifOf(const Header& header, const fs::path& file) {
+Exiv2::ExifData exifOf(const Header& header, const PhotoBytes& file) {
     ensureExiv2Started();
     Exiv2::ExifData exif;
     const std::uint8_t* data = header.exif.data();
@@ -61,7 +61,8 @@ Exiv2::ExifData exifOf(const Header& header, const fs::path& file) {
         Exiv2::ExifParser::decode(exif, data, static_cast<std::uint32_t>(size));
     }
     if (exif.empty()) {
-        auto image = Exiv2::ImageFactory::open(file.string());
+        const std::span<const std::uint8_t> bytes = file.bytes();
+        auto image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
         if (image.get() != nullptr) {
             image->readMetadata();
             exif = image->exifData();
@@ -255,20 +256,28 @@ std::vector<fs::path> photos(const fs::path& folder) {
     });
 }
 
-std::optional<Size> uprightSize(const fs::path& photo) {
+std::optional<Size> uprightSize(const PhotoBytes& photo) {
     return absentOnFailure([&]() -> std::optional<Size> {
         const auto header = readHeader(photo);
         return header ? std::optional(uprightSizeOf(*header)) : std::nullopt;
     });
 }
 
-std::optional<PhotoInfo> info(const fs::path& photo) {
+std::optional<Size> uprightSize(const fs::path& photo) {
+    return absentOnFailure([&]() -> std::optional<Size> {
+        const auto bytes = PhotoBytes::map(photo);
+        return bytes ? uprightSize(*bytes) : std::nullopt;
+    });
+}
+
+std::optional<PhotoInfo> info(const PhotoBytes& photo) {
     return absentOnFailure([&]() -> std::optional<PhotoInfo> {
         const auto header = readHeader(photo);
         if (!header) {
             return std::nullopt;
         }
-        PhotoInfo facts{uprightSizeOf(*header), kindLabel(photo), std::nullopt, std::nullopt};
+        PhotoInfo facts{uprightSizeOf(*header), kindLabel(photo.name()), std::nullopt,
+                        std::nullopt};
         // Unreadable metadata leaves camera and day out; the size stands.
         absentOnFailure([&]() -> std::optional<int> {
             const Exiv2::ExifData exif = exifOf(*header, photo);
@@ -280,6 +289,13 @@ std::optional<PhotoInfo> info(const fs::path& photo) {
             return 0;
         });
         return facts;
+    });
+}
+
+std::optional<PhotoInfo> info(const fs::path& photo) {
+    return absentOnFailure([&]() -> std::optional<PhotoInfo> {
+        const auto bytes = PhotoBytes::map(photo);
+        return bytes ? info(*bytes) : std::nullopt;
     });
 }
 
@@ -306,7 +322,7 @@ AffineTransform uprightTransform(std::uint32_t orientation, Size uprightSize) {
     }
 }
 
-std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
+std::optional<Bitmap> preview(const PhotoBytes& photo, int maxPixels) {
     if (maxPixels <= 0) {
         return std::nullopt;
     }
@@ -317,6 +333,16 @@ std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
         }
         return std::optional(
             codecs::photoCodecs().preview(photo, header->decoder, header->orientation, maxPixels));
+    });
+}
+
+std::optional<Bitmap> preview(const fs::path& photo, int maxPixels) {
+    if (maxPixels <= 0) {
+        return std::nullopt;
+    }
+    return absentOnFailure([&]() -> std::optional<Bitmap> {
+        const auto bytes = PhotoBytes::map(photo);
+        return bytes ? preview(*bytes, maxPixels) : std::nullopt;
     });
 }
 

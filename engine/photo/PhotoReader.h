@@ -3,6 +3,7 @@
 #include "engine/AffineTransform.h"
 #include "engine/Bitmap.h"
 #include "engine/Geometry.h"
+#include "engine/PhotoBytes.h"
 #include "engine/photo/PhotoInfo.h"
 
 #include <array>
@@ -31,11 +32,16 @@ bool hasPhotoExtension(const std::filesystem::path& file);
 // the folder cannot be listed.
 std::vector<std::filesystem::path> photos(const std::filesystem::path& folder);
 
+// Each reading below is of a photo's bytes, its format label from the name they go by; the
+// same reading of a path maps the file first (nothing for what is not a regular file).
+
 // Width and height with the orientation tag applied (5 to 8 swap them), from the header only.
+std::optional<Size> uprightSize(const PhotoBytes& photo);
 std::optional<Size> uprightSize(const std::filesystem::path& photo);
 
 // Upright size, format label and, when the metadata has them, camera and capture day.
 // Nothing when the upright size cannot be read.
+std::optional<PhotoInfo> info(const PhotoBytes& photo);
 std::optional<PhotoInfo> info(const std::filesystem::path& photo);
 
 // Maps a point of the image as stored to its place in the upright picture of size
@@ -45,6 +51,7 @@ AffineTransform uprightTransform(std::uint32_t orientation, Size uprightSize);
 // The photo decoded upright as sRGB pixels (3 channels), its longer side at most `maxPixels`
 // with the photo's proportions; never enlarged. Transparent areas come out white, as in a
 // stamped copy. Nothing for an unreadable, damaged or truncated file.
+std::optional<Bitmap> preview(const PhotoBytes& photo, int maxPixels);
 std::optional<Bitmap> preview(const std::filesystem::path& photo, int maxPixels);
 
 // The format label: "JPEG" for "jpg", otherwise the extension in capitals.

@@ -30,20 +30,6 @@ namespace {
 constexpr int jpegQuality = static_cast<int>(copyQuality * 100 + 0.5);
 constexpr int thumbnailSide = 160;
 
-// Finished bytes put in place: over what is at the order's output, or under keepBoth beside
-// it, at the next name free on disk and in the run.
-fs::path put(const CopyOrder& order, std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    if (order.clash != ClashPolicy::keepBoth) {
-        writeFileAtomically(order.output, pieces);
-        return order.output;
-    }
-    return writeNewFileAtomically(order.output, pieces, [&order] {
-        return runOutputPath(order.candidate, true, [&order](const fs::path& path) {
-            return order.givenInRun && order.givenInRun->contains(path);
-        });
-    });
-}
-
 bool sameFile(const fs::path& input, const fs::path& output) {
     std::error_code error;
     if (fs::equivalent(input, output, error)) {
@@ -107,12 +93,12 @@ void drawMark(Bitmap& pixels, const MarkBox& box, Mark& mark, Placement placemen
                placement.opacity, mode);
 }
 
-// The encoded pixels with the metadata, saved in one step. A JPEG photo's own header blocks
-// are carried byte for byte where they can be; otherwise the header is built from what exiv2
-// read.
-fs::path saveJpeg(const CopyOrder& order, std::span<const std::uint8_t> pixels,
-                  const std::string& icc, const MetadataCopy& metadata, Size upright,
-                  const Bitmap* eighth = nullptr) {
+// The encoded pixels with the metadata. A JPEG photo's own header blocks are carried byte for
+// byte where they can be; otherwise the header is built from what exiv2 read.
+ComposedCopy withMetadata(const PhotoBytes& photo, jpeg::Encoded encoded, const std::string& icc,
+                          const MetadataCopy& metadata, Size upright,
+                          const Bitmap* eighth = nullptr) {
+    const std::span<const std::uint8_t> pixels = encoded.span();
     // A fresh thumbnail, made from the stamped copy itself: from its eighth when that is at
     // hand and large enough, else by decoding the copy at a fraction of its size.
     jpeg::Encoded thumbnail;
@@ -122,17 +108,13 @@ fs::path saveJpeg(const CopyOrder& order, std::span<const std::uint8_t> pixels,
                         : jpeg::thumbnail(pixels, thumbnailSide, 80);
     }
     std::optional<MetadataCopy::JpegFile> file =
-        carriedJpegHeader(order.photo, pixels, icc, metadata, upright, thumbnail.span());
+        carriedJpegHeader(photo.bytes(), pixels, icc, metadata, upright, thumbnail.span());
     if (!file) {
         file = metadata.embeddedInJpeg(pixels, icc, thumbnail.span());
     }
-    return put(order, {file->head, pixels.subspan(file->restAt)});
-}
-
-void ensureFolder(const fs::path& output) {
-    if (output.has_parent_path()) {
-        fs::create_directories(output.parent_path()); // its own error reaches the caller
-    }
+    const std::span<const std::uint8_t> rest = pixels.subspan(file->restAt);
+    return ComposedCopy(std::move(file->head), std::shared_ptr<const void>(std::move(encoded.data)),
+                        rest);
 }
 
 // Runs one stage of stamping: whatever a library throws in it (its own errors, running out of
@@ -168,10 +150,10 @@ void drawOn(codecs::Canvas& canvas, const fs::path& input, Mark& mark, const Pla
 // A colour JPEG to a JPEG copy: its YCbCr samples decoded once, the mark drawn on the pixels of
 // its box only, the samples encoded straight from memory while being turned upright. False
 // when this JPEG needs the general path (grey, CMYK, unusual sampling).
-std::optional<fs::path> stampedDirectly(const CopyOrder& order, Mark& mark,
-                                        MetadataCopy& metadata) {
+std::optional<ComposedCopy> composedDirectly(const CopyOrder& order, const PhotoBytes& photo,
+                                             Mark& mark, MetadataCopy& metadata) {
     std::optional<jpeg::Raw> raw =
-        stage(ExportError::cannotRead(order.photo), [&] { return jpeg::decodeRaw(order.photo); });
+        stage(ExportError::cannotRead(order.photo), [&] { return jpeg::decodeRaw(photo.bytes()); });
     if (!raw) {
         return std::nullopt;
     }
@@ -193,23 +175,20 @@ std::optional<fs::path> stampedDirectly(const CopyOrder& order, Mark& mark,
         });
     }
 
-    ensureFolder(order.output);
-    fs::path written;
-    stage(ExportError::cannotWrite(order.output), [&] {
+    return stage(ExportError::cannotWrite(order.output), [&] {
         const Size upright{static_cast<double>(width), static_cast<double>(height)};
         metadata.makeUpright(upright, orientation != 1);
-        const jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
+        jpeg::Encoded pixels = jpeg::encodeUpright(*raw, orientation, patch, jpegQuality);
         const std::string icc = std::move(raw->icc);
         raw.reset();
-        written = saveJpeg(order, pixels.span(), icc, metadata, upright);
+        return withMetadata(photo, std::move(pixels), icc, metadata, upright);
     });
-    return written;
 }
 
 // A colour or grey JPEG to a JPEG copy that is its own compressed data outside the mark's
 // blocks. Nothing when the photo needs another path (see stampLosslessly).
-std::optional<fs::path> stampedLosslessly(const CopyOrder& order, Mark& mark,
-                                          MetadataCopy& metadata) {
+std::optional<ComposedCopy> composedLosslessly(const CopyOrder& order, const PhotoBytes& photo,
+                                               Mark& mark, MetadataCopy& metadata) {
     const int orientation = metadata.orientation();
     MarkBox box;
     // What this path cannot do (a coding the library reads only partly, running out of
@@ -217,7 +196,7 @@ std::optional<fs::path> stampedLosslessly(const CopyOrder& order, Mark& mark,
     std::optional<jpeg::Lossless> copy;
     try {
         copy = jpeg::stampLosslessly(
-            order.photo, orientation,
+            photo.bytes(), orientation,
             [&](int width, int height) {
                 box = markBox(width, height, mark, order.placement);
                 return box.empty() ? jpeg::Box{}
@@ -235,21 +214,19 @@ std::optional<fs::path> stampedLosslessly(const CopyOrder& order, Mark& mark,
     if (!copy) {
         return std::nullopt;
     }
-    ensureFolder(order.output);
-    fs::path written;
-    stage(ExportError::cannotWrite(order.output), [&] {
+    return stage(ExportError::cannotWrite(order.output), [&] {
         const Size upright{static_cast<double>(copy->width), static_cast<double>(copy->height)};
         metadata.makeUpright(upright, orientation != 1);
-        written = saveJpeg(order, copy->jpeg.span(), copy->icc, metadata, upright, &copy->eighth);
+        return withMetadata(photo, std::move(copy->jpeg), copy->icc, metadata, upright,
+                            &copy->eighth);
     });
-    return written;
 }
 
 // Any other source, or a HEIC copy, through the photo codecs.
-fs::path stampThroughCanvas(const CopyOrder& order, photo::Decoder decoder, Mark& mark,
-                            MetadataCopy& metadata) {
+ComposedCopy composedOnCanvas(const CopyOrder& order, const PhotoBytes& photo,
+                              photo::Decoder decoder, Mark& mark, MetadataCopy& metadata) {
     std::unique_ptr<codecs::Canvas> canvas = stage(ExportError::cannotRead(order.photo), [&] {
-        return codecs::photoCodecs().decode(order.photo, decoder);
+        return codecs::photoCodecs().decode(photo, decoder);
     });
     stage(ExportError::cannotDraw(order.photo), [&] { canvas->makeUpright(); });
     drawOn(*canvas, order.photo, mark, order.placement);
@@ -264,9 +241,7 @@ fs::path stampThroughCanvas(const CopyOrder& order, photo::Decoder decoder, Mark
                        [&] { return canvas->jpeg(jpegQuality); });
     }
 
-    ensureFolder(order.output);
-    fs::path written;
-    stage(ExportError::cannotWrite(order.output), [&] {
+    return stage(ExportError::cannotWrite(order.output), [&] {
         const Size upright{static_cast<double>(width), static_cast<double>(height)};
         metadata.makeUpright(upright, canvas->rotated());
         if (heic) {
@@ -280,58 +255,119 @@ fs::path stampThroughCanvas(const CopyOrder& order, photo::Decoder decoder, Mark
             // The copy's samples are coded with its own matrix; its RGB values are the
             // source's, in the source's primaries and transfer.
             if (canvas->sourceEncoding()) {
-                options.coding = heicCodingOf(order.photo).value_or(HeicCoding{});
+                options.coding = heicCodingOf(photo).value_or(HeicCoding{});
             }
             // The canvas goes to the encoder a strip at a time, never whole as RGB.
-            const std::vector<std::uint8_t> file = encodeHeic(
+            std::vector<std::uint8_t> file = encodeHeic(
                 width, height,
                 [&](int first, int count, std::uint8_t* rows, std::size_t stride) {
                     canvas->rows(first, count, rows, stride);
                 },
                 options);
             canvas.reset();
-            written = put(order, {file});
-        } else {
-            const std::string icc = canvas->icc();
-            canvas.reset();
-            written = saveJpeg(order, pixels->span(), icc, metadata, upright);
+            return ComposedCopy(std::move(file));
         }
+        const std::string icc = canvas->icc();
+        canvas.reset();
+        return withMetadata(photo, std::move(*pixels), icc, metadata, upright);
     });
-    return written;
+}
+
+void ensureFolder(const fs::path& output) {
+    if (output.has_parent_path()) {
+        fs::create_directories(output.parent_path()); // its own error reaches the caller
+    }
 }
 
 } // namespace
 
-fs::path stamp(const CopyOrder& order, Mark& mark) {
-    if (sameFile(order.photo, order.output)) {
-        throw ExportError::cannotWrite(order.output);
+ComposedCopy::ComposedCopy(std::vector<std::uint8_t> whole)
+    : head_(std::move(whole)) {}
+
+ComposedCopy::ComposedCopy(std::vector<std::uint8_t> head, std::shared_ptr<const void> owner,
+                           std::span<const std::uint8_t> rest)
+    : head_(std::move(head))
+    , owner_(std::move(owner))
+    , rest_(rest) {}
+
+std::vector<std::span<const std::uint8_t>> ComposedCopy::pieces() const {
+    if (rest_.empty()) {
+        return {head_};
     }
+    return {head_, rest_};
+}
+
+ComposedCopy compose(const CopyOrder& order, const PhotoBytes& photo, Mark& mark) {
     // What is not a photo, or one too large to decode, is refused before it is decoded.
     // Only photos that need them load the codecs: a JPEG's header is read directly.
     const photo::Decoder decoder = stage(ExportError::cannotRead(order.photo), [&] {
-        const auto header = photo::readHeader(order.photo);
+        const auto header = photo::readHeader(photo);
         if (!header) {
             throw std::runtime_error("not a photo that may be decoded");
         }
         return header->decoder;
     });
     // A HEIF's metadata is read by the HEIF codecs, which may be missing.
-    MetadataCopy metadata = stage(ExportError::cannotRead(order.photo),
-                                  [&] { return MetadataCopy::read(order.photo); });
+    MetadataCopy metadata =
+        stage(ExportError::cannotRead(order.photo), [&] { return MetadataCopy::read(photo); });
     // The direct path takes the orientation from exiv2; when exiv2 cannot read the file,
     // libvips' own reading of it decides.
     if (outputType(order.photo).format == ImageFormat::jpeg && decoder == photo::Decoder::jpeg &&
         metadata.parsed()) {
         if (order.jpegCopies == JpegCopies::keepOriginal) {
-            if (auto written = stampedLosslessly(order, mark, metadata)) {
-                return *written;
+            if (auto copy = composedLosslessly(order, photo, mark, metadata)) {
+                return std::move(*copy);
             }
         }
-        if (auto written = stampedDirectly(order, mark, metadata)) {
-            return *written;
+        if (auto copy = composedDirectly(order, photo, mark, metadata)) {
+            return std::move(*copy);
         }
     }
-    return stampThroughCanvas(order, decoder, mark, metadata);
+    return composedOnCanvas(order, photo, decoder, mark, metadata);
+}
+
+void writeTo(int descriptor, const ComposedCopy& copy) {
+    writeAll(descriptor, copy.pieces());
+}
+
+fs::path place(const CopyOrder& order, PendingFile& file) {
+    return stage(ExportError::cannotWrite(order.output), [&] {
+        if (order.clash != ClashPolicy::keepBoth) {
+            return file.commit(order.output);
+        }
+        // Beside what is there, at the next name free on disk and in the run.
+        return file.commitNew(order.output, [&order] {
+            return runOutputPath(order.candidate, true, [&order](const fs::path& path) {
+                return order.givenInRun && order.givenInRun->contains(path);
+            });
+        });
+    });
+}
+
+fs::path place(const CopyOrder& order, const ComposedCopy& copy) {
+    return stage(ExportError::cannotWrite(order.output), [&] {
+        PendingFile file(folderOf(order.output));
+        writeTo(file.descriptor(), copy);
+        return place(order, file);
+    });
+}
+
+fs::path stamp(const CopyOrder& order, Mark& mark) {
+    if (sameFile(order.photo, order.output)) {
+        throw ExportError::cannotWrite(order.output);
+    }
+    std::optional<ComposedCopy> copy;
+    {
+        // The photo's mapping is let go before its copy is written.
+        const std::optional<PhotoBytes> photo = stage(ExportError::cannotRead(order.photo),
+                                                      [&] { return PhotoBytes::map(order.photo); });
+        if (!photo) {
+            throw ExportError::cannotRead(order.photo);
+        }
+        copy.emplace(compose(order, *photo, mark));
+    }
+    ensureFolder(order.output);
+    return place(order, *copy);
 }
 
 } // namespace orvane::stamping

@@ -1,5 +1,6 @@
 #include "engine/AtomicFile.h"
 #include "engine/ExportError.h"
+#include "engine/PhotoBytes.h"
 #include "engine/jpeg/Lossless.h"
 #include "engine/mark/Limits.h"
 #include "engine/mark/Mark.h"
@@ -159,8 +160,10 @@ TEST(HostileInput, JpegsNamingTablesTheyDoNotHaveAreReadOrRefusedOnEveryPath) {
         // The copy that keeps the photo's blocks cannot name the missing table either: it
         // gives up with its own failure, and stamping takes the decoding path.
         for (int orientation : {1, 6}) {
-            EXPECT_THROW(orvane::jpeg::stampLosslessly(photo, orientation, corner, leaveAlone),
-                         orvane::jpeg::Failure)
+            EXPECT_THROW(
+                orvane::jpeg::stampLosslessly(orvane::PhotoBytes::map(photo).value().bytes(),
+                                              orientation, corner, leaveAlone),
+                orvane::jpeg::Failure)
                 << orientation;
         }
         for (const auto copies : {orvane::JpegCopies::keepOriginal, orvane::JpegCopies::reencode}) {

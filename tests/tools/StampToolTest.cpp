@@ -352,10 +352,12 @@ TEST(StampTool, WithoutItsCodecsModuleJpegsAreStampedAndOtherPhotosGetOneSentenc
     fx::writeFlat(dir / "Trip" / "flat.tif", 64, 48, {0, 0, 0});
     fx::writeHeic(dir / "Trip" / "phone.heic", 64, 48);
     dir.write("mark.svg", mark);
-    // The program alone in a folder of its own: no lib/orvane beside it.
+    // The program and its worker alone in a folder of their own: no lib/orvane beside it.
     fs::create_directories(dir / "alone" / "bin");
     const fs::path alone = dir / "alone" / "bin" / "orvane-stamp";
     fs::copy_file(ORVANE_STAMP_PROGRAM, alone);
+    fs::copy_file(fs::path(ORVANE_STAMP_PROGRAM).parent_path() / "orvane-worker",
+                  alone.parent_path() / "orvane-worker");
 
     const Outcome outcome = runTool(dir, {"--mark", "mark.svg", "--quiet", "Trip"}, "", "", alone);
     EXPECT_EQ(outcome.status, 1);
@@ -371,4 +373,44 @@ TEST(StampTool, WithoutItsCodecsModuleJpegsAreStampedAndOtherPhotosGetOneSentenc
     const auto copy = vips::VImage::new_from_file((dir / "Trip watermarked" / "rich.jpg").c_str());
     EXPECT_EQ(copy.width(), 200);
     EXPECT_EQ(copy.height(), 300);
+}
+
+// Every way a worker can fail costs the photo it was reading, with its sentence: the worker is
+// replaced, the run goes on, the original is untouched and no partial copy is left.
+TEST(StampTool, AWorkerThatFailsCostsOnlyItsPhoto) {
+    std::vector<std::string> trials = {"trial-abort", "trial-segfault", "trial-loop",
+                                       "trial-open"};
+    // Under the address sanitizer the worker has no address-space limit to stop it.
+    if (!addressSanitized) {
+        trials.push_back("trial-allocate");
+    }
+    TempDir dir;
+    fs::create_directories(dir / "Trip");
+    orvane::test::writeFlat(dir / "Trip" / "fine.png", 64, 48, {20, 40, 60});
+    for (const auto& trial : trials) {
+        orvane::test::writeFlat(dir / "Trip" / (trial + ".png"), 64, 48, {20, 40, 60});
+    }
+    dir.write("mark.svg", mark);
+    const auto before = contents(dir / "Trip");
+
+    const Outcome outcome =
+        runTool(dir, {"--mark", "mark.svg", "--quiet", "--jobs", "2", "Trip"},
+                "ORVANE_WORKER=" + shellQuoted(ORVANE_TRIAL_WORKER_PROGRAM) + " ");
+    EXPECT_EQ(outcome.status, 1);
+    std::vector<std::string> sentences;
+    for (const auto& trial : trials) {
+        sentences.push_back(trial + ".png: Could not read " + trial + ".png.");
+    }
+    std::sort(sentences.begin(), sentences.end());
+    EXPECT_EQ(lines(outcome.err), sentences);
+    EXPECT_EQ(names(dir / "Trip watermarked"), std::vector<std::string>{"fine.png"});
+    EXPECT_EQ(contents(dir / "Trip"), before);
+
+    // A mark whose worker fails stops the run before it starts, with the mark's sentence.
+    dir.write("trial-abort.svg", mark);
+    const Outcome markFailed =
+        runTool(dir, {"--mark", "trial-abort.svg", "--quiet", "Trip"},
+                "ORVANE_WORKER=" + shellQuoted(ORVANE_TRIAL_WORKER_PROGRAM) + " ");
+    EXPECT_EQ(markFailed.status, 2);
+    EXPECT_EQ(markFailed.err, "Could not read trial-abort.svg as an SVG.\n");
 }

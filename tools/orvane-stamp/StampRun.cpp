@@ -1,9 +1,9 @@
 #include "tools/orvane-stamp/StampRun.h"
 
-#include "engine/mark/Mark.h"
-#include "engine/photo/PhotoReader.h"
+#include "engine/PlacementGeometry.h"
 #include "engine/run/Copy.h"
 #include "engine/run/Naming.h"
+#include "workers/Work.h"
 
 #include <algorithm>
 #include <atomic>
@@ -87,10 +87,10 @@ private:
     bool failed_ = false;
 };
 
-std::string stampOne(Mark& mark, const Job& job) {
+std::string stampOne(workers::Pool& pool, const workers::SharedMark& mark, const Job& job) {
     CopyOrder order = job.order;
-    order.placement = mark.facts().clamped(order.placement, job.size);
-    return run::writeCopy(order, mark).failure;
+    order.placement = geometry::clamped(order.placement, job.size, mark.aspect);
+    return workers::writeCopy(pool, order, mark).failure;
 }
 
 std::optional<std::string> value(const std::vector<std::string>& args, std::size_t& i,
@@ -224,15 +224,11 @@ Command parseArguments(const std::vector<std::string>& args) {
 
 namespace {
 
-// The run the options ask for, as the app would start it, with its mark read once to check it.
-run::Request request(const Options& options) {
-    std::optional<std::string> markProblem;
-    if (const run::LoadedMark mark = run::loadMark(options.mark); !mark.mark) {
-        markProblem = mark.problem;
-    }
+// The run the options ask for, as the app would start it, with its mark as a worker read it.
+run::Request request(const Options& options, const workers::MarkReading& mark) {
     return {
         .photoFolder = options.photos,
-        .markProblem = std::move(markProblem),
+        .markProblem = mark.mark ? std::nullopt : std::optional(mark.problem),
         .pattern = options.pattern,
         .outputFolder = options.output.value_or(fs::path()),
     };
@@ -241,7 +237,13 @@ run::Request request(const Options& options) {
 } // namespace
 
 int run(const Options& options, std::ostream& out, std::ostream& errors, bool progress) {
-    const run::Start start = run::plan(request(options));
+    // Every photo and the mark are read by workers, one for each photo written at a time, so
+    // that no file can end the run.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobCount = options.jobs > 0 ? unsigned(options.jobs) : cores;
+    workers::Pool pool(workers::workerOptions(jobCount));
+    const workers::MarkReading mark = workers::readMark(pool, options.mark);
+    const run::Start start = run::plan(request(options, mark));
     if (!start.plan) {
         errors << start.problem << "\n";
         return badSetup;
@@ -257,7 +259,7 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
     std::vector<Size> sizes;
     std::vector<std::optional<std::string>> takenDays;
     for (const fs::path& photo : plan.photos) {
-        const auto info = photo::info(photo);
+        const auto info = workers::readPhoto(pool, photo, 0).info;
         sizes.push_back(info ? info->pixelSize : Size{});
         takenDays.push_back(info ? info->taken : std::nullopt);
     }
@@ -281,20 +283,15 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
              .size = sizes[i]});
     }
 
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min<std::size_t>(
-        jobs.size(), options.jobs > 0 ? static_cast<std::size_t>(options.jobs) : cores);
+    const std::size_t threadCount = std::min<std::size_t>(jobs.size(), jobCount);
     Reporter reporter(errors, progress && !options.quiet, jobs.size());
     std::atomic<std::size_t> next{0};
     {
         std::vector<std::jthread> threads;
-        for (std::size_t w = 0; w < workers; ++w) {
+        for (std::size_t t = 0; t < threadCount; ++t) {
             threads.emplace_back([&] {
-                // Each worker draws with its own mark: a mark's cache is not shared.
-                const run::LoadedMark mark = run::loadMark(options.mark);
                 for (std::size_t i = next++; i < jobs.size(); i = next++) {
-                    reporter.finished(jobs[i].order.photo,
-                                      mark.mark ? stampOne(*mark.mark, jobs[i]) : mark.problem);
+                    reporter.finished(jobs[i].order.photo, stampOne(pool, *mark.mark, jobs[i]));
                 }
             });
         }

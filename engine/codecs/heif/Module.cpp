@@ -13,12 +13,12 @@ public:
         return codecs::encodeHeic(width, height, rows, options);
     }
 
-    std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path) override {
-        return codecs::heicCodingOf(path);
+    std::optional<HeicCoding> heicCodingOf(const PhotoBytes& photo) override {
+        return codecs::heicCodingOf(photo);
     }
 
-    std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path) override {
-        return codecs::heifMetadataOf(path);
+    std::optional<HeifMetadata> heifMetadataOf(const PhotoBytes& photo) override {
+        return codecs::heifMetadataOf(photo);
     }
 };
 

@@ -3,7 +3,6 @@
 #include "engine/codecs/heif/Reading.h"
 #include "engine/codecs/heif/Writer.h"
 
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -13,7 +12,7 @@ namespace orvane::codecs {
 
 std::vector<std::uint8_t> encodeHeic(int width, int height, const RgbRows& rows,
                                      const HeicOptions& options);
-std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path);
-std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path);
+std::optional<HeicCoding> heicCodingOf(const PhotoBytes& photo);
+std::optional<HeifMetadata> heifMetadataOf(const PhotoBytes& photo);
 
 } // namespace orvane::codecs

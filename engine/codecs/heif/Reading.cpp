@@ -3,8 +3,6 @@
 #include "engine/codecs/heif/Handles.h"
 
 #include <algorithm>
-#include <array>
-#include <fstream>
 
 namespace orvane::codecs {
 
@@ -19,19 +17,17 @@ struct Primary {
 };
 
 // The photo's primary image, when the file is a HEIF that libheif can read. Anything else is
-// refused from its first bytes, so no other file is ever parsed as HEIF.
-std::optional<Primary> primaryOf(const std::filesystem::path& path) {
-    std::array<std::uint8_t, 12> start{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file.read(reinterpret_cast<char*>(start.data()), start.size()) ||
-        heif_check_filetype(start.data(), static_cast<int>(start.size())) !=
-            heif_filetype_yes_supported) {
+// refused from its first bytes, so no other file is ever parsed as HEIF. The context reads the
+// bytes where they are, so it must not outlive them.
+std::optional<Primary> primaryOf(const PhotoBytes& photo) {
+    const std::span<const std::uint8_t> bytes = photo.bytes();
+    if (bytes.size() < 12 || heif_check_filetype(bytes.data(), 12) != heif_filetype_yes_supported) {
         return std::nullopt;
     }
     Primary primary{heif::Context(heif_context_alloc()), nullptr};
-    if (!primary.context ||
-        heif_context_read_from_file(primary.context.get(), path.c_str(), nullptr).code !=
-            heif_error_Ok) {
+    if (!primary.context || heif_context_read_from_memory_without_copy(
+                                primary.context.get(), bytes.data(), bytes.size(), nullptr)
+                                    .code != heif_error_Ok) {
         return std::nullopt;
     }
     heif_image_handle* handle = nullptr;
@@ -57,8 +53,8 @@ std::optional<std::vector<std::uint8_t>> block(const heif_image_handle* handle, 
 
 } // namespace
 
-std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path) {
-    const auto primary = primaryOf(path);
+std::optional<HeicCoding> heicCodingOf(const PhotoBytes& photo) {
+    const auto primary = primaryOf(photo);
     if (!primary) {
         return std::nullopt;
     }
@@ -81,8 +77,8 @@ std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path) {
     return coding;
 }
 
-std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path) {
-    const auto primary = primaryOf(path);
+std::optional<HeifMetadata> heifMetadataOf(const PhotoBytes& photo) {
+    const auto primary = primaryOf(photo);
     if (!primary) {
         return std::nullopt;
     }

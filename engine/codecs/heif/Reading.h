@@ -1,9 +1,9 @@
 #pragma once
 
+#include "engine/PhotoBytes.h"
 #include "engine/codecs/heif/Writer.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +12,8 @@
 // Engine-internal.
 namespace orvane {
 
-// How the HEIC photo at `path` says its colours are coded, when it says so.
-std::optional<HeicCoding> heicCodingOf(const std::filesystem::path& path);
+// How the HEIC photo says its colours are coded, when it says so.
+std::optional<HeicCoding> heicCodingOf(const PhotoBytes& photo);
 
 // The metadata blocks of a HEIF photo's primary image, each as it stands.
 struct HeifMetadata {
@@ -21,7 +21,7 @@ struct HeifMetadata {
     std::string xmp;
 };
 
-// Nothing when `path` is not a HEIF photo that libheif can read.
-std::optional<HeifMetadata> heifMetadataOf(const std::filesystem::path& path);
+// Nothing when `photo` is not a HEIF photo that libheif can read.
+std::optional<HeifMetadata> heifMetadataOf(const PhotoBytes& photo);
 
 } // namespace orvane

@@ -1,8 +1,10 @@
 #include "engine/codecs/vips/Module.h"
 
+#include <memory>
+#include <span>
+
 namespace orvane::codecs {
 
-namespace fs = std::filesystem;
 using photo::Decoder;
 using vips::VImage;
 
@@ -16,7 +18,7 @@ int orientationOf(const VImage& image, Decoder decoder) {
     return orientation >= 1 && orientation <= 8 ? orientation : 1;
 }
 
-VImage open(const fs::path& file, Decoder decoder, VipsAccess access, int jpegShrink) {
+VImage open(const PhotoBytes& file, Decoder decoder, VipsAccess access, int jpegShrink) {
     if (decoder == Decoder::heif) {
         startHeifDecoder();
     } else {
@@ -25,17 +27,22 @@ VImage open(const fs::path& file, Decoder decoder, VipsAccess access, int jpegSh
     const auto options = [access] {
         return VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR)->set("access", access);
     };
+    // The loader's own reference to the bytes, which it reads without copying them.
+    const std::span<const std::uint8_t> bytes = file.bytes();
+    const std::unique_ptr<VipsBlob, void (*)(VipsBlob*)> blob(
+        vips_blob_new(nullptr, bytes.data(), bytes.size()),
+        [](VipsBlob* b) { vips_area_unref(VIPS_AREA(b)); });
     switch (decoder) {
     case Decoder::jpeg:
-        return VImage::jpegload(file.c_str(), options()->set("shrink", jpegShrink));
+        return VImage::jpegload_buffer(blob.get(), options()->set("shrink", jpegShrink));
     case Decoder::png:
-        return VImage::pngload(file.c_str(), options());
+        return VImage::pngload_buffer(blob.get(), options());
     case Decoder::tiff:
-        return VImage::tiffload(file.c_str(), options());
+        return VImage::tiffload_buffer(blob.get(), options());
     case Decoder::heif:
         break;
     }
-    return VImage::heifload(file.c_str(), options());
+    return VImage::heifload_buffer(blob.get(), options());
 }
 
 } // namespace orvane::codecs

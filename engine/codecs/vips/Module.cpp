@@ -9,7 +9,6 @@
 
 namespace orvane::codecs {
 
-namespace fs = std::filesystem;
 using photo::Decoder;
 using vips::VImage;
 
@@ -29,8 +28,9 @@ auto cleared(Work&& work) -> decltype(work()) {
 
 class VipsCanvas final : public Canvas {
 public:
-    explicit VipsCanvas(DecodedPhoto photo)
-        : photo_(std::move(photo)) {}
+    VipsCanvas(PhotoBytes bytes, DecodedPhoto photo)
+        : bytes_(std::move(bytes))
+        , photo_(std::move(photo)) {}
 
     void makeUpright() override {
         cleared([&] {
@@ -105,6 +105,7 @@ public:
     }
 
 private:
+    PhotoBytes bytes_; // read by the images below, so gone after them
     DecodedPhoto photo_;
     UprightCanvas upright_;
     bool rotated_ = false;
@@ -118,7 +119,7 @@ public:
     // Code beside the engine may open any of the four formats with libvips itself.
     void startVips() override { startHeifDecoder(); }
 
-    StoredHeader header(const fs::path& photo, Decoder decoder) override {
+    StoredHeader header(const PhotoBytes& photo, Decoder decoder) override {
         return cleared([&] {
             const VImage image = open(photo, decoder, VIPS_ACCESS_SEQUENTIAL);
             StoredHeader header{image.width(), image.height(), orientationOf(image, decoder), {}};
@@ -132,13 +133,14 @@ public:
         });
     }
 
-    Bitmap preview(const fs::path& photo, Decoder decoder, int orientation,
+    Bitmap preview(const PhotoBytes& photo, Decoder decoder, int orientation,
                    int maxPixels) override {
         return cleared([&] { return codecs::preview(photo, decoder, orientation, maxPixels); });
     }
 
-    std::unique_ptr<Canvas> decode(const fs::path& photo, Decoder decoder) override {
-        return cleared([&] { return std::make_unique<VipsCanvas>(decodePhoto(photo, decoder)); });
+    std::unique_ptr<Canvas> decode(const PhotoBytes& photo, Decoder decoder) override {
+        return cleared(
+            [&] { return std::make_unique<VipsCanvas>(photo, decodePhoto(photo, decoder)); });
     }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/Bitmap.h"
+#include "engine/PhotoBytes.h"
 #include "engine/PhotoLimits.h"
 
-#include <filesystem>
 #include <optional>
 #include <vector>
 #include <vips/vips8>
@@ -22,14 +22,15 @@ void startHeifDecoder();
 // Opens the first image lazily with `decoder`: the header is read now and pixels only when
 // asked. Decoding stops with an error at damaged or missing data instead of filling in grey.
 // `access` is how the pixels will be asked for; `jpegShrink` reduces a JPEG while decoding.
-vips::VImage open(const std::filesystem::path& file, photo::Decoder decoder, VipsAccess access,
+// The image reads the bytes where they are, so they must outlive it.
+vips::VImage open(const PhotoBytes& file, photo::Decoder decoder, VipsAccess access,
                   int jpegShrink = 1);
 
 // The pixels of a PNG that declares its colours by gamma and primaries (without a profile or an
 // sRGB chunk), converted to sRGB as it asks, in its own depth and with its alpha; any other image
 // as it is. Copies and previews alike take their pixels through this, since libpng leaves the
 // declaration unapplied and a viewer shown the copy's pixels assumes sRGB.
-vips::VImage inDeclaredColour(const vips::VImage& image, const std::filesystem::path& file,
+vips::VImage inDeclaredColour(const vips::VImage& image, const PhotoBytes& file,
                               photo::Decoder decoder);
 
 // The orientation the decoder read from the image's metadata: 1..8, always 1 for HEIF, whose
@@ -37,7 +38,6 @@ vips::VImage inDeclaredColour(const vips::VImage& image, const std::filesystem::
 int orientationOf(const vips::VImage& image, photo::Decoder decoder);
 
 // The previewing pipeline, on a photo opened by `open`.
-Bitmap preview(const std::filesystem::path& photo, photo::Decoder decoder, int orientation,
-               int maxPixels);
+Bitmap preview(const PhotoBytes& photo, photo::Decoder decoder, int orientation, int maxPixels);
 
 } // namespace orvane::codecs

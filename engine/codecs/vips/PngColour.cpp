@@ -5,7 +5,6 @@
 
 namespace orvane::codecs {
 
-namespace fs = std::filesystem;
 using vips::VImage;
 
 namespace {
@@ -42,11 +41,11 @@ VImage encodingTable(const VImage& linear, bool sixteenBit) {
 
 } // namespace
 
-VImage inDeclaredColour(const VImage& image, const fs::path& file, photo::Decoder decoder) {
+VImage inDeclaredColour(const VImage& image, const PhotoBytes& file, photo::Decoder decoder) {
     if (decoder != photo::Decoder::png || image.get_typeof(VIPS_META_ICC_NAME) != 0) {
         return image;
     }
-    const std::optional<ToSrgb> conversion = toSrgb(pngColour(file));
+    const std::optional<ToSrgb> conversion = toSrgb(pngColour(file.bytes()));
     if (!conversion) {
         return image;
     }

@@ -166,7 +166,7 @@ Bitmap uprightBitmap(const VImage& image, int orientation) {
 
 } // namespace
 
-Bitmap preview(const fs::path& photo, Decoder decoder, int orientation, int maxPixels) {
+Bitmap preview(const PhotoBytes& photo, Decoder decoder, int orientation, int maxPixels) {
     // Target size in stored orientation: the long side at most maxPixels, the short side
     // from the photo's own proportions (not from a decode-time reduction's rounding).
     const VImage stored = open(photo, decoder, VIPS_ACCESS_SEQUENTIAL);

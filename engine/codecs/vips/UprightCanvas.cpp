@@ -4,7 +4,6 @@
 
 namespace orvane::codecs {
 
-namespace fs = std::filesystem;
 using vips::VImage;
 
 namespace {
@@ -80,7 +79,7 @@ VImage rgb8(VImage image) {
 
 } // namespace
 
-DecodedPhoto decodePhoto(const fs::path& source, photo::Decoder decoder) {
+DecodedPhoto decodePhoto(const PhotoBytes& source, photo::Decoder decoder) {
     VImage image = open(source, decoder, VIPS_ACCESS_RANDOM);
     if (!photo::withinLimits(image.width(), image.height())) {
         throw vips::VError("the photo is too large");

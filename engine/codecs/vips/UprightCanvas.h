@@ -2,7 +2,6 @@
 
 #include "engine/codecs/vips/Module.h"
 
-#include <filesystem>
 #include <string>
 #include <vips/vips8>
 
@@ -19,8 +18,9 @@ struct DecodedPhoto {
 // The first image of `source` as decoded by `decoder`, in memory at once so that every read
 // error surfaces here; random access, as turning a photo upright reads it out of order. A TIFF
 // that needs no turn is the exception: it is read strip by strip while its copy is encoded,
-// never held whole. A photo beyond the size limits is refused before it is decoded.
-DecodedPhoto decodePhoto(const std::filesystem::path& source, photo::Decoder decoder);
+// never held whole. A photo beyond the size limits is refused before it is decoded. The image
+// reads `source` where it is, so it must outlive every image made from it.
+DecodedPhoto decodePhoto(const PhotoBytes& source, photo::Decoder decoder);
 
 // What a copy is composed on: upright, 8-bit RGB, no alpha.
 struct UprightCanvas {

@@ -221,13 +221,16 @@ TEST(Mark, BytesThatAreNotAnSvgImageGiveTheSentence) {
     TempDir dir;
     for (const auto& c : cases) {
         const auto file = dir.write(c.name, c.contents);
-        try {
-            Mark mark(file);
-            ADD_FAILURE() << c.name << " loaded";
-        } catch (const MarkError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Could not read " + std::string(c.name) + " as an SVG.");
-            EXPECT_EQ(error.path(), file);
+        // Read from the file, or given its bytes as they were read elsewhere.
+        for (const bool given : {false, true}) {
+            try {
+                const Mark mark = given ? Mark(file, c.contents) : Mark(file);
+                ADD_FAILURE() << c.name << " loaded";
+            } catch (const MarkError& error) {
+                EXPECT_EQ(std::string(error.what()),
+                          "Could not read " + std::string(c.name) + " as an SVG.");
+                EXPECT_EQ(error.path(), file);
+            }
         }
     }
 }

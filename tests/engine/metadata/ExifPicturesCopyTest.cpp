@@ -129,7 +129,7 @@ TEST(ExifPictures, BlocksExiv2BuildsHoldNoPictureButTheCopysThumbnail) {
             SCOPED_TRACE(extension);
             const fs::path photo =
                 photoWithNote(dir / ("photo" + std::to_string(i++) + extension), built.noteBytes);
-            MetadataCopy metadata = MetadataCopy::read(photo);
+            MetadataCopy metadata = MetadataCopy::read(orvane::PhotoBytes::map(photo).value());
             metadata.makeUpright({120, 80}, false);
             const Bytes block = metadata.exifBlock();
             EXPECT_TRUE(pictures::find(block, 8).empty());

@@ -1,6 +1,7 @@
 // What a JPEG copy of a PNG or TIFF keeps of the metadata exiv2 reads without carrying: a PNG's
 // text chunks and pixel density, a TIFF's IPTC and Photoshop resources, and GPS data that never
 // said its version.
+#include "engine/PhotoBytes.h"
 #include "engine/jpeg/Segments.h"
 #include "engine/mark/Mark.h"
 #include "engine/metadata/Exiv2.h"
@@ -219,7 +220,8 @@ TEST(PngCopies, PassOverTextChunksThatCannotBeRead) {
         const fs::path photo =
             dir.write(std::string(c.name) + ".png",
                       test::flatPng({90, 120, 150}, text("Title", "Kept") + c.chunks));
-        const std::vector<png::Text> texts = png::readFacts(photo).texts;
+        const std::vector<png::Text> texts =
+            png::readFacts(orvane::PhotoBytes::map(photo).value().bytes()).texts;
         std::string read;
         for (const png::Text& t : texts) {
             read += t.keyword + "=" + t.text + ";";

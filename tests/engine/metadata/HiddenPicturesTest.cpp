@@ -1,5 +1,6 @@
 // Pictures of the unmarked photo that cameras hide outside the usual places: a copy carries
 // none of them, whatever block they are in, and nothing after its own end-of-image marker.
+#include "engine/PhotoBytes.h"
 #include "engine/codecs/Vips.h"
 #include "engine/mark/Mark.h"
 #include "engine/metadata/MetadataCopy.h"
@@ -144,7 +145,7 @@ TEST(HiddenPictures, NoBlockOfTheCopyHoldsAPictureOfTheUnmarkedPhoto) {
 
     // Copies whose metadata is rebuilt from what was read (of TIFF, PNG and HEIC photos) lose
     // the IPTC preview the same way, and keep the credit.
-    MetadataCopy read = MetadataCopy::read(photo);
+    MetadataCopy read = MetadataCopy::read(orvane::PhotoBytes::map(photo).value());
     ASSERT_NE(read.iptc().findKey(Exiv2::IptcKey("Iptc.Application2.Preview")), read.iptc().end());
     read.makeUpright({160, 120}, false);
     EXPECT_EQ(read.iptc().findKey(Exiv2::IptcKey("Iptc.Application2.Preview")), read.iptc().end());

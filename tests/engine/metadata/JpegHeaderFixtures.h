@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MarkColor.h"
+#include "engine/PhotoBytes.h"
 #include "engine/Placement.h"
 #include "engine/jpeg/Segments.h"
 
@@ -45,7 +46,7 @@ inline const Placement middle{0.5, 0.5, 1, 40, MarkColor::white};
 inline constexpr std::string_view xmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 
 inline std::vector<jpeg::Segment> segmentsOf(const std::filesystem::path& file) {
-    auto segments = jpeg::readHeaderSegments(file);
+    auto segments = jpeg::readHeaderSegments(orvane::PhotoBytes::map(file).value().bytes());
     EXPECT_TRUE(segments) << file;
     return segments.value_or(std::vector<jpeg::Segment>{});
 }

@@ -1,5 +1,6 @@
 // What a copy keeps of XMP that a JPEG segment cannot hold, and what it drops of the pictures
 // that other formats' maker notes carry.
+#include "engine/PhotoBytes.h"
 #include "engine/jpeg/Segments.h"
 #include "engine/mark/Mark.h"
 #include "engine/metadata/Exiv2.h"
@@ -28,7 +29,7 @@ std::string joinedExtension(const fs::path& file) {
     constexpr std::string_view signature{"http://ns.adobe.com/xmp/extension/\0", 35};
     std::string guid;
     std::string joined;
-    const auto segments = jpeg::readHeaderSegments(file);
+    const auto segments = jpeg::readHeaderSegments(orvane::PhotoBytes::map(file).value().bytes());
     if (!segments) {
         ADD_FAILURE() << file;
         return {};

@@ -167,3 +167,51 @@ TEST(Stamper, NeverWritesOverItsOwnSource) {
         EXPECT_TRUE(fs::is_symlink(dir / "link.jpg"));
     }
 }
+
+TEST(Stamper, ComposesFromTheBytesAloneWhatItStampsFromTheFile) {
+    namespace fx = orvane::test;
+    TempDir dir;
+    fx::writeRichJpeg(dir / "rich.jpg");
+    fx::writeFlat(dir / "flat.png", 40, 30, {10, 20, 30});
+    auto mark = markFile(dir, fx::rectangleSvg(10, 10));
+    const struct {
+        const char* photo;
+        orvane::JpegCopies copies;
+    } cases[] = {
+        {"rich.jpg", orvane::JpegCopies::keepOriginal},
+        {"rich.jpg", orvane::JpegCopies::reencode},
+        {"flat.png", orvane::JpegCopies::keepOriginal},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.photo);
+        const std::string bytes = fx::fileBytes(dir / c.photo);
+        const auto photo = orvane::PhotoBytes::of({bytes.begin(), bytes.end()}, dir / c.photo);
+        // The order names a photo that is nowhere on disk, and a folder that is not there yet.
+        const fs::path out = dir / std::to_string(++n);
+        orvane::CopyOrder order{.photo = dir / "nowhere" / c.photo,
+                                .output = out / "composed.jpg",
+                                .placement = placed(0.4, 0.6, 30, 0.8, MarkColor::automatic),
+                                .jpegCopies = c.copies};
+        const stamping::ComposedCopy copy = stamping::compose(order, photo, *mark);
+        EXPECT_FALSE(fs::exists(out));
+        fs::create_directories(out);
+        EXPECT_EQ(stamping::place(order, copy), out / "composed.jpg");
+
+        order.photo = dir / c.photo;
+        order.output = out / "stamped.jpg";
+        stamping::stamp(order, *mark);
+        EXPECT_GT(copy.size(), 0u);
+        EXPECT_EQ(fx::fileBytes(out / "composed.jpg"), fx::fileBytes(out / "stamped.jpg"));
+    }
+
+    // What is not a photo is refused in the sentence of the order's photo.
+    try {
+        stamping::compose({.photo = dir / "nowhere/a.jpg", .output = dir / "a.jpg"},
+                          orvane::PhotoBytes::of({'n', 'o'}, dir / "nowhere/a.jpg"), *mark);
+        ADD_FAILURE() << "composed a copy of no photo";
+    } catch (const ExportError& error) {
+        EXPECT_EQ(error.kind(), ExportError::Kind::cannotRead);
+        EXPECT_EQ(error.path(), dir / "nowhere/a.jpg");
+    }
+}

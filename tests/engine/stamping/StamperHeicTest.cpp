@@ -1,3 +1,4 @@
+#include "engine/PhotoBytes.h"
 #include "engine/codecs/heif/Reading.h"
 #include "engine/stamping/Stamper.h"
 
@@ -69,12 +70,16 @@ TEST(Stamper, AHeicCopyKeepsHowItsSourceCodesItsColours) {
     for (const HeicCoding coding : {HeicCoding{1, 13}, HeicCoding{9, 16}, HeicCoding{12, 18}}) {
         const std::string name = std::to_string(coding.primaries) + ".heic";
         orvane::test::writeHeic(dir / name, 64, 48, coding);
-        ASSERT_EQ(heicCodingOf(dir / name).value_or(HeicCoding{}), coding);
+        ASSERT_EQ(heicCodingOf(orvane::PhotoBytes::map(dir / name).value()).value_or(HeicCoding{}),
+                  coding);
         stamping::stamp({.photo = dir / name,
                          .output = dir / "out" / name,
                          .placement = placed(0.5, 0.5, 25, 1, MarkColor::black)},
                         *mark);
-        EXPECT_EQ(heicCodingOf(dir / "out" / name).value_or(HeicCoding{}), coding) << name;
+        EXPECT_EQ(heicCodingOf(orvane::PhotoBytes::map(dir / "out" / name).value())
+                      .value_or(HeicCoding{}),
+                  coding)
+            << name;
     }
 }
 
