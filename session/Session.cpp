@@ -1,6 +1,5 @@
 #include "session/Session.h"
 
-#include "engine/mark/Mark.h"
 #include "engine/run/Copy.h"
 #include "engine/run/NamePattern.h"
 #include "engine/stamping/OutputNames.h"
@@ -22,11 +21,12 @@ Session::Session(Services services, QObject* parent)
     : QObject(parent)
     , settings_(std::make_unique<Settings>(std::move(services.defaults)))
     , chooser_(std::move(services.chooser))
-    , listing_(std::make_unique<FolderListing>())
+    , pool_(std::make_shared<workers::Pool>(services.workers.value_or(workers::workerOptions(2))))
+    , listing_(std::make_unique<FolderListing>(pool_))
     , editor_(new PlacementEditor(*settings_, std::move(services.clock), this))
-    , queue_(new ReviewQueue(this))
+    , queue_(new ReviewQueue(pool_, this))
     , markRasters_(new MarkRasters(this))
-    , markLoader_(std::make_unique<MarkLoader>()) {
+    , markLoader_(std::make_unique<MarkLoader>(pool_)) {
     restore();
 }
 
@@ -223,10 +223,10 @@ void Session::start() {
         return;
     }
     std::string markProblem;
-    std::optional<MarkLoader::Marks> marks = markLoader_->marks(toPath(svgPath_), markProblem);
+    MarkLoader::Mark mark = markLoader_->mark(toPath(svgPath_), markProblem);
     run::Start checked = run::plan({
         .photoFolder = toPath(folderPath_),
-        .markProblem = marks ? std::nullopt : std::optional(markProblem),
+        .markProblem = mark ? std::nullopt : std::optional(markProblem),
         .pattern = namePattern_.toStdString(),
         .outputFolder = toPath(customOutputPath_),
     });
@@ -235,12 +235,10 @@ void Session::start() {
         return;
     }
     run::Plan& plan = *checked.plan;
-    // The writer and the stage's rasters each draw on a thread of their own, with a mark of
-    // their own.
-    exportMark_ = std::move(marks->writer);
-    markFacts_ = marks->screen->facts();
-    markRasters_->setDraw([mark = std::move(marks->screen)](MarkColor color, Size size) {
-        return std::optional(mark->image(color)->rasterize({0, 0, size.width, size.height}));
+    runMark_ = std::move(mark);
+    markFacts_ = MarkFacts{runMark_->aspect, runMark_->supportsColor};
+    markRasters_->setDraw([pool = pool_, mark = runMark_](MarkColor color, Size size) {
+        return workers::drawMark(*pool, *mark, color, size);
     });
     QStringList photos;
     for (const auto& photo : plan.photos) {
@@ -288,7 +286,7 @@ QString Session::outputPath(const QString& photo) const {
 
 void Session::stampAndAdvance() {
     const QString input = currentPhoto();
-    if (input.isEmpty() || !exportMark_ || queue_->outputFolder().isEmpty()) {
+    if (input.isEmpty() || !runMark_ || queue_->outputFolder().isEmpty()) {
         return;
     }
     switch (queue_->previewState()) {
@@ -303,7 +301,7 @@ void Session::stampAndAdvance() {
     stampedWith_.insert(input, editor_->history());
     Placement accepted = editor_->placement();
     accepted.color = resolvedColor();
-    queue_->write(queue_->copyOrder(input, naming(), accepted, jpegCopies_), exportMark_);
+    queue_->write(queue_->copyOrder(input, naming(), accepted, jpegCopies_), runMark_);
     if (queue_->atLast()) {
         setPhase(Phase::done);
     } else {

@@ -10,6 +10,7 @@
 #include "session/KeyPress.h"
 #include "session/PlacementEditor.h"
 #include "session/ReviewQueue.h"
+#include "workers/Work.h"
 
 #include <QHash>
 #include <QObject>
@@ -25,17 +26,18 @@ namespace orvane {
 
 class FolderListing;
 class MarkLoader;
-class Mark;
 class MarkRasters;
 class Settings;
 
 // What a session is built on. Every part may be left out: the settings store defaults to the
 // user's (organisation and application "Orvane", native format), the clock to the steady
-// clock; without a chooser the three choosers do nothing.
+// clock, the workers to the app's own (workers::workerOptions(2)); without a chooser the three
+// choosers do nothing.
 struct SessionServices {
     std::unique_ptr<QSettings> defaults{};
     std::shared_ptr<Chooser> chooser{};
     std::function<std::chrono::steady_clock::time_point()> clock{};
+    std::optional<workers::PoolOptions> workers{};
 };
 
 // A run from setup to its end: which screen shows, the chosen folders and naming, the choosers,
@@ -171,7 +173,7 @@ private:
     QString setupMessage_;
 
     std::optional<MarkFacts> markFacts_;
-    std::shared_ptr<Mark> exportMark_; // handed to the writer only
+    std::shared_ptr<const workers::SharedMark> runMark_; // what the writer and the stage draw
     // Each photo stamped in this run, with the placement and history of its last stamp.
     QHash<QString, PlacementEditor::History> stampedWith_;
     mutable std::optional<std::pair<ColorSample, MarkColor>> colorSample_;
@@ -179,6 +181,8 @@ private:
 
     std::unique_ptr<Settings> settings_;
     std::shared_ptr<Chooser> chooser_;
+    // Every photo and mark is opened here and read, drawn or stamped by one of these.
+    std::shared_ptr<workers::Pool> pool_;
     std::unique_ptr<FolderListing> listing_;
     PlacementEditor* editor_; // children of the session
     ReviewQueue* queue_;

@@ -60,16 +60,6 @@ std::string describe(const fs::filesystem_error& error) {
     return message;
 }
 
-LoadedMark loadMark(const fs::path& file) {
-    try {
-        return {std::make_shared<Mark>(file), {}};
-    } catch (const fs::filesystem_error& error) {
-        return {nullptr, describe(error)};
-    } catch (const std::exception& error) {
-        return {nullptr, error.what()};
-    }
-}
-
 Start plan(const Request& request) {
     if (request.markProblem) {
         return {std::nullopt, *request.markProblem};

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "engine/mark/Mark.h"
-
-#include <array>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // What a run is before its first copy: the checks that let it start, with the sentence for the
@@ -31,14 +26,6 @@ std::filesystem::path defaultOutputFolder(const std::filesystem::path& photoFold
 
 // A file-system failure as one line: the path it concerns, then the system's words.
 std::string describe(const std::filesystem::filesystem_error& error);
-
-// A mark read for drawing, or the sentence why it cannot be (the mark's own, or the file
-// system's words).
-struct LoadedMark {
-    std::shared_ptr<Mark> mark;
-    std::string problem;
-};
-LoadedMark loadMark(const std::filesystem::path& file);
 
 // A run as asked for. The mark is read by the caller, however it reads marks; the plan only
 // hears how that went.

@@ -63,25 +63,6 @@ TEST(RunPlan, ChecksInOrderAndStopsAtTheFirstFailure) {
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked")); // checking writes nothing
 }
 
-TEST(RunPlan, LoadingAMarkGivesItOrItsSentence) {
-    TempDir dir;
-    dir.write("mark.svg", test::rectangleSvg(30, 10));
-    dir.write("text.svg", "just words");
-    const struct {
-        const char* file;
-        std::string problem; // empty: loaded
-    } cases[] = {
-        {"mark.svg", ""},
-        {"text.svg", "Could not read text.svg as an SVG."},
-        {"gone.svg", (dir / "gone.svg").string() + ": No such file or directory"},
-    };
-    for (const auto& c : cases) {
-        const LoadedMark loaded = loadMark(dir / c.file);
-        EXPECT_EQ(loaded.problem, c.problem) << c.file;
-        EXPECT_EQ(loaded.mark != nullptr, c.problem.empty()) << c.file;
-    }
-}
-
 TEST(RunPlan, APlanListsThePhotosAndNamesTheOutputFolder) {
     TempDir dir;
     fs::create_directories(dir / "Trip");
