@@ -83,9 +83,8 @@ std::uint32_t applyLandlock(const std::vector<std::filesystem::path>& readable) 
         if (beneath < 0) {
             continue;
         }
-        const landlock_path_beneath_attr rule{LANDLOCK_ACCESS_FS_READ_FILE |
-                                                  LANDLOCK_ACCESS_FS_READ_DIR,
-                                              beneath};
+        const landlock_path_beneath_attr rule{
+            LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR, beneath};
         syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
         close(beneath);
     }
@@ -145,9 +144,15 @@ bool applySeccomp(bool openForReading) {
          seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(prlimit64), 2,
                           argument(0, SCMP_CMP_EQ, 0), argument(1, SCMP_CMP_EQ, RLIMIT_CPU)) == 0;
     if (openForReading) {
-        constexpr scmp_datum_t writing = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
+        constexpr scmp_datum_t writing =
+            O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_TMPFILE;
         ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
                                     argument(2, SCMP_CMP_MASKED_EQ, writing, 0)) == 0;
+        // The font library asks whether it may read a font before it opens it.
+        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(access), 1,
+                                    argument(1, SCMP_CMP_EQ, R_OK)) == 0;
+        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(faccessat), 1,
+                                    argument(2, SCMP_CMP_EQ, R_OK)) == 0;
     }
     // Signals to itself only, as abort() sends.
     const auto self = scmp_datum_t(getpid());

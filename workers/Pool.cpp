@@ -2,6 +2,7 @@
 
 #include "workers/Worker.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -72,6 +73,11 @@ bool Pool::start(Worker& worker) {
     pid_t pid = -1;
     const bool spawned =
         posix_spawn_file_actions_adddup2(&actions, theirs.get(), workerSocket) == 0 &&
+#ifndef ORVANE_WORKERS_KEEP_STDERR
+        // What a library prints as it fails (a panic's message) is not the program's to show:
+        // the program says what failed in its own sentence.
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+#endif
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) ==
             0 &&
         posix_spawnattr_setsigmask(&attributes, &none) == 0 &&

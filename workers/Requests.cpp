@@ -14,7 +14,7 @@ constexpr std::uint32_t none = 0xffffffff;
 constexpr std::size_t maxFactBytes = 256;
 
 bool isSide(double value) {
-    return std::isfinite(value) && value >= 1 && value <= maxSide;
+    return std::isfinite(value) && value >= 1 && value <= photo::maxSide;
 }
 
 bool isFraction(double value, double low, double high) {
@@ -43,8 +43,8 @@ std::vector<std::byte> encode(const PhotoRequest& request) {
 bool decode(std::span<const std::byte> payload, PhotoRequest& request) {
     PayloadReader in(payload);
     std::uint32_t facts = 0;
-    return in.text(request.name, maxPathBytes) && in.u32(request.previewPixels) &&
-           in.u32(facts) && facts <= 1 && (request.facts = facts == 1, in.finished());
+    return in.text(request.name, maxPathBytes) && in.u32(request.previewPixels) && in.u32(facts) &&
+           facts <= 1 && (request.facts = facts == 1, in.finished());
 }
 
 std::vector<std::byte> encode(const PhotoAnswer& answer) {
@@ -80,7 +80,7 @@ bool decode(std::span<const std::byte> payload, PhotoAnswer& answer) {
     }
     return in.u32(answer.previewWidth) && in.u32(answer.previewHeight) && in.finished() &&
            (answer.previewWidth == 0) == (answer.previewHeight == 0) &&
-           answer.previewWidth <= maxSide && answer.previewHeight <= maxSide;
+           answer.previewWidth <= photo::maxSide && answer.previewHeight <= photo::maxSide;
 }
 
 std::vector<std::byte> encode(const MarkRequest& request) {
@@ -107,7 +107,8 @@ bool decode(std::span<const std::byte> payload, MarkRequest& request) {
         }
         request.color = known;
     }
-    return isFraction(request.width, 0, maxSide) && isFraction(request.height, 0, maxSide);
+    return isFraction(request.width, 0, photo::maxSide) &&
+           isFraction(request.height, 0, photo::maxSide);
 }
 
 std::vector<std::byte> encode(const MarkAnswer& answer) {
@@ -134,9 +135,9 @@ bool decode(std::span<const std::byte> payload, MarkAnswer& answer) {
     answer.rasterX = std::int32_t(x);
     answer.rasterY = std::int32_t(y);
     // A mark's proportions are those of a drawable picture: not a line, not a point.
-    return supports <= 1 && isFraction(answer.aspect, 1.0 / maxSide, maxSide) &&
+    return supports <= 1 && isFraction(answer.aspect, 1.0 / photo::maxSide, photo::maxSide) &&
            (answer.rasterWidth == 0) == (answer.rasterHeight == 0) &&
-           answer.rasterWidth <= maxSide && answer.rasterHeight <= maxSide &&
+           answer.rasterWidth <= photo::maxSide && answer.rasterHeight <= photo::maxSide &&
            std::abs(answer.rasterX) <= 1 && std::abs(answer.rasterY) <= 1;
 }
 

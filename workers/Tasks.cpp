@@ -117,20 +117,6 @@ Answer readMark(Message& request, ParsedMark& last) {
     return reply;
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes = bytes.subspan(std::size_t(written));
-    }
-    return true;
-}
-
 CopyFailure failureOf(const ExportError& error) {
     switch (error.kind()) {
     case ExportError::Kind::cannotRead:
@@ -168,14 +154,11 @@ Answer writeCopy(Message& request, ParsedMark& last) {
     order.placement = asked.placement;
     order.jpegCopies = asked.jpegCopies;
     try {
-        const stamping::ComposedCopy copy = stamping::compose(order, *bytes, *mark);
-        for (const auto piece : copy.pieces()) {
-            if (!writeAll(request.descriptors[2].get(), piece)) {
-                return failed(encode(CopyFailure::cannotWrite));
-            }
-        }
+        stamping::writeTo(request.descriptors[2].get(), stamping::compose(order, *bytes, *mark));
     } catch (const ExportError& error) {
         return failed(encode(failureOf(error)));
+    } catch (const std::system_error&) {
+        return failed(encode(CopyFailure::cannotWrite));
     }
     return {};
 }
@@ -235,7 +218,7 @@ std::vector<std::filesystem::path> prepareForTasks() {
     // A library that wants a temporary file finds no folder for it, and libvips keeps large
     // decodes in memory, where the address-space limit bounds them, instead of spilling to disk.
     setenv("TMPDIR", "/nonexistent", 1);
-    setenv("VIPS_DISC_THRESHOLD", "1t", 1);
+    setenv("VIPS_DISC_THRESHOLD", "100g", 1);
     try {
         codecs::photoCodecs().startVips();
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/ExportError.h"
+#include "engine/PhotoLimits.h"
 #include "engine/mark/Mark.h"
 #include "engine/mark/MarkError.h"
 #include "engine/run/Plan.h"
@@ -116,13 +117,14 @@ MarkReading readMark(Pool& pool, const fs::path& file) {
         bytes = Mark::readFile(file);
     } catch (const fs::filesystem_error& error) {
         return {nullptr, run::describe(error)};
-    } catch (const std::exception& error) {
-        return {nullptr, error.what()};
+    } catch (const std::exception&) {
+    }
+    if (bytes.empty()) {
+        return {nullptr, MarkError(file).what()};
     }
     auto mark = std::make_shared<SharedMark>();
     mark->path = file;
-    mark->bytes = shareBytes(
-        {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    mark->bytes = shareBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     const MarkRequest request{file.string(), std::nullopt, 0, 0};
     const int handed[] = {mark->bytes.get()};
     MarkAnswer answer;
@@ -138,9 +140,9 @@ MarkReading readMark(Pool& pool, const fs::path& file) {
     return {std::move(mark), {}};
 }
 
-std::optional<MarkRaster> drawMark(Pool& pool, const SharedMark& mark, MarkColor color,
-                                   Size size) {
-    if (!(size.width > 0 && size.height > 0 && size.width <= maxSide && size.height <= maxSide)) {
+std::optional<MarkRaster> drawMark(Pool& pool, const SharedMark& mark, MarkColor color, Size size) {
+    if (!(size.width > 0 && size.height > 0 && size.width <= photo::maxSide &&
+          size.height <= photo::maxSide)) {
         return std::nullopt;
     }
     const MarkRequest request{mark.path.string(), color, size.width, size.height};

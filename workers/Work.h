@@ -53,8 +53,7 @@ struct MarkReading {
 MarkReading readMark(Pool& pool, const std::filesystem::path& file);
 
 // The mark drawn by a worker in `color`, scaled to `size` pixels. Nothing when it cannot be.
-std::optional<MarkRaster> drawMark(Pool& pool, const SharedMark& mark, MarkColor color,
-                                   Size size);
+std::optional<MarkRaster> drawMark(Pool& pool, const SharedMark& mark, MarkColor color, Size size);
 
 // One stamped copy: composed and written by a worker into a temporary file beside the output,
 // then put in place here by the order's clash policy. A failure of any kind is the photo's

@@ -163,7 +163,11 @@ bool near(const std::uint8_t* pixel, int level) {
 } // namespace
 
 Mark::Mark(const std::filesystem::path& file)
-    : Mark(file, readWholeFile(file).value_or(std::string())) {}
+    : Mark(file, readFile(file)) {}
+
+std::string Mark::readFile(const std::filesystem::path& file) {
+    return readWholeFile(file).value_or(std::string());
+}
 
 // Bytes beyond what a mark file may hold are refused as such a file is.
 Mark::Mark(std::filesystem::path name, std::string bytes)

@@ -28,6 +28,11 @@ public:
     // The same from the file's bytes, already read; `name` is the path the file goes by, which
     // path() and MarkError give. Throws MarkError as above.
     Mark(std::filesystem::path name, std::string bytes);
+
+    // The bytes of a mark file as the constructor from a path reads them, without parsing
+    // them: empty for anything but a regular file of at most maxMarkFileBytes, which no mark
+    // is. Throws std::filesystem::filesystem_error when the file cannot be read.
+    static std::string readFile(const std::filesystem::path& file);
     Mark(const Mark&) = delete;
     Mark& operator=(const Mark&) = delete;
 

@@ -273,12 +273,6 @@ ComposedCopy composedOnCanvas(const CopyOrder& order, const PhotoBytes& photo,
     });
 }
 
-void ensureFolder(const fs::path& output) {
-    if (output.has_parent_path()) {
-        fs::create_directories(output.parent_path()); // its own error reaches the caller
-    }
-}
-
 } // namespace
 
 ComposedCopy::ComposedCopy(std::vector<std::uint8_t> whole)
@@ -352,10 +346,20 @@ fs::path place(const CopyOrder& order, const ComposedCopy& copy) {
     });
 }
 
-fs::path stamp(const CopyOrder& order, Mark& mark) {
+void refuseOwnSource(const CopyOrder& order) {
     if (sameFile(order.photo, order.output)) {
         throw ExportError::cannotWrite(order.output);
     }
+}
+
+void ensureFolder(const fs::path& output) {
+    if (output.has_parent_path()) {
+        fs::create_directories(output.parent_path()); // its own error reaches the caller
+    }
+}
+
+fs::path stamp(const CopyOrder& order, Mark& mark) {
+    refuseOwnSource(order);
     std::optional<ComposedCopy> copy;
     {
         // The photo's mapping is let go before its copy is written.

@@ -63,6 +63,13 @@ std::filesystem::path place(const CopyOrder& order, const ComposedCopy& copy);
 // The same for a copy already written into `file`, made in the output's folder.
 std::filesystem::path place(const CopyOrder& order, PendingFile& file);
 
+// Refuses an order whose output is its photo itself (also through a link) with cannotWrite.
+void refuseOwnSource(const CopyOrder& order);
+
+// Creates the folder of `output` when it is missing; a failure throws the file system's own
+// std::filesystem::filesystem_error.
+void ensureFolder(const std::filesystem::path& output);
+
 // The copy an order asks for, composed from the photo at the order's path and put in place. The
 // source is never modified, and an output that is the source itself (also through a link) is
 // refused with cannotWrite before anything is touched; a photo that cannot be opened as a

@@ -378,8 +378,7 @@ TEST(StampTool, WithoutItsCodecsModuleJpegsAreStampedAndOtherPhotosGetOneSentenc
 // Every way a worker can fail costs the photo it was reading, with its sentence: the worker is
 // replaced, the run goes on, the original is untouched and no partial copy is left.
 TEST(StampTool, AWorkerThatFailsCostsOnlyItsPhoto) {
-    std::vector<std::string> trials = {"trial-abort", "trial-segfault", "trial-loop",
-                                       "trial-open"};
+    std::vector<std::string> trials = {"trial-abort", "trial-segfault", "trial-loop", "trial-open"};
     // Under the address sanitizer the worker has no address-space limit to stop it.
     if (!addressSanitized) {
         trials.push_back("trial-allocate");
@@ -403,7 +402,7 @@ TEST(StampTool, AWorkerThatFailsCostsOnlyItsPhoto) {
     }
     std::sort(sentences.begin(), sentences.end());
     EXPECT_EQ(lines(outcome.err), sentences);
-    EXPECT_EQ(names(dir / "Trip watermarked"), std::vector<std::string>{"fine.png"});
+    EXPECT_EQ(names(dir / "Trip watermarked"), std::vector<std::string>{"fine.jpg"});
     EXPECT_EQ(contents(dir / "Trip"), before);
 
     // A mark whose worker fails stops the run before it starts, with the mark's sentence.

@@ -177,8 +177,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == addressSpaceOption) {
-            arguments[i + 1] =
-                std::to_string(std::min(std::stoull(arguments[i + 1]), trialAddressSpace));
+            arguments[i + 1] = std::to_string(
+                std::min<std::uint64_t>(std::stoull(arguments[i + 1]), trialAddressSpace));
         } else if (arguments[i] == taskCpuOption) {
             arguments[i + 1] = std::to_string(trialTaskCpu);
         }

@@ -97,7 +97,7 @@ TEST(ContainedWork, AMarkThatEndsItsWorkerIsOneSentence) {
         {"empty-tile.svg",
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><filter id="f">)"
          R"(<feFlood flood-color="red" width="0" height="0" result="a"/><feTile in="a"/>)"
-         R"(</filter><rect width="5" height="5" filter="url(#f)"/></svg>)"},
+         R"svg(</filter><rect width="5" height="5" filter="url(#f)"/></svg>)svg"},
         {"words.svg", "just words"},
     };
     dir.write("good.svg", fx::rectangleSvg(30, 10));
