@@ -17,8 +17,8 @@ namespace orvane {
 // inverted, and its proportions. The file is read once; the mark never writes it back.
 //
 // Not safe for concurrent use: its images share one parsed document and the last raster made
-// from it. Each thread that draws keeps its own Mark (the session has one for the screen and
-// its twin for the writer).
+// from it. Each thread that draws keeps its own Mark (a twin, when it must be the same
+// artwork).
 class Mark {
 public:
     // Reads the whole file. Throws std::filesystem::filesystem_error (with the errno-based code
