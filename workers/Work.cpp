@@ -26,9 +26,10 @@ namespace {
 // processor, on several threads, and no photo or mark should need more than this.
 constexpr unsigned taskCpuSeconds = 60;
 constexpr std::chrono::milliseconds taskDeadline{120'000};
-// Enough for the largest photo the engine takes to be decoded and stamped; a worker that needs
-// more is stopped there, however the input makes it grow.
-constexpr std::uint64_t workerAddressSpace = std::uint64_t(3) << 30;
+// Room for the photos cameras make with a wide margin (a 96-megapixel JPEG and a 16-bit TIFF
+// of 24 megapixels are stamped within 768 MiB); a worker that needs more is stopped there,
+// however the input makes it grow.
+constexpr std::uint64_t workerAddressSpace = std::uint64_t(2) << 30;
 
 // The photo opened for a worker to read: a regular file, after following links, opened
 // without blocking so that a FIFO named like a photo cannot hold the program.

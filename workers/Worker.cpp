@@ -1,6 +1,7 @@
 #include "workers/Worker.h"
 
 #include <linux/close_range.h>
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -72,6 +73,9 @@ int workerMain(int argc, char** argv, const Tasks& extraTasks, const Preparation
     // Nothing of the program's but the socket and the standard streams.
     syscall(SYS_close_range, workerSocket + 1, ~0U, 0);
 
+    // Each thread's own allocation arena reserves its address space up front, which would count
+    // against the worker's limit many times over for nothing.
+    mallopt(M_ARENA_MAX, 2);
     std::vector<std::filesystem::path> readable;
     if (prepare) {
         try {
