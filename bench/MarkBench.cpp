@@ -2,8 +2,8 @@
 // reads the file, measures it, parses it and decides whether it can be recoloured; the parts are
 // timed apart too. Then the first raster in each colour, as when auto first turns black during a
 // drag; a raster again at the same size; and drawing at the size a 24 MP copy draws it.
-// Last, what starting a run waits for the marks, read in the background since the mark was
-// chosen. Usage: bench_mark [runs]
+// Last, what starting a run waits for the mark, read in the background since it was chosen.
+// Usage: bench_mark [runs]
 #include "support/StampFixtures.h"
 #include "support/TempDir.h"
 
@@ -83,12 +83,13 @@ int main(int argc, char** argv) {
         const Mark mark(white);
         report("  its twin, the writer's mark", runs, [&] { (void)mark.twin(); });
     }
-    // What Start waits for: the marks read in the background when the mark was chosen, by a
-    // user who took a moment over the rest of the setup; and by one who starts at once.
+    // What Start waits for: the mark read by a worker in the background when it was chosen, by
+    // a user who took a moment over the rest of the setup; and by one who starts at once.
     {
-        orvane::MarkLoader loader;
+        orvane::MarkLoader loader(
+            std::make_shared<orvane::workers::Pool>(orvane::workers::workerOptions(2)));
         std::string problem;
-        const auto start = [&] { (void)loader.marks(white, problem); };
+        const auto start = [&] { (void)loader.mark(white, problem); };
         report("start, mark chosen 1 s before", runs, start, [&] {
             loader.prepare(white);
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
 
     // The default size is 22% of the photo's width: on the stage, which shows a 24 MP photo
     // about 760 pixels wide, and on the copy itself.
-    const double aspect = Mark(white).aspect();
+    const double aspect = Mark(white).facts().aspect;
     const struct {
         const char* name;
         double width;

@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
             fs::rename(partial, file);
         }
     }
-    const double aspect = orvane::Mark(markFile).aspect();
+    const double aspect = orvane::Mark(markFile).facts().aspect;
 
     // Each contender runs once per round, round after round, so that a change in the machine's
     // load touches all of them alike; each gets the median of its runs.

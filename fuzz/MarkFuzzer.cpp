@@ -52,8 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const MarkError&) {
         return 0;
     }
-    require(mark->aspect() > 0 && std::isfinite(mark->aspect()), "a loaded mark has an aspect");
-    const Rect rect = fitted(mark->aspect());
+    require(mark->facts().aspect > 0 && std::isfinite(mark->facts().aspect),
+            "a loaded mark has an aspect");
+    const Rect rect = fitted(mark->facts().aspect);
     for (const MarkColor color : {MarkColor::white, MarkColor::black}) {
         const auto image = mark->image(color);
         require(image != nullptr, "a loaded mark has an image for every colour");

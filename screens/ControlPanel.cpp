@@ -1,7 +1,6 @@
 #include "screens/ControlPanel.h"
 
 #include "engine/PlacementGeometry.h"
-#include "engine/mark/Mark.h"
 
 #include "design/Accessibility.h"
 #include "design/Button.h"
@@ -389,8 +388,8 @@ void ControlPanel::editing(bool begins) {
 void ControlPanel::showMark() {
     markName_->setText(session_.svgPath().isEmpty() ? QString()
                                                     : QFileInfo(session_.svgPath()).fileName());
-    const std::shared_ptr<Mark>& mark = session_.mark();
-    const bool recolorable = mark && mark->supportsColor();
+    const std::optional<MarkFacts>& mark = session_.markFacts();
+    const bool recolorable = mark && mark->supportsColor;
     drawn_->setVisible(recolorable);
     if (recolorable) {
         drawn_->setText(drawnText(session_.resolvedColor()));

@@ -6,14 +6,13 @@
 #include "design/Shapes.h"
 #include "design/Spinner.h"
 #include "engine/PlacementGeometry.h"
-#include "engine/mark/Mark.h"
-#include "engine/mark/MarkImage.h"
 #include "engine/photo/Resampling.h"
 #include "screens/CenterLines.h"
 #include "screens/CropMarks.h"
 #include "screens/FitRect.h"
 #include "screens/GridLines.h"
 #include "screens/StageMetrics.h"
+#include "session/MarkRasters.h"
 #include "session/Session.h"
 
 #include <QAccessible>
@@ -30,7 +29,7 @@ using SnapMode = PlacementEditor::SnapMode;
 // Room around a repainted mark for antialiased edges and rounding to device pixels.
 constexpr qreal markRepaintMargin = 2;
 
-// The preview's pixels as an image, sharing them (valid while `bitmap` lives).
+// A preview's or a mark raster's pixels as an image, sharing them (valid while `bitmap` lives).
 QImage wrapped(const Bitmap& bitmap) {
     if (bitmap.empty() || (bitmap.channels != 3 && bitmap.channels != 4)) {
         return {};
@@ -38,15 +37,6 @@ QImage wrapped(const Bitmap& bitmap) {
     return QImage(
         bitmap.pixels.get(), bitmap.width, bitmap.height, static_cast<qsizetype>(bitmap.stride),
         bitmap.channels == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888_Premultiplied);
-}
-
-QImage wrapped(const MarkRaster& raster) {
-    const Bitmap& pixels = raster.pixels;
-    if (pixels.empty() || pixels.channels != 4) {
-        return {};
-    }
-    return QImage(pixels.pixels.get(), pixels.width, pixels.height,
-                  static_cast<qsizetype>(pixels.stride), QImage::Format_RGBA8888_Premultiplied);
 }
 
 // `preview` resampled to `size` in the 32-bit format the painter draws without converting:
@@ -82,6 +72,7 @@ StageArea::StageArea(Session& session, QWidget* parent)
     , session_(session)
     , editor_(session.editor())
     , queue_(session.queue())
+    , rasters_(session.markRasters())
     , spinner_(new design::Spinner(design::Palette::accent, this))
     , problem_(new design::ErrorLine({}, this)) {
     design::Accessibility::setRole(this, QAccessible::Canvas);
@@ -97,6 +88,7 @@ StageArea::StageArea(Session& session, QWidget* parent)
     connect(&queue_, &ReviewQueue::previewChanged, this, &StageArea::previewChanged);
     connect(&editor_, &PlacementEditor::placementChanged, this, &StageArea::placementChanged);
     connect(&queue_, &ReviewQueue::photoSizeChanged, this, &StageArea::photoChanged);
+    connect(&rasters_, &MarkRasters::drawn, this, &StageArea::repaintMark);
     for (const auto guides :
          {&PlacementEditor::snapModeChanged, &PlacementEditor::gridStepChanged}) {
         connect(&editor_, guides, this,
@@ -136,11 +128,11 @@ QRectF StageArea::markRect(const Placement& placement, Size photo, double aspect
 
 std::optional<QRectF> StageArea::markRect() const {
     const QRectF photo = photoRect();
-    const auto& mark = session_.mark();
+    const std::optional<MarkFacts>& mark = session_.markFacts();
     if (!mark || !(photo.width() > 0)) {
         return std::nullopt;
     }
-    return markRect(editor_.placement(), queue_.photoSize(), mark->aspect(), photo);
+    return markRect(editor_.placement(), queue_.photoSize(), mark->aspect, photo);
 }
 
 QString StageArea::positionDescription(const Placement& placement) {
@@ -168,6 +160,11 @@ void StageArea::placementChanged() {
     const qreal m = markRepaintMargin;
     update(shownMark_.united(now).adjusted(-m, -m, m, m).toAlignedRect());
     shownMark_ = now;
+}
+
+void StageArea::repaintMark() {
+    const qreal m = markRepaintMargin;
+    update(shownMark_.adjusted(-m, -m, m, m).toAlignedRect());
 }
 
 void StageArea::photoChanged() {
@@ -348,18 +345,17 @@ const QImage& StageArea::scaledPreview(QSize devicePixels, qreal ratio) const {
 }
 
 void StageArea::drawMark(QPainter& painter, const QRectF& mark) const {
-    const std::shared_ptr<Mark>& source = session_.mark();
     const MarkColor color = session_.resolvedColor();
-    const std::shared_ptr<const MarkImage> image = source->image(color);
-    if (!image || image->empty()) {
+    // Drawn at device pixels so it stays crisp; the position is rounded to a device pixel, which
+    // keeps one raster usable while the mark moves.
+    const qreal ratio = design::Shapes::deviceRatio(painter);
+    const Size wanted{mark.width() * ratio, mark.height() * ratio};
+    const std::optional<MarkRasters::Shown> shown = rasters_.raster(color, wanted);
+    if (!shown) {
         return;
     }
-    // Rendered at device pixels so it stays crisp; the position is rounded to a device pixel,
-    // which keeps the cached raster usable while the mark moves.
-    const qreal ratio = design::Shapes::deviceRatio(painter);
-    const QImage& raster =
-        markRaster(image, QSizeF(mark.width() * ratio, mark.height() * ratio), ratio);
-    if (raster.isNull()) {
+    const QImage& image = sprite(shown->raster.pixels, ratio);
+    if (image.isNull()) {
         return;
     }
     const QPointF origin(std::round(mark.left() * ratio) / ratio,
@@ -369,22 +365,27 @@ void StageArea::drawMark(QPainter& painter, const QRectF& mark) const {
     if (color == MarkColor::invert) {
         painter.setCompositionMode(QPainter::CompositionMode_Difference);
     }
-    painter.drawImage(origin, raster);
+    if (shown->exact) {
+        painter.drawImage(origin, image);
+    } else {
+        // Another size stands in, scaled as the exact raster would cover the mark, until that
+        // one is drawn.
+        const qreal scale = wanted.width / shown->size.width / ratio;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(origin, QSizeF(image.width(), image.height()) * scale), image);
+    }
     painter.restore();
 }
 
-const QImage& StageArea::markRaster(const std::shared_ptr<const MarkImage>& image,
-                                    QSizeF devicePixels, qreal ratio) const {
-    if (sprite_.image != image || sprite_.devicePixels != devicePixels ||
-        sprite_.raster.devicePixelRatio() != ratio) {
-        const MarkRaster raster =
-            image->rasterize({0, 0, devicePixels.width(), devicePixels.height()});
-        sprite_.image = image;
-        sprite_.devicePixels = devicePixels;
-        sprite_.raster = wrapped(raster).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        sprite_.raster.setDevicePixelRatio(ratio);
+const QImage& StageArea::sprite(const Bitmap& pixels, qreal ratio) const {
+    if (sprite_.pixels != pixels.pixels || sprite_.image.devicePixelRatio() != ratio) {
+        sprite_.pixels = pixels.pixels;
+        sprite_.image = pixels.channels == 4
+                            ? wrapped(pixels).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                            : QImage();
+        sprite_.image.setDevicePixelRatio(ratio);
     }
-    return sprite_.raster;
+    return sprite_.image;
 }
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Bitmap.h"
 #include "engine/Geometry.h"
 #include "engine/Placement.h"
 
@@ -7,12 +8,13 @@
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 namespace orvane {
 
-class MarkImage;
+class MarkRasters;
 class PlacementEditor;
 class ReviewQueue;
 class Session;
@@ -86,14 +88,15 @@ private:
         QImage image;
         bool hasGuides = false;
     };
+    // A raster as it arrived, in the format the painter draws without converting.
     struct MarkSprite {
-        std::shared_ptr<const MarkImage> image; // identifies the mark and colour
-        QSizeF devicePixels;
-        QImage raster;
+        std::shared_ptr<std::uint8_t[]> pixels; // identifies the raster
+        QImage image;
     };
 
     void previewChanged();
     void placementChanged();
+    void repaintMark();
     void photoChanged();
     void reportPhotoRect();
     void placeSpinner();
@@ -104,12 +107,12 @@ private:
     // Made on first use and kept while their sources stay the same.
     const PhotoLayer& photoLayer(const QRectF& photo, qreal ratio) const;
     const QImage& scaledPreview(QSize devicePixels, qreal ratio) const;
-    const QImage& markRaster(const std::shared_ptr<const MarkImage>& image, QSizeF devicePixels,
-                             qreal ratio) const;
+    const QImage& sprite(const Bitmap& pixels, qreal ratio) const;
 
     Session& session_;
     PlacementEditor& editor_;
     ReviewQueue& queue_;
+    MarkRasters& rasters_;
     design::Spinner* spinner_;
     design::ErrorLine* problem_;
     std::optional<Placement> dragStart_;

@@ -2,6 +2,9 @@
 
 #include "engine/photo/PhotoReader.h"
 #include "session/Paths.h"
+#include "workers/Work.h"
+
+#include <utility>
 
 namespace orvane {
 
@@ -22,7 +25,8 @@ struct FolderListing::Kept {
     Summary summary;
 };
 
-FolderListing::FolderListing() = default;
+FolderListing::FolderListing(std::shared_ptr<workers::Pool> pool)
+    : pool_(std::move(pool)) {}
 FolderListing::~FolderListing() = default;
 
 FolderListing::Summary FolderListing::summary(const QString& folder) {
@@ -46,7 +50,7 @@ FolderListing::Summary FolderListing::summary(const QString& folder) {
     summary.count = static_cast<int>(photos.size());
     if (!photos.empty()) {
         summary.first = photos.front();
-        if (const auto info = photo::info(summary.first)) {
+        if (const auto info = workers::readPhoto(*pool_, summary.first, 0).info) {
             summary.firstTaken = info->taken;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workers/Pool.h"
+
 #include <QString>
 #include <chrono>
 #include <filesystem>
@@ -10,8 +12,9 @@
 namespace orvane {
 
 // What the naming example needs of the photo folder: how many photos it holds, and the first
-// one with its capture day. Kept while the folder and its first photo are unchanged, so that
-// typing in the pattern field does not list a large folder on every keystroke.
+// one with its capture day, as a worker of the pool reads it. Kept while the folder and its first
+// photo are unchanged, so that typing in the pattern field does not list a large folder on every
+// keystroke.
 class FolderListing {
 public:
     struct Summary {
@@ -20,7 +23,7 @@ public:
         std::optional<std::string> firstTaken;
     };
 
-    FolderListing();
+    explicit FolderListing(std::shared_ptr<workers::Pool> pool);
     ~FolderListing();
 
     // The folder's summary, listed afresh unless a settled folder's listing is known.
@@ -28,6 +31,7 @@ public:
 
 private:
     struct Kept;
+    std::shared_ptr<workers::Pool> pool_;
     std::unique_ptr<Kept> kept_;
 };
 

@@ -1,6 +1,5 @@
 #include "session/MarkLoader.h"
 
-#include "engine/mark/Mark.h"
 #include "session/SerialQueue.h"
 
 #include <cstdint>
@@ -34,20 +33,11 @@ std::optional<Identity> identityOf(const fs::path& file) {
     return Identity{size, changed};
 }
 
-// Both marks of a file, or the sentence why there are none.
-std::optional<MarkLoader::Marks> load(const fs::path& file, std::string& problem) {
-    run::LoadedMark loaded = run::loadMark(file);
-    if (!loaded.mark) {
-        problem = std::move(loaded.problem);
-        return std::nullopt;
-    }
-    try {
-        std::shared_ptr<Mark> writer = loaded.mark->twin();
-        return MarkLoader::Marks{std::move(loaded.mark), std::move(writer)};
-    } catch (const std::exception& error) {
-        problem = error.what();
-        return std::nullopt;
-    }
+// The mark of a file, or the sentence why there is none.
+MarkLoader::Mark load(workers::Pool& pool, const fs::path& file, std::string& problem) {
+    workers::MarkReading read = workers::readMark(pool, file);
+    problem = std::move(read.problem);
+    return std::move(read.mark);
 }
 
 } // namespace
@@ -56,12 +46,13 @@ struct MarkLoader::Shared {
     std::mutex mutex;
     fs::path file; // the one asked for last
     std::optional<Identity> identity;
-    std::optional<Marks> marks;
+    Mark mark;
     std::string problem;
 };
 
-MarkLoader::MarkLoader()
-    : shared_(std::make_shared<Shared>())
+MarkLoader::MarkLoader(std::shared_ptr<workers::Pool> pool)
+    : pool_(std::move(pool))
+    , shared_(std::make_shared<Shared>())
     , worker_(std::make_unique<SerialQueue>(QStringLiteral("Mark"), QThread::LowPriority)) {}
 
 MarkLoader::~MarkLoader() = default;
@@ -71,46 +62,46 @@ void MarkLoader::prepare(const fs::path& file) {
         const std::lock_guard lock(shared_->mutex);
         shared_->file = file;
         shared_->identity.reset();
-        shared_->marks.reset();
+        shared_->mark.reset();
         shared_->problem.clear();
     }
     worker_->dropPending();
     if (file.empty()) {
         return;
     }
-    worker_->post([shared = shared_, file] {
+    worker_->post([shared = shared_, pool = pool_, file] {
         // Read before the load, so that a change during it is seen as a change.
         const std::optional<Identity> identity = identityOf(file);
         std::string problem;
-        std::optional<Marks> marks = load(file, problem);
+        Mark mark = load(*pool, file, problem);
         const std::lock_guard lock(shared->mutex);
         if (shared->file == file) {
             shared->identity = identity;
-            shared->marks = std::move(marks);
+            shared->mark = std::move(mark);
             shared->problem = std::move(problem);
         }
     });
 }
 
-std::optional<MarkLoader::Marks> MarkLoader::marks(const fs::path& file, std::string& problem) {
+MarkLoader::Mark MarkLoader::mark(const fs::path& file, std::string& problem) {
     worker_->waitUntilIdle();
-    std::optional<Marks> marks;
-    bool prepared = false;
     {
         const std::lock_guard lock(shared_->mutex);
         if (shared_->file == file && shared_->identity && shared_->identity == identityOf(file)) {
-            prepared = true;
             problem = shared_->problem;
-            marks = std::move(shared_->marks);
+            return shared_->mark;
         }
     }
-    if (!prepared) {
-        marks = load(file, problem);
+    const std::optional<Identity> identity = identityOf(file);
+    Mark mark = load(*pool_, file, problem);
+    const std::lock_guard lock(shared_->mutex);
+    if (shared_->file == file) {
+        // Kept for the next run, which may share it: its bytes are sealed and only ever read.
+        shared_->identity = identity;
+        shared_->mark = mark;
+        shared_->problem = problem;
     }
-    // Each run draws with marks of its own, so a writer still finishing the last run never
-    // shares one: the next run's are loaded now, in the background.
-    prepare(file);
-    return marks;
+    return mark;
 }
 
 } // namespace orvane

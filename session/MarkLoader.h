@@ -1,40 +1,38 @@
 #pragma once
 
-#include "engine/run/Plan.h"
+#include "workers/Work.h"
 
 #include <filesystem>
 #include <memory>
-#include <optional>
+#include <string>
 
 namespace orvane {
 
 class SerialQueue;
 
-// Loads the chosen mark in the background as soon as it is chosen, with the twin the writer
-// draws with, so that starting a run does not wait for a large mark to be parsed and checked.
+// Reads the chosen mark in the background as soon as it is chosen, through a worker, so that
+// starting a run does not wait for a large mark to be parsed and checked. The mark read is its
+// bytes, sealed, with what the worker found them to be; whoever draws it hands them to a worker.
 class MarkLoader {
 public:
-    // The screen's mark and the writer's, from the same bytes.
-    struct Marks {
-        std::shared_ptr<Mark> screen;
-        std::shared_ptr<Mark> writer;
-    };
+    using Mark = std::shared_ptr<const workers::SharedMark>;
 
-    MarkLoader();
+    explicit MarkLoader(std::shared_ptr<workers::Pool> pool);
     ~MarkLoader();
     MarkLoader(const MarkLoader&) = delete;
     MarkLoader& operator=(const MarkLoader&) = delete;
 
-    // Starts loading `file`, forgetting any other; nothing for an empty path.
+    // Starts reading `file`, forgetting any other; nothing for an empty path.
     void prepare(const std::filesystem::path& file);
 
-    // The marks of `file` for one run, waiting for its load to finish: the prepared ones while
-    // the file is as it was when they were read, else loaded now. Nothing, with the sentence
-    // why, when the file does not hold a mark.
-    std::optional<Marks> marks(const std::filesystem::path& file, std::string& problem);
+    // The mark of `file`, waiting for its reading to finish: the prepared one while the file is
+    // as it was when it was read, else read now. Nothing, with the sentence why, when the file
+    // does not hold a mark.
+    Mark mark(const std::filesystem::path& file, std::string& problem);
 
 private:
     struct Shared;
+    std::shared_ptr<workers::Pool> pool_;
     std::shared_ptr<Shared> shared_;
     std::unique_ptr<SerialQueue> worker_;
 };

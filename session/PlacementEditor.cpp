@@ -1,7 +1,6 @@
 #include "session/PlacementEditor.h"
 
 #include "engine/PlacementGeometry.h"
-#include "engine/mark/Mark.h"
 #include "session/Settings.h"
 
 #include <algorithm>
@@ -85,8 +84,8 @@ void PlacementEditor::setGridStepValue(double step) {
     }
 }
 
-void PlacementEditor::setPhoto(std::shared_ptr<Mark> mark, Size photo) {
-    mark_ = std::move(mark);
+void PlacementEditor::setPhoto(std::optional<MarkFacts> mark, Size photo) {
+    mark_ = mark;
     photo_ = photo;
     if (mark_) {
         setPlacement(mark_->clamped(placement_, photo_));
@@ -94,10 +93,10 @@ void PlacementEditor::setPhoto(std::shared_ptr<Mark> mark, Size photo) {
     clearHistory();
 }
 
-void PlacementEditor::setPhoto(std::shared_ptr<Mark> mark, Size photo, const History& history) {
+void PlacementEditor::setPhoto(std::optional<MarkFacts> mark, Size photo, const History& history) {
     const bool couldUndo = canUndo();
     const bool couldRedo = canRedo();
-    mark_ = std::move(mark);
+    mark_ = mark;
     photo_ = photo;
     setPlacement(mark_ ? mark_->clamped(history.placement, photo_) : history.placement);
     undoStack_ = history.undo;
@@ -253,7 +252,7 @@ void PlacementEditor::nudge(double dx, double dy) {
 }
 
 void PlacementEditor::cycleColor() {
-    if (!mark_ || !mark_->supportsColor()) {
+    if (!mark_ || !mark_->supportsColor) {
         return;
     }
     Placement next = placement_;

@@ -2,18 +2,17 @@
 
 #include "engine/Geometry.h"
 #include "engine/Placement.h"
+#include "engine/mark/MarkFacts.h"
 
 #include <QObject>
 #include <array>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace orvane {
 
-class Mark;
 class Settings;
 
 // Where the mark sits on the photo under review, and every way of changing it: direct changes,
@@ -58,10 +57,10 @@ public:
     void setDisplayedPhotoRect(Rect rect) { displayedPhotoRect_ = rect; }
 
     // A new photo (or a new mark): the placement is kept on it and the history starts afresh.
-    void setPhoto(std::shared_ptr<Mark> mark, Size photo);
+    void setPhoto(std::optional<MarkFacts> mark, Size photo);
     // A photo seen before: its placement and history as they were kept, the placement kept on
     // the photo.
-    void setPhoto(std::shared_ptr<Mark> mark, Size photo, const History& history);
+    void setPhoto(std::optional<MarkFacts> mark, Size photo, const History& history);
     History history() const { return {placement_, undoStack_, redoStack_}; }
 
     // Sets the placement, snapped first when `snapping`, always kept on the photo; no undo step.
@@ -107,7 +106,7 @@ private:
 
     Settings& settings_;
     Clock clock_;
-    std::shared_ptr<Mark> mark_;
+    std::optional<MarkFacts> mark_;
     Size photo_;
     Placement placement_;
     SnapMode snapMode_ = SnapMode::free;

@@ -1,8 +1,6 @@
 #include "session/ReviewQueue.h"
 
 #include "engine/ExportError.h"
-#include "engine/mark/Mark.h"
-#include "engine/photo/PhotoReader.h"
 #include "engine/run/Copy.h"
 #include "engine/run/Plan.h"
 #include "session/Paths.h"
@@ -33,12 +31,13 @@ QString unreadable(const QString& photo) {
 
 } // namespace
 
-ReviewQueue::ReviewQueue(QObject* parent, PreviewReader readPreview)
+ReviewQueue::ReviewQueue(std::shared_ptr<workers::Pool> pool, QObject* parent,
+                         PreviewReader readPreview)
     : QObject(parent)
-    , readPreview_(
-          readPreview
-              ? std::move(readPreview)
-              : [](const fs::path& photo) { return photo::preview(photo, run::previewMaxPixels); })
+    , pool_(std::move(pool))
+    , readPreview_(readPreview ? std::move(readPreview) : [pool = pool_](const fs::path& photo) {
+        return workers::readPhoto(*pool, photo, run::previewMaxPixels, false).preview;
+    })
     , writeQueue_(
           std::make_unique<SerialQueue>(QStringLiteral("Orvane.write"), QThread::NormalPriority))
     , previewQueue_(
@@ -198,7 +197,7 @@ bool ReviewQueue::load(int index) {
     ++previewGeneration_;
     std::optional<Ahead> ahead = takeAhead(path);
     const bool held = ahead && ahead->done;
-    const auto info = held ? ahead->info : photo::info(photo);
+    const auto info = held ? ahead->info : workers::readPhoto(*pool_, photo, 0).info;
     setPhotoInfo(info);
     setPhotoSize(info ? info->pixelSize : Size{});
     // The old preview's pixels (up to 18 MB) are handed to the worker to be freed there:
@@ -291,25 +290,25 @@ void ReviewQueue::readAhead() {
     const int ticket = ++tickets_;
     ahead_ = Ahead{.photo = next, .ticket = ticket, .stamp = stampOf(next)};
     aheadWanted_->store(ticket);
-    aheadQueue_->post(
-        [queue = QPointer(this), wanted = aheadWanted_, ticket, next, read = readPreview_] {
-            int queued = ticket;
-            if (!wanted->compare_exchange_strong(queued, -ticket)) {
-                return; // dropped, or taken back to be decoded on the preview worker
-            }
-            const fs::path photo = toPath(next);
-            auto info = photo::info(photo);
-            auto decoded = read(photo);
-            if (wanted->load() != -ticket) {
-                return; // dropped meanwhile: its pixels are freed here, off the main thread
-            }
-            postToMainThread(
-                [queue, ticket, next, info = std::move(info), decoded = std::move(decoded)] {
-                    if (queue) {
-                        queue->previewDecoded(ticket, next, decoded, info);
-                    }
-                });
-        });
+    aheadQueue_->post([queue = QPointer(this), wanted = aheadWanted_, ticket, next,
+                       read = readPreview_, pool = pool_] {
+        int queued = ticket;
+        if (!wanted->compare_exchange_strong(queued, -ticket)) {
+            return; // dropped, or taken back to be decoded on the preview worker
+        }
+        const fs::path photo = toPath(next);
+        auto info = workers::readPhoto(*pool, photo, 0).info;
+        auto decoded = read(photo);
+        if (wanted->load() != -ticket) {
+            return; // dropped meanwhile: its pixels are freed here, off the main thread
+        }
+        postToMainThread(
+            [queue, ticket, next, info = std::move(info), decoded = std::move(decoded)] {
+                if (queue) {
+                    queue->previewDecoded(ticket, next, decoded, info);
+                }
+            });
+    });
 }
 
 std::optional<ReviewQueue::Ahead> ReviewQueue::takeAhead(const QString& photo) {
@@ -350,7 +349,7 @@ fs::path ReviewQueue::candidate(const QString& photo, const run::Naming& naming)
     std::optional<std::string> taken;
     if (position == index_) {
         taken = photoInfo_ ? photoInfo_->taken : std::nullopt;
-    } else if (const auto info = photo::info(toPath(photo))) {
+    } else if (const auto info = workers::readPhoto(*pool_, toPath(photo), 0).info) {
         taken = info->taken;
     }
     return run::candidateName(naming, toPath(photo), position, photos_.size(), taken);
@@ -390,19 +389,19 @@ CopyOrder ReviewQueue::copyOrder(const QString& photo, const run::Naming& naming
     };
 }
 
-void ReviewQueue::write(CopyOrder order, std::shared_ptr<Mark> mark) {
+void ReviewQueue::write(CopyOrder order, std::shared_ptr<const workers::SharedMark> mark) {
     const QString photo = toQString(order.photo);
     outputs_.insert(photo, toQString(order.output));
     ++writing_[photo];
     setPendingWrites(pendingWrites_ + 1);
 
     writeQueue_->post([queue = QPointer(this), photo, order = std::move(order),
-                       mark = std::move(mark), ownCopies = ownCopies_]() mutable {
+                       mark = std::move(mark), pool = pool_, ownCopies = ownCopies_]() mutable {
         // A copy this run wrote itself is simply replaced.
         if (ownCopies->contains(order.output)) {
             order.clash = ClashPolicy::overwrite;
         }
-        const run::CopyOutcome outcome = run::writeCopy(order, *mark);
+        const run::CopyOutcome outcome = workers::writeCopy(*pool, order, *mark);
         if (outcome.failure.empty()) {
             ownCopies->insert(outcome.written);
         }

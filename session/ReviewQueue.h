@@ -6,6 +6,7 @@
 #include "engine/Placement.h"
 #include "engine/photo/PhotoInfo.h"
 #include "engine/run/Naming.h"
+#include "workers/Work.h"
 
 #include <QHash>
 #include <QObject>
@@ -22,15 +23,14 @@
 
 namespace orvane {
 
-class Mark;
 class SerialQueue;
 
 // The photos of a run and the way through them: which one is under review with its size, facts
 // and preview, what became of each (stamped, skipped, or failed with the sentence why), and the
-// copies being written. Previews are decoded on one background worker and copies written on
-// another; once the current photo's preview is in, the next photo's is decoded ahead on a third,
-// so that moving on shows it at once. All report back on the main thread, where this object
-// lives.
+// copies being written. Every photo is read and stamped by the workers of the pool it is given.
+// Previews are asked for on one background thread and copies on another; once the current
+// photo's preview is in, the next photo's is asked for ahead on a third, so that moving on
+// shows it at once. All report back on the main thread, where this object lives.
 class ReviewQueue : public QObject {
     Q_OBJECT
 
@@ -42,11 +42,12 @@ public:
     // How far the current photo has come: its preview being decoded, shown, or not readable.
     enum class PreviewState { loading, shown, unreadable };
 
-    // Decodes a photo's preview, or finds it unreadable; called on the workers.
+    // Decodes a photo's preview, or finds it unreadable; called on the background threads.
     using PreviewReader = std::function<std::optional<Bitmap>(const std::filesystem::path&)>;
 
-    // `readPreview` defaults to the engine's preview at the stage's size.
-    explicit ReviewQueue(QObject* parent = nullptr, PreviewReader readPreview = {});
+    // `readPreview` defaults to the preview at the stage's size, read by a worker of `pool`.
+    explicit ReviewQueue(std::shared_ptr<workers::Pool> pool, QObject* parent = nullptr,
+                         PreviewReader readPreview = {});
     // Does not wait: queued writes still finish; their reports, like those of previews in
     // flight, are dropped.
     ~ReviewQueue() override;
@@ -100,10 +101,10 @@ public:
     CopyOrder copyOrder(const QString& photo, const run::Naming& naming, const Placement& placement,
                         JpegCopies jpegCopies) const;
 
-    // Writes the ordered copy in the background with `mark` (used by that worker only). The
-    // photo reads as stamped once the copy is written; a failure is reported in errorMessage
-    // and the photo fails with its sentence, whatever became of it before.
-    void write(CopyOrder order, std::shared_ptr<Mark> mark);
+    // Has the ordered copy written in the background, by a worker, with `mark`. The photo reads
+    // as stamped once the copy is written; a failure is reported in errorMessage and the photo
+    // fails with its sentence, whatever became of it before.
+    void write(CopyOrder order, std::shared_ptr<const workers::SharedMark> mark);
     // Skipped, unless something became of the photo already.
     void markSkipped(const QString& photo);
 
@@ -196,6 +197,7 @@ private:
     // again replaces its own copy even under keepBoth.
     std::shared_ptr<std::set<std::filesystem::path>> ownCopies_ =
         std::make_shared<std::set<std::filesystem::path>>();
+    std::shared_ptr<workers::Pool> pool_;
     PreviewReader readPreview_;
     std::optional<Ahead> ahead_;
     // The decode on the ahead worker still wanted, shared with that worker: its ticket while

@@ -1,11 +1,11 @@
 #include "session/Session.h"
 
-#include "engine/mark/Mark.h"
 #include "engine/run/Copy.h"
 #include "engine/run/NamePattern.h"
 #include "engine/stamping/OutputNames.h"
 #include "session/FolderListing.h"
 #include "session/MarkLoader.h"
+#include "session/MarkRasters.h"
 #include "session/Paths.h"
 #include "session/Settings.h"
 
@@ -21,10 +21,12 @@ Session::Session(Services services, QObject* parent)
     : QObject(parent)
     , settings_(std::make_unique<Settings>(std::move(services.defaults)))
     , chooser_(std::move(services.chooser))
-    , listing_(std::make_unique<FolderListing>())
+    , pool_(std::make_shared<workers::Pool>(services.workers.value_or(workers::workerOptions(2))))
+    , listing_(std::make_unique<FolderListing>(pool_))
     , editor_(new PlacementEditor(*settings_, std::move(services.clock), this))
-    , queue_(new ReviewQueue(this))
-    , markLoader_(std::make_unique<MarkLoader>()) {
+    , queue_(new ReviewQueue(pool_, this))
+    , markRasters_(new MarkRasters(this))
+    , markLoader_(std::make_unique<MarkLoader>(pool_)) {
     restore();
 }
 
@@ -220,24 +222,24 @@ void Session::start() {
     if (!canStart()) {
         return;
     }
-    // The writer draws on its own thread, with a mark of its own.
     std::string markProblem;
-    std::optional<MarkLoader::Marks> marks = markLoader_->marks(toPath(svgPath_), markProblem);
+    MarkLoader::Mark mark = markLoader_->mark(toPath(svgPath_), markProblem);
     run::Start checked = run::plan({
         .photoFolder = toPath(folderPath_),
-        .mark = toPath(svgPath_),
+        .markProblem = mark ? std::nullopt : std::optional(markProblem),
         .pattern = namePattern_.toStdString(),
         .outputFolder = toPath(customOutputPath_),
-        .loadedMark = marks ? marks->screen : nullptr,
-        .markProblem = markProblem,
     });
     if (!checked.plan) {
         setSetupMessage(QString::fromStdString(checked.problem));
         return;
     }
     run::Plan& plan = *checked.plan;
-    exportMark_ = std::move(marks->writer);
-    mark_ = std::move(plan.mark);
+    runMark_ = std::move(mark);
+    markFacts_ = MarkFacts{runMark_->aspect, runMark_->supportsColor};
+    markRasters_->setDraw([pool = pool_, mark = runMark_](MarkColor color, Size size) {
+        return workers::drawMark(*pool, *mark, color, size);
+    });
     QStringList photos;
     for (const auto& photo : plan.photos) {
         photos.append(toQString(photo));
@@ -263,9 +265,9 @@ void Session::load(int index) {
     }
     const auto kept = stampedWith_.constFind(currentPhoto());
     if (kept != stampedWith_.constEnd()) {
-        editor_->setPhoto(mark_, queue_->photoSize(), *kept);
+        editor_->setPhoto(markFacts_, queue_->photoSize(), *kept);
     } else {
-        editor_->setPhoto(mark_, queue_->photoSize());
+        editor_->setPhoto(markFacts_, queue_->photoSize());
     }
 }
 
@@ -284,7 +286,7 @@ QString Session::outputPath(const QString& photo) const {
 
 void Session::stampAndAdvance() {
     const QString input = currentPhoto();
-    if (input.isEmpty() || !exportMark_ || queue_->outputFolder().isEmpty()) {
+    if (input.isEmpty() || !runMark_ || queue_->outputFolder().isEmpty()) {
         return;
     }
     switch (queue_->previewState()) {
@@ -299,7 +301,7 @@ void Session::stampAndAdvance() {
     stampedWith_.insert(input, editor_->history());
     Placement accepted = editor_->placement();
     accepted.color = resolvedColor();
-    queue_->write(queue_->copyOrder(input, naming(), accepted, jpegCopies_), exportMark_);
+    queue_->write(queue_->copyOrder(input, naming(), accepted, jpegCopies_), runMark_);
     if (queue_->atLast()) {
         setPhase(Phase::done);
     } else {
@@ -350,18 +352,17 @@ void Session::redo() {
 }
 
 MarkColor Session::resolvedColor() const {
-    if (!mark_) {
+    if (!markFacts_) {
         return MarkColor::white;
     }
     // The stage asks on every redraw and stamping asks again: the photo is measured once for
     // each preview, placement and mark shape, and the answer is the same as measuring anew.
     const Placement placement = editor_->placement();
-    const ColorSample key{mark_.get(), queue_->previewSerial(), placement, queue_->photoSize(),
-                          mark_->aspect()};
+    const ColorSample key{*markFacts_, queue_->previewSerial(), placement, queue_->photoSize()};
     if (colorSample_ && colorSample_->first == key) {
         return colorSample_->second;
     }
-    const MarkColor color = run::drawnColor(*mark_, placement, queue_->photoSize(), [this] {
+    const MarkColor color = run::drawnColor(*markFacts_, placement, queue_->photoSize(), [this] {
         const Bitmap shown = queue_->preview();
         return shown.empty() ? std::nullopt : std::optional(shown);
     });

@@ -3,12 +3,14 @@
 #include "engine/Geometry.h"
 #include "engine/MarkColor.h"
 #include "engine/Placement.h"
+#include "engine/mark/MarkFacts.h"
 #include "engine/photo/PhotoInfo.h"
 #include "engine/run/Plan.h"
 #include "session/Chooser.h"
 #include "session/KeyPress.h"
 #include "session/PlacementEditor.h"
 #include "session/ReviewQueue.h"
+#include "workers/Work.h"
 
 #include <QHash>
 #include <QObject>
@@ -24,16 +26,18 @@ namespace orvane {
 
 class FolderListing;
 class MarkLoader;
-class Mark;
+class MarkRasters;
 class Settings;
 
 // What a session is built on. Every part may be left out: the settings store defaults to the
 // user's (organisation and application "Orvane", native format), the clock to the steady
-// clock; without a chooser the three choosers do nothing.
+// clock, the workers to the app's own (workers::workerOptions(2)); without a chooser the three
+// choosers do nothing.
 struct SessionServices {
     std::unique_ptr<QSettings> defaults{};
     std::shared_ptr<Chooser> chooser{};
     std::function<std::chrono::steady_clock::time_point()> clock{};
+    std::optional<workers::PoolOptions> workers{};
 };
 
 // A run from setup to its end: which screen shows, the chosen folders and naming, the choosers,
@@ -71,8 +75,10 @@ public:
     bool showHelp() const { return showHelp_; }
     void setShowHelp(bool show);
     QString setupMessage() const { return setupMessage_; } // empty: none
-    // The run's mark, as the screens draw it; none before the first run.
-    const std::shared_ptr<Mark>& mark() const { return mark_; }
+    // The run's mark as the screens place it; none before the first run.
+    const std::optional<MarkFacts>& markFacts() const { return markFacts_; }
+    // The run's mark as the stage draws it.
+    MarkRasters& markRasters() { return *markRasters_; }
 
     PlacementEditor& editor() { return *editor_; }
     const PlacementEditor& editor() const { return *editor_; }
@@ -132,14 +138,13 @@ Q_SIGNALS:
 
 private:
     struct KeyCommand;
-    // What the auto colour was measured on: the mark, the preview (by serial), placement, photo
-    // size and mark aspect.
+    // What the auto colour was measured on: the mark, the preview (by serial), placement and
+    // photo size.
     struct ColorSample {
-        const Mark* mark = nullptr;
+        MarkFacts mark;
         quint64 preview = 0;
         Placement placement;
         Size photo;
-        double aspect = 0;
         friend bool operator==(const ColorSample&, const ColorSample&) = default;
     };
 
@@ -167,8 +172,8 @@ private:
     bool showHelp_ = true;
     QString setupMessage_;
 
-    std::shared_ptr<Mark> mark_;
-    std::shared_ptr<Mark> exportMark_; // handed to the writer only
+    std::optional<MarkFacts> markFacts_;
+    std::shared_ptr<const workers::SharedMark> runMark_; // what the writer and the stage draw
     // Each photo stamped in this run, with the placement and history of its last stamp.
     QHash<QString, PlacementEditor::History> stampedWith_;
     mutable std::optional<std::pair<ColorSample, MarkColor>> colorSample_;
@@ -176,9 +181,12 @@ private:
 
     std::unique_ptr<Settings> settings_;
     std::shared_ptr<Chooser> chooser_;
+    // Every photo and mark is opened here and read, drawn or stamped by one of these.
+    std::shared_ptr<workers::Pool> pool_;
     std::unique_ptr<FolderListing> listing_;
     PlacementEditor* editor_; // children of the session
     ReviewQueue* queue_;
+    MarkRasters* markRasters_;
     std::unique_ptr<MarkLoader> markLoader_;
 };
 

@@ -96,7 +96,7 @@ Answer readMark(Message& request, ParsedMark& last) {
     if (!mark) {
         return failed();
     }
-    MarkAnswer answer{mark->aspect(), mark->supportsColor()};
+    MarkAnswer answer{mark->facts().aspect, mark->facts().supportsColor};
     Answer reply;
     if (asked.color && asked.width > 0 && asked.height > 0) {
         const MarkRaster raster =

@@ -1,6 +1,5 @@
 #include "engine/mark/Mark.h"
 
-#include "engine/PlacementGeometry.h"
 #include "engine/mark/Limits.h"
 
 #include <algorithm>
@@ -191,10 +190,10 @@ Mark::Mark(const std::filesystem::path& file, std::string bytes, std::optional<V
         throw MarkError(file);
     }
     const Size size = loaded->intrinsicSize();
-    aspect_ = size.width / size.height;
-    supportsColor_ = known ? known->supportsColor : isRecolorable(*loaded);
+    facts_.aspect = size.width / size.height;
+    facts_.supportsColor = known ? known->supportsColor : isRecolorable(*loaded);
     images_.fill(loaded);
-    if (supportsColor_) {
+    if (facts_.supportsColor) {
         // Auto and invert draw the white silhouette, so only two exist.
         auto white = std::make_shared<MarkImage>(loaded->silhouette({255, 255, 255}));
         images_[slot(MarkColor::automatic)] = white;
@@ -205,19 +204,11 @@ Mark::Mark(const std::filesystem::path& file, std::string bytes, std::optional<V
 }
 
 std::shared_ptr<Mark> Mark::twin() const {
-    return std::shared_ptr<Mark>(new Mark(path_, bytes_, Verdict{supportsColor_}));
+    return std::shared_ptr<Mark>(new Mark(path_, bytes_, Verdict{facts_.supportsColor}));
 }
 
 std::shared_ptr<const MarkImage> Mark::image(MarkColor color) const {
     return images_[slot(color)];
-}
-
-Placement Mark::clamped(const Placement& placement, Size photo) const {
-    return geometry::clamped(placement, photo, aspect_);
-}
-
-Placement Mark::snapped(const Placement& placement, Size photo, double step) const {
-    return geometry::snapped(placement, photo, aspect_, step);
 }
 
 bool Mark::isRecolorable(const MarkImage& artwork) {

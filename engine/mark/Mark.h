@@ -1,9 +1,8 @@
 #pragma once
 
-#include "engine/Geometry.h"
 #include "engine/MarkColor.h"
-#include "engine/Placement.h"
 #include "engine/mark/MarkError.h"
+#include "engine/mark/MarkFacts.h"
 #include "engine/mark/MarkImage.h"
 
 #include <array>
@@ -18,8 +17,8 @@ namespace orvane {
 // inverted, and its proportions. The file is read once; the mark never writes it back.
 //
 // Not safe for concurrent use: its images share one parsed document and the last raster made
-// from it. Each thread that draws keeps its own Mark (the session has one for the screen and
-// its twin for the writer).
+// from it. Each thread that draws keeps its own Mark (a twin, when it must be the same
+// artwork).
 class Mark {
 public:
     // Reads the whole file. Throws std::filesystem::filesystem_error (with the errno-based code
@@ -43,12 +42,8 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-    // The artwork draws in white alone or black alone, so recolouring it loses nothing
-    // (isRecolorable).
-    bool supportsColor() const { return supportsColor_; }
-
-    // Intrinsic width over height, always positive.
-    double aspect() const { return aspect_; }
+    // Its proportions, and whether it can be recoloured (isRecolorable).
+    const MarkFacts& facts() const { return facts_; }
 
     // The file as UTF-8, invalid byte sequences replaced by U+FFFD.
     const std::string& svgText() const { return svgText_; }
@@ -58,10 +53,6 @@ public:
     // difference blending). A mark that is not recolourable returns its own artwork for every
     // mode. The same image for a mode every time, so whoever draws it can keep its rasters.
     std::shared_ptr<const MarkImage> image(MarkColor color) const;
-
-    // Placement geometry measured with this mark's aspect.
-    Placement clamped(const Placement& placement, Size photo) const;
-    Placement snapped(const Placement& placement, Size photo, double step) const;
 
     // True when the artwork, rendered small, shows something and every pixel it shows is
     // white, or every one black (within a small tolerance), however the SVG says so.
@@ -75,8 +66,7 @@ private:
 
     std::filesystem::path path_;
     std::string bytes_; // as read, which the twin parses
-    bool supportsColor_ = false;
-    double aspect_ = 1;
+    MarkFacts facts_;
     std::string svgText_;
     std::array<std::shared_ptr<const MarkImage>, allMarkColors.size()> images_;
 };

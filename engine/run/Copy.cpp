@@ -10,9 +10,9 @@ namespace orvane::run {
 
 namespace fs = std::filesystem;
 
-MarkColor drawnColor(const Mark& mark, const Placement& placement, Size photo,
+MarkColor drawnColor(const MarkFacts& mark, const Placement& placement, Size photo,
                      const std::function<std::optional<Bitmap>()>& preview) {
-    if (!mark.supportsColor()) {
+    if (!mark.supportsColor) {
         return MarkColor::white;
     }
     if (placement.color != MarkColor::automatic) {
@@ -25,7 +25,7 @@ MarkColor drawnColor(const Mark& mark, const Placement& placement, Size photo,
     if (!image || image->empty()) {
         return MarkColor::white;
     }
-    const Rect r = geometry::markRect(placement, photo, mark.aspect());
+    const Rect r = geometry::markRect(placement, photo, mark.aspect);
     const Rect normalised{r.x / photo.width, r.y / photo.height, r.width / photo.width,
                           r.height / photo.height};
     return photo::colorOver(*image, normalised);

@@ -5,6 +5,7 @@
 #include "engine/Geometry.h"
 #include "engine/Placement.h"
 #include "engine/mark/Mark.h"
+#include "engine/mark/MarkFacts.h"
 
 #include <filesystem>
 #include <functional>
@@ -19,7 +20,7 @@ namespace orvane::run {
 // it is (white); a chosen colour is kept; auto gives black where the photo under the mark is
 // light and white where it is dark, measured on the preview, and white when there is no preview
 // or no size. `preview` is asked only for auto.
-MarkColor drawnColor(const Mark& mark, const Placement& placement, Size photo,
+MarkColor drawnColor(const MarkFacts& mark, const Placement& placement, Size photo,
                      const std::function<std::optional<Bitmap>()>& preview);
 
 // Where a copy went, or the sentence why it was not written (empty on success).

@@ -60,26 +60,11 @@ std::string describe(const fs::filesystem_error& error) {
     return message;
 }
 
-LoadedMark loadMark(const fs::path& file) {
-    try {
-        return {std::make_shared<Mark>(file), {}};
-    } catch (const fs::filesystem_error& error) {
-        return {nullptr, describe(error)};
-    } catch (const std::exception& error) {
-        return {nullptr, error.what()};
-    }
-}
-
 Start plan(const Request& request) {
+    if (request.markProblem) {
+        return {std::nullopt, *request.markProblem};
+    }
     Plan plan;
-    LoadedMark loaded{request.loadedMark, request.markProblem};
-    if (!loaded.mark && loaded.problem.empty()) {
-        loaded = loadMark(request.mark);
-    }
-    if (!loaded.mark) {
-        return {std::nullopt, loaded.problem};
-    }
-    plan.mark = std::move(loaded.mark);
     const fs::path folder = namedFolder(request.photoFolder);
     plan.folderName = folderName(folder);
     plan.photos = photo::photos(folder);

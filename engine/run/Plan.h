@@ -1,13 +1,8 @@
 #pragma once
 
-#include "engine/mark/Mark.h"
-
-#include <array>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // What a run is before its first copy: the checks that let it start, with the sentence for the
@@ -32,24 +27,15 @@ std::filesystem::path defaultOutputFolder(const std::filesystem::path& photoFold
 // A file-system failure as one line: the path it concerns, then the system's words.
 std::string describe(const std::filesystem::filesystem_error& error);
 
-// A mark read for drawing, or the sentence why it cannot be (the mark's own, or the file
-// system's words).
-struct LoadedMark {
-    std::shared_ptr<Mark> mark;
-    std::string problem;
-};
-LoadedMark loadMark(const std::filesystem::path& file);
-
-// A run as asked for.
+// A run as asked for. The mark is read by the caller, however it reads marks; the plan only
+// hears how that went.
 struct Request {
     std::filesystem::path photoFolder;
-    std::filesystem::path mark;
+    // Why the mark cannot be drawn (its own sentence or the file system's words); none when it
+    // was read as a mark.
+    std::optional<std::string> markProblem{};
     std::string pattern = "{name}";       // as entered, not trimmed
     std::filesystem::path outputFolder{}; // empty: the default
-    // The mark as already loaded from `mark`, or the sentence why it could not be; both empty
-    // to have it loaded here.
-    std::shared_ptr<Mark> loadedMark{};
-    std::string markProblem{};
 };
 
 // A run that passed every check.
@@ -57,7 +43,6 @@ struct Plan {
     std::vector<std::filesystem::path> photos; // in the file browser's order
     std::filesystem::path outputFolder;
     std::string folderName; // the photo folder's, for {folder}
-    std::shared_ptr<Mark> mark;
 };
 
 // The plan, or the sentence of the first check that failed.
@@ -66,9 +51,9 @@ struct Start {
     std::string problem;
 };
 
-// The checks in their order: the mark reads as an SVG, the folder holds photos, a pattern that
-// is not blank names each photo apart ({name} or {n}), and the output folder is not the photo
-// folder, through links, "." or "..". Reads the mark and lists the folder; writes nothing.
+// The checks in their order: the mark was read, the folder holds photos, a pattern that is not
+// blank names each photo apart ({name} or {n}), and the output folder is not the photo folder,
+// through links, "." or "..". Lists the folder; writes nothing.
 Start plan(const Request& request);
 
 } // namespace orvane::run

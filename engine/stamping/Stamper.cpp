@@ -56,7 +56,7 @@ struct MarkBox {
 
 MarkBox markBox(int photoWidth, int photoHeight, const Mark& mark, const Placement& placement) {
     const Size photo{static_cast<double>(photoWidth), static_cast<double>(photoHeight)};
-    const Rect rect = geometry::markRect(placement, photo, mark.aspect());
+    const Rect rect = geometry::markRect(placement, photo, mark.facts().aspect);
     const double left = std::clamp(std::floor(rect.x), 0.0, photo.width);
     const double top = std::clamp(std::floor(rect.y), 0.0, photo.height);
     const double right = std::clamp(std::ceil(rect.x + rect.width), 0.0, photo.width);
@@ -72,7 +72,7 @@ MarkBox markBox(int photoWidth, int photoHeight, const Mark& mark, const Placeme
 // The colour auto stands for on this photo: black where the pixels under the mark are light,
 // white where they are dark, measured on the pixels decoded for the stamp itself.
 MarkColor autoColor(const Bitmap& pixels, const MarkBox& box, const Mark& mark) {
-    if (!mark.supportsColor() || pixels.empty()) {
+    if (!mark.facts().supportsColor || pixels.empty()) {
         return MarkColor::white;
     }
     const Rect under{(box.rect.x - box.left) / pixels.width, (box.rect.y - box.top) / pixels.height,

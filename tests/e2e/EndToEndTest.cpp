@@ -367,7 +367,7 @@ TEST_F(EndToEnd, PhotographerStampsAFolderWithKeysAndADrag) {
     ASSERT_TRUE(stored) << "no placement stored";
     EXPECT_EQ(*stored, *edited);
 
-    const double aspect = orvane::Mark(markFile).aspect();
+    const double aspect = orvane::Mark(markFile).facts().aspect;
     for (const PhotoCase& photo : photos) {
         if (photo.output.empty() || !fs::exists(output(photo.output))) {
             continue;

@@ -171,7 +171,7 @@ TEST(ControlPanel, JunkRestoresTheValueAndOutOfRangeValuesAreHeldByThePlacements
             (c.readout == Readout::x ? asked.centerX : asked.centerY) =
                 QString::fromLatin1(c.typed).toDouble() / 100;
             const Placement kept =
-                r.session().mark()->clamped(asked, r.session().queue().photoSize());
+                r.session().markFacts()->clamped(asked, r.session().queue().photoSize());
             EXPECT_DOUBLE_EQ(shown(after, c.readout), shown(kept, c.readout));
             EXPECT_NE(shown(after, c.readout), shown(before, c.readout));
             EXPECT_EQ(r.session().editor().undoStack().size(), 1u);

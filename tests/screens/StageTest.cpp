@@ -13,12 +13,14 @@
 #include "engine/mark/Mark.h"
 #include "screens/Stage.h"
 #include "screens/StageArea.h"
+#include "session/MarkRasters.h"
 #include "session/Session.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -52,6 +54,18 @@ struct AreaRun {
     void place(double x, double y, double opacity = 1, double size = 10,
                MarkColor color = MarkColor::white) {
         session.editor().apply({x, y, opacity, size, color}, false);
+    }
+
+    // The area drawn at `ratio` device pixels a point, once the mark's raster it asks for is in.
+    QImage shot(int ratio = 1) {
+        QImage image(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        for (int pass = 0; pass < 2; ++pass) {
+            image.fill(Qt::black);
+            area.render(&image);
+            session.markRasters().waitUntilIdle();
+        }
+        return image;
     }
 
     void send(QEvent::Type type, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -98,41 +112,52 @@ Coverage coverage(const QImage& image, QPoint from, QPoint step, int count) {
     return {sum, sum > 0 ? moment / sum : 0};
 }
 
-// At 1x and on a 2x screen, where the mark is rasterised at device pixels.
+// At 1x and on a 2x screen, where the mark is rasterised at device pixels; and while a raster
+// of another size stands in for it, scaled.
 TEST(StageArea, MarkOnScreenMatchesTheWrittenCopyWithinAPixel) {
     AreaRun s;
+    // Draws as the session does, but only while sizes are not refused.
+    auto refusing = std::make_shared<std::atomic<bool>>(false);
+    s.session.markRasters().setDraw([mark = std::make_shared<Mark>(s.run.markFile),
+                                     refusing](MarkColor color, Size size) {
+        return *refusing
+                   ? std::nullopt
+                   : std::optional(mark->image(color)->rasterize({0, 0, size.width, size.height}));
+    });
     for (const int photo : {0, 1}) {
         s.session.jump(photo);
         s.run.settle();
-        s.place(0.3, 0.6, 1, 30);
         ASSERT_FALSE(s.area.spinner()->isVisibleTo(&s.area));
         const Size size = s.session.queue().photoSize();
         const QRectF photoRect = StageArea::photoRect(size, QSizeF(700, 500));
         const double k = photoRect.width() / size.width;
-        const Rect expected =
-            geometry::markRect(s.session.editor().placement(), size, s.session.mark()->aspect());
         for (const int ratio : {1, 2}) {
-            QImage shot(s.area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            shot.setDevicePixelRatio(ratio);
-            shot.fill(Qt::black);
-            s.area.render(&shot);
-            // In the shot's pixels.
-            const QRectF want(ratio * (photoRect.left() + expected.x * k),
-                              ratio * (photoRect.top() + expected.y * k),
-                              ratio * expected.width * k, ratio * expected.height * k);
-            const QPoint middle = want.center().toPoint();
-            const QRect photoPixels(photoRect.topLeft().toPoint() * ratio,
-                                    photoRect.size().toSize() * ratio);
-            const Coverage across =
-                coverage(shot, {photoPixels.left(), middle.y()}, {1, 0}, photoPixels.width());
-            const Coverage down =
-                coverage(shot, {middle.x(), photoPixels.top()}, {0, 1}, photoPixels.height());
-            const std::string where =
-                "photo " + std::to_string(photo) + " at " + std::to_string(ratio) + "x";
-            EXPECT_NEAR(across.length, want.width(), 1) << where;
-            EXPECT_NEAR(photoPixels.left() + across.centre, want.center().x(), 1) << where;
-            EXPECT_NEAR(down.length, want.height(), 1) << where;
-            EXPECT_NEAR(photoPixels.top() + down.centre, want.center().y(), 1) << where;
+            for (const bool standIn : {false, true}) {
+                // The exact raster of the first size stands in for the second.
+                *refusing = standIn;
+                s.place(0.3, 0.6, 1, standIn ? 36 : 30);
+                const Rect expected = geometry::markRect(s.session.editor().placement(), size,
+                                                         s.session.markFacts()->aspect);
+                const QImage shot = s.shot(ratio);
+                // In the shot's pixels.
+                const QRectF want(ratio * (photoRect.left() + expected.x * k),
+                                  ratio * (photoRect.top() + expected.y * k),
+                                  ratio * expected.width * k, ratio * expected.height * k);
+                const QPoint middle = want.center().toPoint();
+                const QRect photoPixels(photoRect.topLeft().toPoint() * ratio,
+                                        photoRect.size().toSize() * ratio);
+                const Coverage across =
+                    coverage(shot, {photoPixels.left(), middle.y()}, {1, 0}, photoPixels.width());
+                const Coverage down =
+                    coverage(shot, {middle.x(), photoPixels.top()}, {0, 1}, photoPixels.height());
+                const std::string where = "photo " + std::to_string(photo) + " at " +
+                                          std::to_string(ratio) + "x" +
+                                          (standIn ? ", stood in for" : "");
+                EXPECT_NEAR(across.length, want.width(), 1) << where;
+                EXPECT_NEAR(photoPixels.left() + across.centre, want.center().x(), 1) << where;
+                EXPECT_NEAR(down.length, want.height(), 1) << where;
+                EXPECT_NEAR(photoPixels.top() + down.centre, want.center().y(), 1) << where;
+            }
         }
     }
 }
@@ -177,7 +202,7 @@ TEST(StageArea, BlendsTheMarkByColourModeAndOpacity) {
                  {MarkColor::white, 0.5, 191}};
     for (const auto& c : cases) {
         s.place(0.5, 0.5, c.opacity, 40, c.color);
-        const QImage shot = s.area.grab().toImage();
+        const QImage shot = s.shot();
         const QPoint middle = s.area.markRect()->center().toPoint();
         EXPECT_NEAR(qGray(shot.pixel(middle)), c.grey, 3)
             << rawValue(c.color).data() << " at " << c.opacity;

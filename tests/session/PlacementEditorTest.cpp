@@ -17,7 +17,7 @@ using SnapMode = PlacementEditor::SnapMode;
 class PlacementEditorTest : public SessionTest {
 protected:
     Settings settings{store()};
-    std::shared_ptr<Mark> mark = std::make_shared<Mark>(writeMark(dir / "mark.svg"));
+    std::optional<MarkFacts> mark = MarkFacts{.aspect = 2, .supportsColor = true};
     PlacementEditor editor{settings, [clock = clock] { return clock->now; }};
 
     void SetUp() override {
@@ -279,7 +279,7 @@ TEST_F(PlacementEditorTest, CyclingTheColour) {
 }
 
 TEST_F(PlacementEditorTest, AMarkThatCannotBeRecolouredKeepsItsColours) {
-    editor.setPhoto(std::make_shared<Mark>(writeMark(dir / "red.svg", false)), {1200, 800});
+    editor.setPhoto(MarkFacts{.aspect = 2, .supportsColor = false}, {1200, 800});
     const Placement before = editor.placement();
     editor.cycleColor();
     EXPECT_EQ(editor.placement(), before);

@@ -64,7 +64,9 @@ private:
 // A queue over two photos of "Trip", writing to "Trip watermarked", without a session.
 class ReviewQueueTest : public SessionTest {
 protected:
-    ReviewQueue queue;
+    std::shared_ptr<workers::Pool> pool =
+        std::make_shared<workers::Pool>(workers::workerOptions(2));
+    ReviewQueue queue{pool};
     std::filesystem::path trip;
     std::filesystem::path out;
     run::Naming naming;
@@ -79,11 +81,13 @@ protected:
         queue.waitUntilIdle();
         SessionTest::TearDown();
     }
-    std::shared_ptr<Mark> mark() const { return std::make_shared<Mark>(dir / "mark.svg"); }
+    std::shared_ptr<const workers::SharedMark> mark() const {
+        return workers::readMark(*pool, dir / "mark.svg").mark;
+    }
 };
 
 TEST_F(ReviewQueueTest, AQueueStartsEmpty) {
-    const ReviewQueue fresh;
+    const ReviewQueue fresh(pool);
     EXPECT_TRUE(fresh.photos().isEmpty());
     EXPECT_EQ(fresh.index(), 0);
     EXPECT_TRUE(fresh.currentPhoto().isEmpty());
@@ -188,7 +192,7 @@ TEST_F(ReviewQueueTest, EndingLeavesTheRunAndDropsADecodeInFlight) {
 
 TEST_F(ReviewQueueTest, TheNextPhotosPreviewIsDecodedAheadAndShownWithoutANewDecode) {
     const auto reader = std::make_shared<CountingReader>();
-    ReviewQueue ahead(nullptr, reader->reader(reader));
+    ReviewQueue ahead(pool, nullptr, reader->reader(reader));
     writeGreyPhoto(trip / "c.jpg", 1200, 800);
     originals[trip / "c.jpg"] = readFile(trip / "c.jpg");
     ahead.begin({qpath(trip / "a.jpg"), qpath(trip / "b.jpg"), qpath(trip / "c.jpg")}, qpath(out));
@@ -227,7 +231,7 @@ TEST_F(ReviewQueueTest, ADecodeAheadHoldsUpNeitherAJumpNorACopyAndIsDroppedByThe
         std::shared_ptr<CountingReader> reader;
         ~Release() { reader->release(); }
     } release{reader};
-    ReviewQueue ahead(nullptr, reader->reader(reader));
+    ReviewQueue ahead(pool, nullptr, reader->reader(reader));
     writeGreyPhoto(trip / "c.jpg", 200, 300);
     originals[trip / "c.jpg"] = readFile(trip / "c.jpg");
     ahead.begin({qpath(trip / "a.jpg"), qpath(trip / "b.jpg"), qpath(trip / "c.jpg")}, qpath(out));

@@ -76,11 +76,14 @@ protected:
         return std::make_unique<QSettings>(qpath(settingsFile()), QSettings::IniFormat);
     }
 
-    std::unique_ptr<Session> makeSession() const {
+    // On the app's own workers unless others are given.
+    std::unique_ptr<Session>
+    makeSession(std::optional<workers::PoolOptions> workers = std::nullopt) const {
         return std::make_unique<Session>(Session::Services{
             .defaults = store(),
             .chooser = chooser,
             .clock = [clock = clock] { return clock->now; },
+            .workers = std::move(workers),
         });
     }
 

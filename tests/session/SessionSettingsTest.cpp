@@ -19,7 +19,7 @@ TEST_F(SessionTest, EmptyStoreGivesTheInitialState) {
     EXPECT_EQ(session->jpegCopies(), JpegCopies::keepOriginal);
     EXPECT_TRUE(session->showHelp());
     EXPECT_TRUE(session->setupMessage().isEmpty());
-    EXPECT_FALSE(session->mark());
+    EXPECT_FALSE(session->markFacts());
 }
 
 TEST_F(SessionTest, RestoresValidSettingsAndIgnoresInvalidOnes) {

@@ -224,8 +224,8 @@ TEST_F(SessionTest, StartEntersTheRunAtTheFirstPhoto) {
     EXPECT_TRUE(session->editor().undoStack().empty());
     EXPECT_TRUE(session->editor().redoStack().empty());
     EXPECT_EQ(session->queue().photoSize(), (Size{1200, 800}));
-    ASSERT_TRUE(session->mark());
-    EXPECT_TRUE(session->mark()->supportsColor());
+    ASSERT_TRUE(session->markFacts());
+    EXPECT_TRUE(session->markFacts()->supportsColor);
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked")); // the writer makes it with the first copy
     session->queue().waitUntilIdle();
     EXPECT_FALSE(session->queue().preview().empty());
@@ -244,7 +244,7 @@ TEST_F(SessionTest, StartDrawsTheMarkAsTheFileIsWhenItStarts) {
         }
         session->start();
         ASSERT_EQ(session->phase(), Phase::review);
-        EXPECT_DOUBLE_EQ(session->mark()->aspect(), changed ? 0.4 : 2);
+        EXPECT_DOUBLE_EQ(session->markFacts()->aspect, changed ? 0.4 : 2);
         session->queue().waitUntilIdle();
     }
 }

@@ -73,8 +73,8 @@ TEST(ContainedWork, DrawsTheMarkAsTheEngineDoes) {
     const MarkReading read = readMark(pool, dir / "ring.svg");
     ASSERT_TRUE(read.mark) << read.problem;
     const Mark local(dir / "ring.svg");
-    EXPECT_EQ(read.mark->aspect, local.aspect());
-    EXPECT_EQ(read.mark->supportsColor, local.supportsColor());
+    EXPECT_EQ(read.mark->aspect, local.facts().aspect);
+    EXPECT_EQ(read.mark->supportsColor, local.facts().supportsColor);
     for (const MarkColor color : {MarkColor::white, MarkColor::black}) {
         const auto raster = drawMark(pool, *read.mark, color, {121.5, 60.75});
         const MarkRaster want = local.image(color)->rasterize({0, 0, 121.5, 60.75});

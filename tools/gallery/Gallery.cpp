@@ -368,6 +368,10 @@ QImage render(const Shot& shot, design::ColorScheme scheme, qreal devicePixelRat
     // Widgets take the application palette when made; one never shown misses later changes.
     design::Theme::instance().setScheme(scheme);
     std::unique_ptr<QWidget> widget = shot.make();
+    if (shot.settle) {
+        (void)render(*widget, scheme, devicePixelRatio, shot.size);
+        shot.settle();
+    }
     return render(*widget, scheme, devicePixelRatio, shot.size);
 }
 

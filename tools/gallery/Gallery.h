@@ -18,6 +18,9 @@ struct Shot {
     QString name;
     std::function<std::unique_ptr<QWidget>()> make;
     QSize size; // empty: the widget's own size hint
+    // What comes in the background after the widget is first drawn (the mark's rasters), waited
+    // for before the picture is taken; none: nothing.
+    std::function<void()> settle{};
 };
 
 // Every control in each of its states, the brand, and the sheets that show them together.

@@ -14,6 +14,7 @@
 #include "screens/ReviewView.h"
 #include "screens/SetupView.h"
 #include "screens/Stage.h"
+#include "session/MarkRasters.h"
 #include "session/Session.h"
 
 #include <QDir>
@@ -239,6 +240,11 @@ Run& photoRun() {
     return r;
 }
 
+// The stage's mark, drawn in the background once the stage has asked for it.
+void markDrawn() {
+    photoRun().session.markRasters().waitUntilIdle();
+}
+
 Shot reviewShot(const QString& name, PlacementEditor::SnapMode mode) {
     return {name,
             [mode] {
@@ -246,7 +252,7 @@ Shot reviewShot(const QString& name, PlacementEditor::SnapMode mode) {
                 return std::unique_ptr<QWidget>(
                     std::make_unique<ReviewView>(photoRun().environment));
             },
-            MainWindow::defaultSize};
+            MainWindow::defaultSize, markDrawn};
 }
 
 Shot setup(const QString& name, Run& (*which)()) {
@@ -309,7 +315,8 @@ std::vector<Shot> screenShots() {
              photoRun().session.editor().setSnap(PlacementEditor::SnapMode::free);
              return std::unique_ptr<QWidget>(std::make_unique<Stage>(photoRun().environment));
          },
-         {760, 880}},
+         {760, 880},
+         markDrawn},
         reviewShot(QStringLiteral("review-free"), PlacementEditor::SnapMode::free),
         reviewShot(QStringLiteral("review-grid"), PlacementEditor::SnapMode::grid),
         reviewShot(QStringLiteral("review-center"), PlacementEditor::SnapMode::center),

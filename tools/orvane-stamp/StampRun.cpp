@@ -224,11 +224,11 @@ Command parseArguments(const std::vector<std::string>& args) {
 
 namespace {
 
-// The run the options ask for, as the app would start it.
-run::Request request(const Options& options) {
+// The run the options ask for, as the app would start it, with its mark as a worker read it.
+run::Request request(const Options& options, const workers::MarkReading& mark) {
     return {
         .photoFolder = options.photos,
-        .mark = options.mark,
+        .markProblem = mark.mark ? std::nullopt : std::optional(mark.problem),
         .pattern = options.pattern,
         .outputFolder = options.output.value_or(fs::path()),
     };
@@ -243,11 +243,7 @@ int run(const Options& options, std::ostream& out, std::ostream& errors, bool pr
     const unsigned jobCount = options.jobs > 0 ? unsigned(options.jobs) : cores;
     workers::Pool pool(workers::workerOptions(jobCount));
     const workers::MarkReading mark = workers::readMark(pool, options.mark);
-    if (!mark.mark) {
-        errors << mark.problem << "\n";
-        return badSetup;
-    }
-    const run::Start start = run::plan(request(options));
+    const run::Start start = run::plan(request(options, mark));
     if (!start.plan) {
         errors << start.problem << "\n";
         return badSetup;

@@ -61,7 +61,8 @@ struct Area {
 
 Area markArea(int width, int height, const Mark& mark, const Placement& placement, int mcuWidth,
               int mcuHeight) {
-    const Rect r = geometry::markRect(placement, {double(width), double(height)}, mark.aspect());
+    const Rect r =
+        geometry::markRect(placement, {double(width), double(height)}, mark.facts().aspect);
     const int left = int(std::floor(r.x)) / mcuWidth * mcuWidth - mcuWidth;
     const int top = int(std::floor(r.y)) / mcuHeight * mcuHeight - mcuHeight;
     const int right =

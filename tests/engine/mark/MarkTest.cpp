@@ -1,6 +1,5 @@
 #include "engine/mark/Mark.h"
 
-#include "engine/PlacementGeometry.h"
 #include "support/HostileFixtures.h"
 #include "support/TempDir.h"
 
@@ -17,7 +16,6 @@ using orvane::Mark;
 using orvane::MarkColor;
 using orvane::MarkError;
 using orvane::MarkImage;
-using orvane::Placement;
 using orvane::Rect;
 using orvane::Size;
 using orvane::test::TempDir;
@@ -113,7 +111,7 @@ TEST(Mark, RecolorabilityAndSilhouettesFollowWhatTheMarkDraws) {
     const Rect rect{0, 0, 40, 40};
     for (const auto& c : cases) {
         Mark mark(dir.write("mark.svg", c.text));
-        EXPECT_EQ(mark.supportsColor(), c.want) << c.name;
+        EXPECT_EQ(mark.facts().supportsColor, c.want) << c.name;
         if (!c.want) {
             continue;
         }
@@ -144,7 +142,7 @@ TEST(Mark, RecolorabilityAndSilhouettesFollowWhatTheMarkDraws) {
 TEST(Mark, RecolorableMarkRendersWhiteForEveryModeButBlack) {
     TempDir dir;
     Mark mark(dir.write("mark.svg", square("currentColor")));
-    ASSERT_TRUE(mark.supportsColor());
+    ASSERT_TRUE(mark.facts().supportsColor);
 
     const auto white = mark.image(MarkColor::white);
     EXPECT_EQ(mark.image(MarkColor::automatic), white);
@@ -161,7 +159,7 @@ TEST(Mark, RecolorableMarkRendersWhiteForEveryModeButBlack) {
 TEST(Mark, MarkThatIsNotRecolorableKeepsItsOwnColoursInEveryMode) {
     TempDir dir;
     Mark mark(dir.write("mark.svg", square("#f00")));
-    ASSERT_FALSE(mark.supportsColor());
+    ASSERT_FALSE(mark.facts().supportsColor);
     const auto image = mark.image(MarkColor::black);
     for (MarkColor color : orvane::allMarkColors) {
         EXPECT_EQ(mark.image(color), image);
@@ -183,7 +181,7 @@ TEST(Mark, AspectAndSizeComeFromTheSvgOrItsViewBox) {
     TempDir dir;
     for (const auto& c : cases) {
         Mark mark(dir.write("mark.svg", svg(c.attributes, R"(<rect width="1" height="1"/>)")));
-        EXPECT_DOUBLE_EQ(mark.aspect(), c.size.width / c.size.height) << c.attributes;
+        EXPECT_DOUBLE_EQ(mark.facts().aspect, c.size.width / c.size.height) << c.attributes;
         EXPECT_EQ(mark.image(MarkColor::white)->intrinsicSize(), c.size) << c.attributes;
     }
 }
@@ -197,8 +195,8 @@ TEST(Mark, ATwinDrawsTheBytesItsMarkWasReadFromWhateverTheFileBecame) {
               svg(R"(width="50" height="100")", R"(<rect width="50" height="100" fill="red"/>)"));
     const auto twin = mark.twin();
     EXPECT_EQ(twin->path(), file);
-    EXPECT_DOUBLE_EQ(twin->aspect(), 2);
-    EXPECT_TRUE(twin->supportsColor());
+    EXPECT_DOUBLE_EQ(twin->facts().aspect, 2);
+    EXPECT_TRUE(twin->facts().supportsColor);
     EXPECT_EQ(twin->svgText(), mark.svgText());
     // Its own document, for another thread to draw with.
     EXPECT_NE(twin->image(MarkColor::black), mark.image(MarkColor::black));
@@ -265,7 +263,7 @@ TEST(Mark, TextIsRepairedUtf8WhileTheImageLoadsFromTheBytes) {
                                        "\xF0\x9F\x98\x80 \xF4\x90 -->");
     TempDir dir;
     Mark mark(dir.write("latin.svg", bytes));
-    EXPECT_EQ(mark.aspect(), 2);
+    EXPECT_EQ(mark.facts().aspect, 2);
     const std::string fffd = "\xEF\xBF\xBD";
     EXPECT_NE(mark.svgText().find("<!-- caf\xC3\xA9 " + fffd + " " + fffd + "x " + fffd + fffd +
                                   fffd + " " + fffd + fffd + " \xF0\x9F\x98\x80 " + fffd + fffd +
@@ -319,20 +317,4 @@ TEST(Mark, SvgCannotPullInLocalFiles) {
     Mark embedded(dir.write("mark.svg", image(R"(href="data:image/svg+xml;base64,)" +
                                               orvane::test::base64(red) + R"(")")));
     EXPECT_EQ(centrePixel(*embedded.image(MarkColor::black)), (std::array<int, 4>{255, 0, 0, 255}));
-}
-
-TEST(Mark, ClampAndSnapMeasureWithTheMarksAspect) {
-    TempDir dir;
-    Mark mark(dir.write("wide.svg", svg(R"(viewBox="0 0 300 100")", square("#fff"))));
-    const Size photo{5000, 2500};
-    const Placement far{0.99, 0.99, 0.7, 12, MarkColor::white};
-    const Placement clamped = mark.clamped(far, photo);
-    EXPECT_EQ(clamped, orvane::geometry::clamped(far, photo, 3));
-    EXPECT_NEAR(clamped.centerX, 0.97, 1e-12);
-    EXPECT_NEAR(clamped.centerY, 0.98, 1e-12);
-
-    const Placement near{0.54, 0.5, 0.7, 12, MarkColor::white};
-    const Placement snapped = mark.snapped(near, photo, 0.1);
-    EXPECT_EQ(snapped, orvane::geometry::snapped(near, photo, 3, 0.1));
-    EXPECT_NEAR(snapped.centerX, 0.53, 1e-12);
 }

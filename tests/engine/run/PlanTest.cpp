@@ -25,40 +25,34 @@ TEST(RunPlan, ChecksInOrderAndStopsAtTheFirstFailure) {
     fs::create_directories(dir / "Empty");
     test::writeFlat(dir / "Trip/a.png", 40, 30, {10, 20, 30});
     dir.write("Empty/notes.txt", "not a photo");
-    dir.write("mark.svg", test::rectangleSvg(30, 10));
-    dir.write("text.svg", "just words");
     fs::create_directory_symlink(dir / "Trip", dir / "Alias");
     const fs::path trip = dir / "Trip";
-    const fs::path mark = dir / "mark.svg";
+    const std::optional<std::string> read; // the mark was read
+    const std::string unread = "Could not read text.svg as an SVG.";
 
     const struct {
         const char* name;
         Request request;
         std::string problem; // empty: the run starts
     } cases[] = {
-        {"a broken mark comes first",
-         {dir / "Empty", dir / "text.svg", "{date}"},
-         "Could not read text.svg as an SVG."},
-        {"a missing mark in the system's words",
-         {dir / "Empty", dir / "gone.svg"},
-         (dir / "gone.svg").string() + ": No such file or directory"},
+        {"the mark comes first", {dir / "Empty", unread, "{date}"}, unread},
         {"then the photos",
-         {dir / "Empty", mark, "{date}"},
+         {dir / "Empty", read, "{date}"},
          "No JPEG, TIFF, PNG, or HEIC files in Empty."},
-        {"then the pattern", {trip, mark, "Trip {date}", trip}, patternSentence},
-        {"the token is case-sensitive", {trip, mark, "{N}"}, patternSentence},
-        {"then the output folder", {trip, mark, "{n}", trip}, sameFolderSentence},
-        {"written with a dot", {trip, mark, "{name}", dir / "Trip/./"}, sameFolderSentence},
-        {"through a link", {trip, mark, "{name}", dir / "Alias"}, sameFolderSentence},
-        {"through dot-dot", {trip, mark, "{name}", dir / "Empty/../Trip"}, sameFolderSentence},
+        {"then the pattern", {trip, read, "Trip {date}", trip}, patternSentence},
+        {"the token is case-sensitive", {trip, read, "{N}"}, patternSentence},
+        {"then the output folder", {trip, read, "{n}", trip}, sameFolderSentence},
+        {"written with a dot", {trip, read, "{name}", dir / "Trip/./"}, sameFolderSentence},
+        {"through a link", {trip, read, "{name}", dir / "Alias"}, sameFolderSentence},
+        {"through dot-dot", {trip, read, "{name}", dir / "Empty/../Trip"}, sameFolderSentence},
         {"the folder named with a slash",
-         {dir / "Trip/", mark, "{name}", dir / "Trip/sub/.."},
+         {dir / "Trip/", read, "{name}", dir / "Trip/sub/.."},
          sameFolderSentence},
-        {"a token anywhere", {trip, mark, "copy of {name}"}, ""},
-        {"a numbered pattern", {trip, mark, "{n}"}, ""},
-        {"a blank pattern means the name", {trip, mark, "   "}, ""},
-        {"an empty pattern too", {trip, mark, ""}, ""},
-        {"output inside the photo folder", {trip, mark, "{name}", trip / "stamped"}, ""},
+        {"a token anywhere", {trip, read, "copy of {name}"}, ""},
+        {"a numbered pattern", {trip, read, "{n}"}, ""},
+        {"a blank pattern means the name", {trip, read, "   "}, ""},
+        {"an empty pattern too", {trip, read, ""}, ""},
+        {"output inside the photo folder", {trip, read, "{name}", trip / "stamped"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,18 +69,15 @@ TEST(RunPlan, APlanListsThePhotosAndNamesTheOutputFolder) {
     test::writeFlat(dir / "Trip/b.png", 40, 30, {10, 20, 30});
     test::writeFlat(dir / "Trip/a.png", 40, 30, {10, 20, 30});
     dir.write("Trip/notes.txt", "not a photo");
-    dir.write("mark.svg", test::rectangleSvg(30, 10));
 
-    const Start byDefault = plan({dir / "Trip/", dir / "mark.svg"});
+    const Start byDefault = plan({dir / "Trip/"});
     ASSERT_TRUE(byDefault.plan) << byDefault.problem;
     EXPECT_EQ(byDefault.plan->photos,
               (std::vector<fs::path>{dir / "Trip/a.png", dir / "Trip/b.png"}));
     EXPECT_EQ(byDefault.plan->outputFolder, dir / "Trip watermarked");
     EXPECT_EQ(byDefault.plan->folderName, "Trip");
-    ASSERT_TRUE(byDefault.plan->mark);
-    EXPECT_TRUE(byDefault.plan->mark->supportsColor());
 
-    const Start chosen = plan({dir / "Trip", dir / "mark.svg", "{name}", dir / "out/./deep/"});
+    const Start chosen = plan({dir / "Trip", std::nullopt, "{name}", dir / "out/./deep/"});
     ASSERT_TRUE(chosen.plan);
     EXPECT_EQ(chosen.plan->outputFolder, dir / "out/deep");
 }
@@ -175,12 +166,12 @@ TEST(RunCopy, DrawnColorFollowsThePhotoUnderTheMarkOnlyForAuto) {
     chosen.color = MarkColor::invert;
     const Size photo{1000, 500};
 
-    EXPECT_EQ(drawnColor(recolorable, left, photo, shown), MarkColor::white);
-    EXPECT_EQ(drawnColor(recolorable, right, photo, shown), MarkColor::black);
-    EXPECT_EQ(drawnColor(recolorable, right, photo, none), MarkColor::white);
-    EXPECT_EQ(drawnColor(recolorable, right, Size{}, shown), MarkColor::white);
-    EXPECT_EQ(drawnColor(recolorable, chosen, photo, shown), MarkColor::invert);
-    EXPECT_EQ(drawnColor(art, right, photo, shown), MarkColor::white);
+    EXPECT_EQ(drawnColor(recolorable.facts(), left, photo, shown), MarkColor::white);
+    EXPECT_EQ(drawnColor(recolorable.facts(), right, photo, shown), MarkColor::black);
+    EXPECT_EQ(drawnColor(recolorable.facts(), right, photo, none), MarkColor::white);
+    EXPECT_EQ(drawnColor(recolorable.facts(), right, Size{}, shown), MarkColor::white);
+    EXPECT_EQ(drawnColor(recolorable.facts(), chosen, photo, shown), MarkColor::invert);
+    EXPECT_EQ(drawnColor(art.facts(), right, photo, shown), MarkColor::white);
 }
 
 TEST(RunCopy, WriteCopyTurnsEveryFailureIntoItsSentence) {
