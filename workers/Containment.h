@@ -13,6 +13,8 @@ struct Limits {
     std::uint64_t addressSpace = 0;
     // The processor time one task may use, in seconds.
     unsigned taskCpuSeconds = 0;
+    // Whether to use Landlock where the kernel offers it.
+    bool landlock = true;
 };
 
 // What the worker managed to apply; reported to the program by a probe.

@@ -49,9 +49,12 @@ bool Pool::start(Worker& worker) {
     const std::string program = options_.program.string();
     const std::string space = std::to_string(options_.addressSpace);
     const std::string cpu = std::to_string(options_.taskCpuSeconds);
-    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(addressSpaceOption),
-                          const_cast<char*>(space.c_str()),   const_cast<char*>(taskCpuOption),
-                          const_cast<char*>(cpu.c_str()),     nullptr};
+    const std::string landlock = options_.landlock ? "1" : "0";
+    char* const argv[] = {
+        const_cast<char*>(program.c_str()),  const_cast<char*>(addressSpaceOption),
+        const_cast<char*>(space.c_str()),    const_cast<char*>(taskCpuOption),
+        const_cast<char*>(cpu.c_str()),      const_cast<char*>(landlockOption),
+        const_cast<char*>(landlock.c_str()), nullptr};
     // The limits end the worker by signals, so none of them may come in blocked or ignored from
     // the thread that starts it.
     sigset_t none;

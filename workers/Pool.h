@@ -23,6 +23,9 @@ struct PoolOptions {
     unsigned workers = 2;
     std::uint64_t addressSpace = std::uint64_t(4) << 30;
     unsigned taskCpuSeconds = 30;
+    // Whether the workers use Landlock where the kernel offers it; off only to test the case
+    // of a kernel without it.
+    bool landlock = true;
     // How long the program waits for one answer before it ends the worker; stands behind the
     // worker's own processor limit, which a blocked or taken-over worker would not reach.
     std::chrono::milliseconds taskDeadline{60'000};

@@ -13,11 +13,13 @@
 #include "workers/SharedMemory.h"
 
 #include <fontconfig/fontconfig.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
+#include <set>
 
 namespace orvane::workers {
 
@@ -200,6 +202,21 @@ void drawWarmUpMark() {
     (void)mark.image(MarkColor::white)->rasterize({0, 0, 40, 20});
 }
 
+// The folders of every shared library the worker has loaded.
+std::set<std::filesystem::path> loadedLibraryFolders() {
+    std::set<std::filesystem::path> folders;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            const std::filesystem::path library = info->dlpi_name ? info->dlpi_name : "";
+            if (library.is_absolute()) {
+                static_cast<std::set<std::filesystem::path>*>(found)->insert(library.parent_path());
+            }
+            return 0;
+        },
+        &folders);
+    return folders;
+}
+
 } // namespace
 
 Tasks photoTasks() {
@@ -214,23 +231,38 @@ Tasks photoTasks() {
     };
 }
 
-std::vector<std::filesystem::path> prepareForTasks() {
+std::vector<std::filesystem::path> prepareForTasks(bool landlock) {
     // A library that wants a temporary file finds no folder for it, and libvips keeps large
     // decodes in memory, where the address-space limit bounds them, instead of spilling to disk.
     setenv("TMPDIR", "/nonexistent", 1);
     setenv("VIPS_DISC_THRESHOLD", "100g", 1);
     // How many processors there are, which the decoders size their threads by.
     std::vector<std::filesystem::path> readable = {"/sys/devices/system/cpu", "/proc/stat"};
-    // The codec modules and libvips load now, since the worker will open no library once shut
-    // in: libvips looks for its own modules by path, which the worker may not even ask about.
-    try {
-        codecs::photoCodecs().startVips();
-    } catch (const std::exception&) {
-        // Without the module, photos that need it are answered as missing their decoder.
-    }
-    try {
-        (void)codecs::heifCodecs();
-    } catch (const std::exception&) {
+    if (landlock) {
+        // Landlock lets the worker read the shared libraries it may still load and nothing else
+        // of theirs: so the codec modules load on first need, as in the program, and a run of
+        // JPEG photos never pays for libvips.
+        for (const auto& folder : loadedLibraryFolders()) {
+            readable.push_back(folder);
+        }
+        readable.push_back(codecs::moduleFolder());
+        readable.emplace_back("/etc/ld.so.cache");
+    } else {
+        // Without it no path opens once the worker is shut in: everything loads now, and a
+        // mark drawn once loads the loaders of the pictures a mark may embed.
+        try {
+            codecs::photoCodecs().startVips();
+        } catch (const std::exception&) {
+            // Without the module, photos that need it are answered as missing their decoder.
+        }
+        try {
+            (void)codecs::heifCodecs();
+        } catch (const std::exception&) {
+        }
+        try {
+            drawWarmUpMark();
+        } catch (const std::exception&) {
+        }
     }
     if (FcInit() == FcTrue) {
         FcConfig* config = FcConfigGetCurrent();
@@ -241,10 +273,6 @@ std::vector<std::filesystem::path> prepareForTasks() {
             readable.emplace_back(reinterpret_cast<const char*>(folder));
         }
         FcStrListDone(folders);
-    }
-    try {
-        drawWarmUpMark();
-    } catch (const std::exception&) {
     }
     return readable;
 }

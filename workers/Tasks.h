@@ -14,8 +14,9 @@ Tasks photoTasks();
 
 // Everything the libraries would otherwise load from disk on first need (the codec modules,
 // libvips and its modules, the font configuration, the loaders of pictures embedded in marks),
-// loaded before the worker shuts itself in. Returns the folders of fonts a mark's text may be
-// drawn with, which stay readable.
-std::vector<std::filesystem::path> prepareForTasks();
+// loaded before the worker shuts itself in, or, under Landlock, left readable to be loaded on
+// first need. Returns what stays readable: the fonts a mark's text may be drawn with, the
+// processor count and, under Landlock, the shared libraries.
+std::vector<std::filesystem::path> prepareForTasks(bool landlock);
 
 } // namespace orvane::workers

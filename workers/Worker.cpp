@@ -24,6 +24,14 @@ bool parseLimits(int argc, char** argv, Limits& limits) {
     bool cpu = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view name = argv[i];
+        if (name == landlockOption) {
+            const std::string_view value = argv[i + 1];
+            if (value != "0" && value != "1") {
+                return false;
+            }
+            limits.landlock = value == "1";
+            continue;
+        }
         std::uint64_t value = 0;
         if (!parseNumber(argv[i + 1], value)) {
             return false;
@@ -76,17 +84,18 @@ int workerMain(int argc, char** argv, const Tasks& extraTasks, const Preparation
     // Each thread's own allocation arena reserves its address space up front, which would count
     // against the worker's limit many times over for nothing.
     mallopt(M_ARENA_MAX, 2);
+    const bool landlock = limits.landlock && landlockAbi() > 0;
     std::vector<std::filesystem::path> readable;
     if (prepare) {
         try {
-            readable = prepare();
+            readable = prepare(landlock);
         } catch (...) {
             readable.clear();
         }
     }
     Containment containment;
     containment.limits = applyLimits(limits);
-    containment.landlockAbi = applyLandlock(readable);
+    containment.landlockAbi = landlock ? applyLandlock(readable) : 0;
     // Reading beneath those folders is left to Landlock; without it no path opens at all.
     containment.seccomp = applySeccomp(containment.landlockAbi > 0 && !readable.empty());
     if (!containment.limits) {

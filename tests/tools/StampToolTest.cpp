@@ -108,6 +108,18 @@ std::vector<std::string> lines(const std::string& text) {
     return found;
 }
 
+// The tool's own lines, sorted. A sanitizer build's workers keep their error stream for their
+// reports, which are left out here.
+std::vector<std::string> sentencesIn(const std::string& errors) {
+    std::vector<std::string> said = lines(errors);
+    if (addressSanitized) {
+        std::erase_if(said, [](const std::string& line) {
+            return line.find("Could not") == std::string::npos;
+        });
+    }
+    return said;
+}
+
 } // namespace
 
 TEST(StampTool, RefusesBadUsageAndRunsThatCannotStart) {
@@ -401,7 +413,7 @@ TEST(StampTool, AWorkerThatFailsCostsOnlyItsPhoto) {
         sentences.push_back(trial + ".png: Could not read " + trial + ".png.");
     }
     std::sort(sentences.begin(), sentences.end());
-    EXPECT_EQ(lines(outcome.err), sentences);
+    EXPECT_EQ(sentencesIn(outcome.err), sentences);
     EXPECT_EQ(names(dir / "Trip watermarked"), std::vector<std::string>{"fine.jpg"});
     EXPECT_EQ(contents(dir / "Trip"), before);
 
@@ -411,5 +423,6 @@ TEST(StampTool, AWorkerThatFailsCostsOnlyItsPhoto) {
         runTool(dir, {"--mark", "trial-abort.svg", "--quiet", "Trip"},
                 "ORVANE_WORKER=" + shellQuoted(ORVANE_TRIAL_WORKER_PROGRAM) + " ");
     EXPECT_EQ(markFailed.status, 2);
-    EXPECT_EQ(markFailed.err, "Could not read trial-abort.svg as an SVG.\n");
+    EXPECT_EQ(sentencesIn(markFailed.err),
+              std::vector<std::string>{"Could not read trial-abort.svg as an SVG."});
 }

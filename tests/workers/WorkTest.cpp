@@ -19,9 +19,12 @@ namespace fs = std::filesystem;
 namespace fx = orvane::test;
 using orvane::test::TempDir;
 
-PoolOptions installed() {
+// The installed worker; without Landlock it loads everything before it shuts itself in, as on
+// a kernel that has none.
+PoolOptions installed(bool landlock = true) {
     PoolOptions options = workerOptions(1);
     options.program = ORVANE_WORKER_PROGRAM;
+    options.landlock = landlock;
     return options;
 }
 
@@ -44,15 +47,18 @@ TEST(ContainedWork, ReadsEveryKindOfPhotoAsTheEngineDoes) {
     fx::writeFlat(dir / "flat.png", 64, 48, {10, 200, 30});
     fx::writeFlat(dir / "flat.tif", 64, 48, {200, 10, 30});
     fx::writeHeic(dir / "phone.heic", 64, 48);
-    Pool pool(installed());
-    for (const fs::path& photo : photos) {
-        SCOPED_TRACE(photo.filename());
-        const PhotoReading reading = readPhoto(pool, photo, 120);
-        EXPECT_EQ(reading.info, photo::info(photo));
-        const auto local = photo::preview(photo, 120);
-        ASSERT_TRUE(reading.preview && local);
-        EXPECT_TRUE(samePixels(*reading.preview, *local));
+    for (const bool landlock : {true, false}) {
+        Pool pool(installed(landlock));
+        for (const fs::path& photo : photos) {
+            SCOPED_TRACE(photo.filename().string() + (landlock ? "" : " without Landlock"));
+            const PhotoReading reading = readPhoto(pool, photo, 120);
+            EXPECT_EQ(reading.info, photo::info(photo));
+            const auto local = photo::preview(photo, 120);
+            ASSERT_TRUE(reading.preview && local);
+            EXPECT_TRUE(samePixels(*reading.preview, *local));
+        }
     }
+    Pool pool(installed());
     // Nothing to read, and not a photo at all: absent, as in the program.
     dir.write("notes.jpg", "words, not a photo");
     fs::create_directory(dir / "folder.jpg");
@@ -65,24 +71,35 @@ TEST(ContainedWork, ReadsEveryKindOfPhotoAsTheEngineDoes) {
 
 TEST(ContainedWork, DrawsTheMarkAsTheEngineDoes) {
     TempDir dir;
-    dir.write("ring.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="30">)"
-                          R"(<circle cx="15" cy="15" r="10" fill="none" stroke="#fff" )"
-                          R"(stroke-width="4"/><text x="30" y="24" font-size="20" )"
-                          R"(font-family="sans-serif" fill="#fff">A</text></svg>)");
-    Pool pool(installed());
-    const MarkReading read = readMark(pool, dir / "ring.svg");
-    ASSERT_TRUE(read.mark) << read.problem;
-    const Mark local(dir / "ring.svg");
-    EXPECT_EQ(read.mark->aspect, local.facts().aspect);
-    EXPECT_EQ(read.mark->supportsColor, local.facts().supportsColor);
-    for (const MarkColor color : {MarkColor::white, MarkColor::black}) {
-        const auto raster = drawMark(pool, *read.mark, color, {121.5, 60.75});
-        const MarkRaster want = local.image(color)->rasterize({0, 0, 121.5, 60.75});
-        ASSERT_TRUE(raster);
-        EXPECT_EQ(raster->x, want.x);
-        EXPECT_EQ(raster->y, want.y);
-        // The text's glyph is drawn too: the worker reads the fonts it was left.
-        EXPECT_TRUE(samePixels(raster->pixels, want.pixels));
+    const std::string ring = R"(<circle cx="15" cy="15" r="10" fill="none" stroke="#fff" )"
+                             R"(stroke-width="4"/>)";
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="30">)";
+    dir.write("ring.svg", svg + ring + "</svg>");
+    // Text is drawn with the fonts the worker may still read, which takes Landlock: without
+    // it the worker can open no file at all.
+    dir.write("text.svg", svg + ring +
+                              R"(<text x="30" y="24" font-size="20" font-family="sans-serif" )"
+                              R"(fill="#fff">A</text></svg>)");
+    const struct {
+        bool landlock;
+        const char* mark;
+    } cases[] = {{true, "ring.svg"}, {true, "text.svg"}, {false, "ring.svg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mark) + (c.landlock ? " with Landlock" : " without Landlock"));
+        const Mark local(dir / c.mark);
+        Pool pool(installed(c.landlock));
+        const MarkReading read = readMark(pool, dir / c.mark);
+        ASSERT_TRUE(read.mark) << read.problem;
+        EXPECT_EQ(read.mark->aspect, local.facts().aspect);
+        EXPECT_EQ(read.mark->supportsColor, local.facts().supportsColor);
+        for (const MarkColor color : {MarkColor::white, MarkColor::black}) {
+            const auto raster = drawMark(pool, *read.mark, color, {121.5, 60.75});
+            const MarkRaster want = local.image(color)->rasterize({0, 0, 121.5, 60.75});
+            ASSERT_TRUE(raster);
+            EXPECT_EQ(raster->x, want.x);
+            EXPECT_EQ(raster->y, want.y);
+            EXPECT_TRUE(samePixels(raster->pixels, want.pixels));
+        }
     }
 }
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 #include <vips/vips8>
 
 namespace orvane::codecs {
@@ -38,8 +38,8 @@ void startWithoutModules() {
 void loadHeifModule() {
 #ifdef ORVANE_VIPS_MODULE_DIR
     const std::string file = ORVANE_VIPS_MODULE_DIR "/vips-heif.so";
-    struct stat info {};
-    if (stat(file.c_str(), &info) != 0) {
+    // Asked by access rather than by its status, which a worker may not ask about.
+    if (access(file.c_str(), R_OK) != 0) {
         return;
     }
     // Never closed: its classes stay registered for the life of the process.
