@@ -32,6 +32,8 @@ using orvane::test::TempDir;
 
 namespace {
 
+using orvane::test::namesIn;
+
 Placement whiteMark() {
     Placement p;
     p.color = MarkColor::white;
@@ -40,15 +42,6 @@ Placement whiteMark() {
 
 void writePhotoBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace

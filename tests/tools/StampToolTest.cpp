@@ -66,15 +66,6 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
     return files;
 }
 
-std::vector<std::string> names(const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 double luminanceAt(const fs::path& file, int x, int y) {
     const auto p = vips::VImage::new_from_file(file.c_str()).getpoint(x, y);
     return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
@@ -202,7 +193,8 @@ TEST(StampTool, StampsAFolderAndGoesOnPastFailures) {
     EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.err, "bad.jpg: Could not read bad.jpg.\n");
     EXPECT_EQ(first.out, "Wrote 3 copies to " + out.string() + "\n");
-    EXPECT_EQ(names(out), (std::vector<std::string>{"IMG_2.jpg", "a 2.jpg", "a.jpg"}));
+    EXPECT_EQ(orvane::test::namesIn(out),
+              (std::vector<std::string>{"IMG_2.jpg", "a 2.jpg", "a.jpg"}));
     // Auto colour: white over the black photo, black over the white one.
     EXPECT_GT(luminanceAt(out / "a.jpg", 84, 74), 150);
     EXPECT_LT(luminanceAt(out / "a 2.jpg", 84, 74), 100);
@@ -213,8 +205,9 @@ TEST(StampTool, StampsAFolderAndGoesOnPastFailures) {
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.err, "bad.jpg: Could not read bad.jpg.\n");
     EXPECT_EQ(again.out, "");
-    EXPECT_EQ(names(out), (std::vector<std::string>{"IMG_2 2.jpg", "IMG_2.jpg", "a 2.jpg",
-                                                    "a 3.jpg", "a 4.jpg", "a.jpg"}));
+    EXPECT_EQ(orvane::test::namesIn(out),
+              (std::vector<std::string>{"IMG_2 2.jpg", "IMG_2.jpg", "a 2.jpg", "a 3.jpg", "a 4.jpg",
+                                        "a.jpg"}));
 
     EXPECT_EQ(contents(dir / "Trip"), before);
 
@@ -228,7 +221,7 @@ TEST(StampTool, StampsAFolderAndGoesOnPastFailures) {
     EXPECT_EQ(clean.status, 0) << clean.err;
     EXPECT_EQ(clean.err, "");
     EXPECT_EQ(clean.out, "Wrote 3 copies to " + (dir / "Elsewhere" / "deep").string() + "\n");
-    EXPECT_EQ(names(dir / "Elsewhere" / "deep"),
+    EXPECT_EQ(orvane::test::namesIn(dir / "Elsewhere" / "deep"),
               (std::vector<std::string>{"01 a.jpg", "02 a.jpg", "03 IMG_2.jpg"}));
     // Inverted: white over black, black over white.
     EXPECT_GT(luminanceAt(dir / "Elsewhere" / "deep" / "01 a.jpg", 50, 40), 240);
@@ -282,7 +275,7 @@ TEST(StampTool, AFailedWriteKeepsTheEarlierCopyAndLeavesNothingBehind) {
     EXPECT_EQ(outcome.out, "Wrote 0 copies to " + (dir / "Trip watermarked").string() + "\n");
     EXPECT_EQ(orvane::test::fileBytes(dir / "Trip watermarked" / "big.jpg"),
               "an earlier good copy");
-    EXPECT_EQ(names(dir / "Trip watermarked"), std::vector<std::string>{"big.jpg"});
+    EXPECT_EQ(orvane::test::namesIn(dir / "Trip watermarked"), std::vector<std::string>{"big.jpg"});
     EXPECT_EQ(contents(dir / "Trip"), before);
 }
 
@@ -315,7 +308,8 @@ TEST(StampTool, HostilePhotosGetTheirSentenceWhileTheRunGoesOn) {
                                       "photo.png: Could not read photo.png.",
                                       "strips.tif: Could not read strips.tif.",
                                   }));
-    EXPECT_EQ(names(dir / "Trip watermarked"), (std::vector<std::string>{"good.jpg", "wide.jpg"}));
+    EXPECT_EQ(orvane::test::namesIn(dir / "Trip watermarked"),
+              (std::vector<std::string>{"good.jpg", "wide.jpg"}));
     EXPECT_EQ(contents(dir / "Trip"), before);
 }
 
@@ -350,7 +344,7 @@ TEST(StampTool, TwoRunsKeepingBothIntoOneFolderLoseNothing) {
     const std::string both = "cd " + shellQuoted(dir.path().string()) + " && (" + run +
                              " & a=$!; " + run + " & b=$!; wait $a && wait $b)";
     EXPECT_EQ(std::system(("sh -c " + shellQuoted(both)).c_str()), 0);
-    EXPECT_EQ(names(dir / "Trip watermarked").size(), 36u);
+    EXPECT_EQ(orvane::test::namesIn(dir / "Trip watermarked").size(), 36u);
 }
 
 TEST(StampTool, WithoutItsCodecsModuleJpegsAreStampedAndOtherPhotosGetOneSentence) {
@@ -380,7 +374,8 @@ TEST(StampTool, WithoutItsCodecsModuleJpegsAreStampedAndOtherPhotosGetOneSentenc
                                       "flat.tif: Could not read flat.tif" + missing,
                                       "phone.heic: Could not read phone.heic" + missing,
                                   }));
-    EXPECT_EQ(names(dir / "Trip watermarked"), (std::vector<std::string>{"grey.jpg", "rich.jpg"}));
+    EXPECT_EQ(orvane::test::namesIn(dir / "Trip watermarked"),
+              (std::vector<std::string>{"grey.jpg", "rich.jpg"}));
     // Turned upright by the orientation the JPEG's header gives, without libvips.
     const auto copy = vips::VImage::new_from_file((dir / "Trip watermarked" / "rich.jpg").c_str());
     EXPECT_EQ(copy.width(), 200);
@@ -414,7 +409,8 @@ TEST(StampTool, AWorkerThatFailsCostsOnlyItsPhoto) {
     }
     std::sort(sentences.begin(), sentences.end());
     EXPECT_EQ(sentencesIn(outcome.err), sentences);
-    EXPECT_EQ(names(dir / "Trip watermarked"), std::vector<std::string>{"fine.jpg"});
+    EXPECT_EQ(orvane::test::namesIn(dir / "Trip watermarked"),
+              std::vector<std::string>{"fine.jpg"});
     EXPECT_EQ(contents(dir / "Trip"), before);
 
     // A mark whose worker fails stops the run before it starts, with the mark's sentence.
