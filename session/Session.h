@@ -103,7 +103,8 @@ public:
 
     // Review. `load` shows the photo at `index`: a photo stamped in this run with the placement
     // and history it was stamped with, any other with the placement carried on to it; nothing
-    // outside the run.
+    // outside the run. It does not wait for the photo to be read: the placement is fitted to the
+    // photo's size when that arrives.
     void load(int index);
     // Stamps the photo on the stage and moves on. Nothing while its preview is still loading:
     // only a photo the user has seen is stamped. A photo that cannot be read is skipped.
@@ -178,6 +179,7 @@ private:
     QHash<QString, PlacementEditor::History> stampedWith_;
     mutable std::optional<std::pair<ColorSample, MarkColor>> colorSample_;
     QObject* keyMonitor_ = nullptr;
+    bool loading_ = false; // the editor is given the photo once `load` is done with it
 
     std::unique_ptr<Settings> settings_;
     std::shared_ptr<Chooser> chooser_;

@@ -15,11 +15,11 @@ namespace {
 using PhotoStatus = ReviewQueue::PhotoStatus;
 using PreviewState = ReviewQueue::PreviewState;
 
-// Decodes previews as the engine does, counting the decodes of each photo by name, and holds
-// those of one photo until let go.
+// Reads facts and previews as the engine does, counting the readings of each photo by name, and
+// holds those of one photo until let go.
 class CountingReader {
 public:
-    std::optional<Bitmap> read(const std::filesystem::path& photo) {
+    workers::PhotoReading read(const std::filesystem::path& photo) {
         {
             std::unique_lock lock(mutex_);
             const std::string name = photo.filename().string();
@@ -30,7 +30,7 @@ public:
                 holding_ = false;
             }
         }
-        return photo::preview(photo, run::previewMaxPixels);
+        return {photo::info(photo), photo::preview(photo, run::previewMaxPixels)};
     }
     ReviewQueue::PreviewReader reader(const std::shared_ptr<CountingReader>& self) {
         return [self](const std::filesystem::path& photo) { return self->read(photo); };
