@@ -223,11 +223,11 @@ TEST_F(SessionTest, StartEntersTheRunAtTheFirstPhoto) {
     EXPECT_EQ(session->queue().writtenCount(), 0);
     EXPECT_TRUE(session->editor().undoStack().empty());
     EXPECT_TRUE(session->editor().redoStack().empty());
-    EXPECT_EQ(session->queue().photoSize(), (Size{1200, 800}));
     ASSERT_TRUE(session->markFacts());
     EXPECT_TRUE(session->markFacts()->supportsColor);
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked")); // the writer makes it with the first copy
     session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().photoSize(), (Size{1200, 800}));
     EXPECT_FALSE(session->queue().preview().empty());
 }
 
