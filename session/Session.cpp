@@ -27,6 +27,7 @@ Session::Session(Services services, QObject* parent)
     , queue_(new ReviewQueue(pool_, this))
     , markRasters_(new MarkRasters(this))
     , markLoader_(std::make_unique<MarkLoader>(pool_)) {
+    connect(listing_.get(), &FolderListing::firstTakenRead, this, &Session::namingExampleChanged);
     // A photo's size is known only once its worker has read it, after `load` has returned.
     connect(queue_, &ReviewQueue::photoSizeChanged, this, [this] {
         if (!loading_) {

@@ -96,6 +96,8 @@ public:
     void chooseOutputFolder();
     void useDefaultOutputFolder();
     QString defaultOutputPath() const;
+    // The name the folder's first photo would be given; its day is read in the background, and
+    // namingExampleChanged says when the example may read differently.
     QString namingExample();
     bool canStart() const;
     void start();
@@ -136,6 +138,7 @@ Q_SIGNALS:
     void jpegCopiesChanged();
     void showHelpChanged();
     void setupMessageChanged();
+    void namingExampleChanged();
 
 private:
     struct KeyCommand;
