@@ -97,7 +97,9 @@ public:
     bool load(int index);
 
     // Where the photo's copy goes: the name it was given, or the pattern's name numbered past
-    // the other photos' (and, under keepBoth, past the files on disk).
+    // the other photos' (and, under keepBoth, past the files on disk). The shown photo's day is
+    // the one read with its preview; any other photo's is read by a worker and waited for, so
+    // the main thread only ever asks about the photo it has shown.
     QString outputPath(const QString& photo, const run::Naming& naming) const;
 
     // The copy of `photo` to write now: at outputPath, with `placement` and `jpegCopies`, and
