@@ -117,7 +117,9 @@ SetupView::SetupView(Environment& environment, QWidget* parent)
                                &Session::jpegCopiesChanged, &Session::setupMessageChanged}) {
         connect(&session, changed, this, &SetupView::refresh);
     }
-    connect(&session, &Session::namePatternChanged, this, &SetupView::refreshPattern);
+    for (const auto changed : {&Session::namePatternChanged, &Session::namingExampleChanged}) {
+        connect(&session, changed, this, &SetupView::refreshPattern);
+    }
     refresh();
 }
 

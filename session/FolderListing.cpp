@@ -2,8 +2,11 @@
 
 #include "engine/photo/PhotoReader.h"
 #include "session/Paths.h"
+#include "session/SerialQueue.h"
 #include "workers/Work.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <utility>
 
 namespace orvane {
@@ -25,9 +28,51 @@ struct FolderListing::Kept {
     Summary summary;
 };
 
-FolderListing::FolderListing(std::shared_ptr<workers::Pool> pool)
-    : pool_(std::move(pool)) {}
-FolderListing::~FolderListing() = default;
+FolderListing::FolderListing(std::shared_ptr<workers::Pool> pool, QObject* parent)
+    : QObject(parent)
+    , pool_(std::move(pool))
+    , reader_(
+          std::make_unique<SerialQueue>(QStringLiteral("Orvane.listing"), QThread::LowPriority)) {}
+
+FolderListing::~FolderListing() {
+    reader_->dropPending();
+}
+
+std::optional<std::string> FolderListing::takenOf(const fs::path& first,
+                                                  fs::file_time_type modified) {
+    if (first.empty()) {
+        return std::nullopt;
+    }
+    if (dated_ && dated_->photo == first && dated_->modified == modified) {
+        return dated_->taken;
+    }
+    dated_ = Dated{.photo = first, .modified = modified};
+    reader_->dropPending(); // only the newest first photo is wanted
+    reader_->post([listing = QPointer(this), pool = pool_, first, modified] {
+        std::optional<std::string> day;
+        if (const auto info = workers::readPhoto(*pool, first, 0).info) {
+            day = info->taken;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [listing, first, modified, day = std::move(day)] {
+                if (listing) {
+                    listing->taken(first, modified, day);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return std::nullopt;
+}
+
+void FolderListing::taken(const fs::path& photo, fs::file_time_type modified,
+                          std::optional<std::string> day) {
+    if (!dated_ || dated_->photo != photo || dated_->modified != modified) {
+        return; // another first photo is asked about now
+    }
+    dated_->taken = std::move(day);
+    Q_EMIT firstTakenRead();
+}
 
 FolderListing::Summary FolderListing::summary(const QString& folder) {
     if (folder.isEmpty()) {
@@ -42,7 +87,9 @@ FolderListing::Summary FolderListing::summary(const QString& folder) {
                                        ? fs::file_time_type{}
                                        : fs::last_write_time(kept_->summary.first, firstError);
         if (!firstError && firstModified == kept_->firstModified) {
-            return kept_->summary;
+            Summary kept = kept_->summary;
+            kept.firstTaken = takenOf(kept.first, firstModified);
+            return kept;
         }
     }
     Summary summary;
@@ -50,14 +97,12 @@ FolderListing::Summary FolderListing::summary(const QString& folder) {
     summary.count = static_cast<int>(photos.size());
     if (!photos.empty()) {
         summary.first = photos.front();
-        if (const auto info = workers::readPhoto(*pool_, summary.first, 0).info) {
-            summary.firstTaken = info->taken;
-        }
     }
     std::error_code firstError;
     const auto firstModified = summary.first.empty()
                                    ? fs::file_time_type{}
                                    : fs::last_write_time(summary.first, firstError);
+    summary.firstTaken = takenOf(summary.first, firstModified);
     const auto now = fs::file_time_type::clock::now();
     const bool settled = !error && !firstError && now - modified > settleTime &&
                          (summary.first.empty() || now - firstModified > settleTime);

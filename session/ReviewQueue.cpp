@@ -35,9 +35,12 @@ ReviewQueue::ReviewQueue(std::shared_ptr<workers::Pool> pool, QObject* parent,
                          PreviewReader readPreview)
     : QObject(parent)
     , pool_(std::move(pool))
-    , readPreview_(readPreview ? std::move(readPreview) : [pool = pool_](const fs::path& photo) {
-        return workers::readPhoto(*pool, photo, run::previewMaxPixels, false).preview;
-    })
+    , readPreview_(
+          readPreview
+              ? std::move(readPreview)
+              : [pool = pool_](
+                    const fs::path&
+                        photo) { return workers::readPhoto(*pool, photo, run::previewMaxPixels); })
     , writeQueue_(
           std::make_unique<SerialQueue>(QStringLiteral("Orvane.write"), QThread::NormalPriority))
     , previewQueue_(
@@ -197,9 +200,6 @@ bool ReviewQueue::load(int index) {
     ++previewGeneration_;
     std::optional<Ahead> ahead = takeAhead(path);
     const bool held = ahead && ahead->done;
-    const auto info = held ? ahead->info : workers::readPhoto(*pool_, photo, 0).info;
-    setPhotoInfo(info);
-    setPhotoSize(info ? info->pixelSize : Size{});
     // The old preview's pixels (up to 18 MB) are handed to the worker to be freed there:
     // returning that much memory costs the main thread milliseconds.
     Bitmap shown = std::exchange(preview_, Bitmap{});
@@ -208,27 +208,26 @@ bool ReviewQueue::load(int index) {
     }
     ++previewSerial_;
     if (held) {
-        currentTicket_ = ++tickets_; // nothing left to decode
-        showPreview(path, ahead->preview, true);
+        currentTicket_ = ++tickets_; // nothing left to read
+        showReading(path, std::move(ahead->info), ahead->preview, true);
         readAhead();
         return true;
     }
-    // Without a header there is nothing to wait for; the decode can only agree. Published even
-    // when the state stays: the sentence of an unreadable photo names the photo.
-    previewState_ = info ? PreviewState::loading : PreviewState::unreadable;
+    // Nothing is known of the photo until its worker reports. Published even when the state
+    // stays: it is another photo.
+    setPhotoInfo(std::nullopt);
+    setPhotoSize({});
+    previewState_ = PreviewState::loading;
     Q_EMIT previewChanged();
-    // A decode ahead already running is this photo's; else it is decoded on the preview worker.
+    // A reading ahead already running is this photo's; else it is read on the preview worker.
     currentTicket_ = ahead ? ahead->ticket : ++tickets_;
-    if (!info) {
-        previewDecoded(currentTicket_, path, std::nullopt);
-    }
     if (!ahead) {
         previewQueue_->post(
             [queue = QPointer(this), path, photo, ticket = currentTicket_, read = readPreview_] {
-                auto decoded = read(photo);
-                postToMainThread([queue, ticket, path, decoded = std::move(decoded)] {
+                workers::PhotoReading reading = read(photo);
+                postToMainThread([queue, ticket, path, reading = std::move(reading)] {
                     if (queue) {
-                        queue->previewDecoded(ticket, path, decoded);
+                        queue->previewDecoded(ticket, path, reading.preview, reading.info);
                     }
                 });
             });
@@ -239,7 +238,7 @@ bool ReviewQueue::load(int index) {
 void ReviewQueue::previewDecoded(int ticket, const QString& photo, std::optional<Bitmap> decoded,
                                  std::optional<PhotoInfo> info) {
     if (ticket == currentTicket_) {
-        showPreview(photo, decoded);
+        showReading(photo, std::move(info), decoded);
         readAhead(); // the current photo is done with: the next one's turn
     } else if (ahead_ && ahead_->ticket == ticket) {
         ahead_->done = true;
@@ -247,6 +246,14 @@ void ReviewQueue::previewDecoded(int ticket, const QString& photo, std::optional
         ahead_->preview = std::move(decoded);
     }
     // Otherwise another photo is asked for now.
+}
+
+void ReviewQueue::showReading(const QString& photo, std::optional<PhotoInfo> info,
+                              const std::optional<Bitmap>& decoded, bool anotherPhoto) {
+    setPhotoInfo(info);
+    setPhotoSize(info ? info->pixelSize : Size{});
+    // Pixels without facts are not shown: a photo on the stage always has its size.
+    showPreview(photo, info ? decoded : std::nullopt, anotherPhoto);
 }
 
 void ReviewQueue::showPreview(const QString& photo, const std::optional<Bitmap>& decoded,
@@ -290,25 +297,22 @@ void ReviewQueue::readAhead() {
     const int ticket = ++tickets_;
     ahead_ = Ahead{.photo = next, .ticket = ticket, .stamp = stampOf(next)};
     aheadWanted_->store(ticket);
-    aheadQueue_->post([queue = QPointer(this), wanted = aheadWanted_, ticket, next,
-                       read = readPreview_, pool = pool_] {
-        int queued = ticket;
-        if (!wanted->compare_exchange_strong(queued, -ticket)) {
-            return; // dropped, or taken back to be decoded on the preview worker
-        }
-        const fs::path photo = toPath(next);
-        auto info = workers::readPhoto(*pool, photo, 0).info;
-        auto decoded = read(photo);
-        if (wanted->load() != -ticket) {
-            return; // dropped meanwhile: its pixels are freed here, off the main thread
-        }
-        postToMainThread(
-            [queue, ticket, next, info = std::move(info), decoded = std::move(decoded)] {
+    aheadQueue_->post(
+        [queue = QPointer(this), wanted = aheadWanted_, ticket, next, read = readPreview_] {
+            int queued = ticket;
+            if (!wanted->compare_exchange_strong(queued, -ticket)) {
+                return; // dropped, or taken back to be decoded on the preview worker
+            }
+            workers::PhotoReading reading = read(toPath(next));
+            if (wanted->load() != -ticket) {
+                return; // dropped meanwhile: its pixels are freed here, off the main thread
+            }
+            postToMainThread([queue, ticket, next, reading = std::move(reading)] {
                 if (queue) {
-                    queue->previewDecoded(ticket, next, decoded, info);
+                    queue->previewDecoded(ticket, next, reading.preview, reading.info);
                 }
             });
-    });
+        });
 }
 
 std::optional<ReviewQueue::Ahead> ReviewQueue::takeAhead(const QString& photo) {

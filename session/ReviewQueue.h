@@ -27,10 +27,11 @@ class SerialQueue;
 
 // The photos of a run and the way through them: which one is under review with its size, facts
 // and preview, what became of each (stamped, skipped, or failed with the sentence why), and the
-// copies being written. Every photo is read and stamped by the workers of the pool it is given.
-// Previews are asked for on one background thread and copies on another; once the current
-// photo's preview is in, the next photo's is asked for ahead on a third, so that moving on
-// shows it at once. All report back on the main thread, where this object lives.
+// copies being written. Every photo is read and stamped by the workers of the pool it is given;
+// this object never waits for one. A photo's facts and preview are read together on one
+// background thread and copies written on another; once the current photo's reading is in, the
+// next photo's is asked for ahead on a third, so that moving on shows it at once. All report
+// back on the main thread, where this object lives.
 class ReviewQueue : public QObject {
     Q_OBJECT
 
@@ -42,10 +43,12 @@ public:
     // How far the current photo has come: its preview being decoded, shown, or not readable.
     enum class PreviewState { loading, shown, unreadable };
 
-    // Decodes a photo's preview, or finds it unreadable; called on the background threads.
-    using PreviewReader = std::function<std::optional<Bitmap>(const std::filesystem::path&)>;
+    // Reads a photo's facts and its preview, each absent when it cannot be read; called on the
+    // background threads.
+    using PreviewReader = std::function<workers::PhotoReading(const std::filesystem::path&)>;
 
-    // `readPreview` defaults to the preview at the stage's size, read by a worker of `pool`.
+    // `readPreview` defaults to the facts and the preview at the stage's size, read together by
+    // a worker of `pool`.
     explicit ReviewQueue(std::shared_ptr<workers::Pool> pool, QObject* parent = nullptr,
                          PreviewReader readPreview = {});
     // Does not wait: queued writes still finish; their reports, like those of previews in
@@ -87,13 +90,16 @@ public:
     // Leaves the run: no photos, no preview; a decode still in flight is dropped.
     void end();
 
-    // Shows the photo at `index`: its size and facts now, its preview when decoded. A photo that
-    // cannot be read fails with the engine's sentence. False, and nothing changes, outside the
-    // run.
+    // Shows the photo at `index`, returning at once: its size, facts and preview arrive together
+    // (at once when they were read ahead); until then it is loading, with no size and no facts.
+    // A photo that cannot be read fails with the engine's sentence. False, and nothing changes,
+    // outside the run.
     bool load(int index);
 
     // Where the photo's copy goes: the name it was given, or the pattern's name numbered past
-    // the other photos' (and, under keepBoth, past the files on disk).
+    // the other photos' (and, under keepBoth, past the files on disk). The shown photo's day is
+    // the one read with its preview; any other photo's is read by a worker and waited for, so
+    // the main thread only ever asks about the photo it has shown.
     QString outputPath(const QString& photo, const run::Naming& naming) const;
 
     // The copy of `photo` to write now: at outputPath, with `placement` and `jpegCopies`, and
@@ -156,10 +162,13 @@ private:
     void setErrorMessage(const QString& message, const QString& photo = {});
     // A photo shown again, or written at last: its error has been seen to.
     void clearErrorOf(const QString& photo);
-    // A decode's report: the current preview when `ticket` is the current photo's, held for
-    // later when it is the one ahead's, else dropped.
+    // A reading's report: the current photo's facts and preview when `ticket` is the current
+    // photo's, held for later when it is the one ahead's, else dropped.
     void previewDecoded(int ticket, const QString& photo, std::optional<Bitmap> decoded,
-                        std::optional<PhotoInfo> info = std::nullopt);
+                        std::optional<PhotoInfo> info);
+    // The current photo's facts and preview, as read, published together.
+    void showReading(const QString& photo, std::optional<PhotoInfo> info,
+                     const std::optional<Bitmap>& decoded, bool anotherPhoto = false);
     // The current photo's preview, decoded or not, on the stage.
     void showPreview(const QString& photo, const std::optional<Bitmap>& decoded,
                      bool anotherPhoto = false);

@@ -27,6 +27,13 @@ Session::Session(Services services, QObject* parent)
     , queue_(new ReviewQueue(pool_, this))
     , markRasters_(new MarkRasters(this))
     , markLoader_(std::make_unique<MarkLoader>(pool_)) {
+    connect(listing_.get(), &FolderListing::firstTakenRead, this, &Session::namingExampleChanged);
+    // A photo's size is known only once its worker has read it, after `load` has returned.
+    connect(queue_, &ReviewQueue::photoSizeChanged, this, [this] {
+        if (!loading_) {
+            editor_->setPhoto(markFacts_, queue_->photoSize(), editor_->history());
+        }
+    });
     restore();
 }
 
@@ -260,7 +267,10 @@ void Session::reset() {
 // ---- Review
 
 void Session::load(int index) {
-    if (!queue_->load(index)) {
+    loading_ = true;
+    const bool loaded = queue_->load(index);
+    loading_ = false;
+    if (!loaded) {
         return;
     }
     const auto kept = stampedWith_.constFind(currentPhoto());

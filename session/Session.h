@@ -96,6 +96,8 @@ public:
     void chooseOutputFolder();
     void useDefaultOutputFolder();
     QString defaultOutputPath() const;
+    // The name the folder's first photo would be given; its day is read in the background, and
+    // namingExampleChanged says when the example may read differently.
     QString namingExample();
     bool canStart() const;
     void start();
@@ -103,7 +105,8 @@ public:
 
     // Review. `load` shows the photo at `index`: a photo stamped in this run with the placement
     // and history it was stamped with, any other with the placement carried on to it; nothing
-    // outside the run.
+    // outside the run. It does not wait for the photo to be read: the placement is fitted to the
+    // photo's size when that arrives.
     void load(int index);
     // Stamps the photo on the stage and moves on. Nothing while its preview is still loading:
     // only a photo the user has seen is stamped. A photo that cannot be read is skipped.
@@ -135,6 +138,7 @@ Q_SIGNALS:
     void jpegCopiesChanged();
     void showHelpChanged();
     void setupMessageChanged();
+    void namingExampleChanged();
 
 private:
     struct KeyCommand;
@@ -178,6 +182,7 @@ private:
     QHash<QString, PlacementEditor::History> stampedWith_;
     mutable std::optional<std::pair<ColorSample, MarkColor>> colorSample_;
     QObject* keyMonitor_ = nullptr;
+    bool loading_ = false; // the editor is given the photo once `load` is done with it
 
     std::unique_ptr<Settings> settings_;
     std::shared_ptr<Chooser> chooser_;

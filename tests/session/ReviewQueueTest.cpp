@@ -15,11 +15,11 @@ namespace {
 using PhotoStatus = ReviewQueue::PhotoStatus;
 using PreviewState = ReviewQueue::PreviewState;
 
-// Decodes previews as the engine does, counting the decodes of each photo by name, and holds
-// those of one photo until let go.
+// Reads facts and previews as the engine does, counting the readings of each photo by name, and
+// holds those of one photo until let go.
 class CountingReader {
 public:
-    std::optional<Bitmap> read(const std::filesystem::path& photo) {
+    workers::PhotoReading read(const std::filesystem::path& photo) {
         {
             std::unique_lock lock(mutex_);
             const std::string name = photo.filename().string();
@@ -30,7 +30,7 @@ public:
                 holding_ = false;
             }
         }
-        return photo::preview(photo, run::previewMaxPixels);
+        return {photo::info(photo), photo::preview(photo, run::previewMaxPixels)};
     }
     ReviewQueue::PreviewReader reader(const std::shared_ptr<CountingReader>& self) {
         return [self](const std::filesystem::path& photo) { return self->read(photo); };
@@ -103,27 +103,30 @@ TEST_F(ReviewQueueTest, LoadingShowsThePhotoAndItsPreview) {
     EXPECT_EQ(queue.index(), 0);
     ASSERT_TRUE(queue.load(1));
     EXPECT_EQ(queue.currentPhoto(), qpath(trip / "b.jpg"));
-    EXPECT_EQ(queue.photoSize(), (Size{1200, 800}));
     EXPECT_TRUE(queue.atLast());
+    // Its facts come with its preview, read by a worker while the main thread goes on.
     EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::loading);
+    EXPECT_EQ(queue.photoSize(), Size{});
+    EXPECT_FALSE(queue.photoInfo().has_value());
     queue.waitUntilIdle();
+    EXPECT_EQ(queue.photoSize(), (Size{1200, 800}));
+    ASSERT_TRUE(queue.photoInfo().has_value());
+    EXPECT_EQ(queue.photoInfo()->pixelSize, (Size{1200, 800}));
     EXPECT_FALSE(queue.preview().empty());
     EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::shown);
     EXPECT_TRUE(queue.previewProblem().isEmpty());
     EXPECT_TRUE(queue.statuses().isEmpty());
 }
 
-// Whether its header fails or only its pixels, a photo that cannot be read fails with the
-// engine's sentence as soon as that is known; one without a header never waits for a decode.
+// Whether its header fails or only its pixels, a photo that cannot be read is loading until its
+// worker reports, then fails with the engine's sentence.
 TEST_F(ReviewQueueTest, APhotoThatCannotBeReadFailsWithTheEnginesSentence) {
     const struct {
         const char* name;
         std::string bytes;
-        ReviewQueue::PreviewState atFirst;
     } cases[] = {
-        {"c-fake.jpg", "a text file, not a photo", ReviewQueue::PreviewState::unreadable},
-        {"d-tables.jpg", jpegWithTableFault(JpegTableFault::undefinedHuffmanOfScan),
-         ReviewQueue::PreviewState::loading},
+        {"c-fake.jpg", "a text file, not a photo"},
+        {"d-tables.jpg", jpegWithTableFault(JpegTableFault::undefinedHuffmanOfScan)},
     };
     QStringList photos{qpath(trip / "a.jpg")};
     for (const auto& c : cases) {
@@ -137,7 +140,7 @@ TEST_F(ReviewQueueTest, APhotoThatCannotBeReadFailsWithTheEnginesSentence) {
         const QString photo = qpath(trip / c.name);
         queue.load(0);
         queue.load(static_cast<int>(i) + 1); // a jump: nothing was decoded ahead of it
-        EXPECT_EQ(queue.previewState(), c.atFirst);
+        EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::loading);
         queue.waitUntilIdle();
         const QString sentence = QStringLiteral("Could not read %1.").arg(c.name);
         EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::unreadable);
@@ -216,8 +219,9 @@ TEST_F(ReviewQueueTest, TheNextPhotosPreviewIsDecodedAheadAndShownWithoutANewDec
     originals[trip / "c.jpg"] = readFile(trip / "c.jpg");
     ahead.load(2);
     EXPECT_EQ(ahead.previewState(), PreviewState::loading);
-    EXPECT_EQ(ahead.photoSize(), (Size{200, 300}));
+    EXPECT_EQ(ahead.photoSize(), Size{});
     ahead.waitUntilIdle();
+    EXPECT_EQ(ahead.photoSize(), (Size{200, 300}));
     EXPECT_EQ(reader->decodes("c.jpg"), 2);
     EXPECT_GT(ahead.preview().height, ahead.preview().width);
     EXPECT_TRUE(ahead.photoAhead().isEmpty()); // nothing after the last photo

@@ -74,9 +74,13 @@ TEST_F(SessionTest, GoingBackShowsThePlacementAPhotoWasStampedWithAndItsHistory)
     EXPECT_FALSE(editor.canUndo());
 
     session->back(); // b
-    EXPECT_EQ(size(), 47);
-    ASSERT_EQ(editor.undoStack().size(), 1u);
-    EXPECT_EQ(editor.undoStack().back().sizePercent, 30);
+    for (const bool arrived : {false, true}) {
+        SCOPED_TRACE(arrived ? "its size arrived" : "its size not read yet");
+        EXPECT_EQ(size(), 47);
+        ASSERT_EQ(editor.undoStack().size(), 1u);
+        EXPECT_EQ(editor.undoStack().back().sizePercent, 30);
+        session->queue().waitUntilIdle();
+    }
     session->back(); // a
     EXPECT_EQ(size(), 30);
     ASSERT_EQ(editor.undoStack().size(), 1u);
@@ -98,6 +102,34 @@ TEST_F(SessionTest, GoingBackShowsThePlacementAPhotoWasStampedWithAndItsHistory)
     ASSERT_EQ(editor.undoStack().size(), 2u);
     EXPECT_EQ(editor.undoStack().back().sizePercent, 30);
     session->queue().waitUntilIdle();
+}
+
+// A photo's size is read after it is shown: the placement carried on to it is fitted to the
+// photo once its size arrives, and an edit made meanwhile is kept.
+TEST_F(SessionTest, ThePlacementIsFittedToThePhotoWhenItsSizeArrives) {
+    const auto trip = makeTrip({"a.jpg", "b.jpg", "c.jpg"});
+    writeGreyPhoto(trip / "c.jpg", 200, 600); // tall, unlike a
+    originals[trip / "c.jpg"] = readFile(trip / "c.jpg");
+    const auto session = makeSession();
+    session->start();
+    session->queue().waitUntilIdle();
+    PlacementEditor& editor = session->editor();
+    Placement wide = editor.placement();
+    wide.sizePercent = 60;
+    wide.centerX = 0.75;
+    wide.centerY = 0.5;
+    editor.change(wide);
+    ASSERT_EQ(editor.placement(), wide); // fits the landscape photo
+
+    session->jump(2); // a jump: nothing was read ahead of it
+    ASSERT_EQ(session->queue().photoSize(), Size{});
+    EXPECT_EQ(editor.placement(), wide);
+    editor.pushUndo(); // an edit while the photo is read
+    session->queue().waitUntilIdle();
+    ASSERT_EQ(session->queue().photoSize(), (Size{200, 600}));
+    EXPECT_EQ(editor.placement(), session->markFacts()->clamped(wide, {200, 600}));
+    EXPECT_NE(editor.placement(), wide);
+    EXPECT_EQ(editor.undoStack().size(), 1u);
 }
 
 TEST_F(SessionTest, AMarkThatCannotBeRecolouredResolvesToWhite) {

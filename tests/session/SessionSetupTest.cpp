@@ -2,6 +2,8 @@
 #include "support/PhotoFixtures.h"
 #include "support/StampFixtures.h"
 
+#include <QSignalSpy>
+
 namespace orvane::test {
 namespace {
 
@@ -113,6 +115,8 @@ TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotoAndTheFolder) {
     EXPECT_EQ(session->namingExample(), "0.jpg");
 }
 
+// The first photo's day is read in the background, never waited for: the example has it once
+// it is in.
 TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotosDateRewrittenInPlace) {
     const fs::path folder = dir / "Alps";
     fs::create_directory(folder);
@@ -129,13 +133,19 @@ TEST_F(SessionTest, NamingExampleFollowsTheFirstPhotosDateRewrittenInPlace) {
     chooser->answers = {qpath(folder)};
     session->chooseFolder();
     session->setNamePattern("{date} {n}");
-    EXPECT_EQ(session->namingExample(), "2024-05-17 01.jpg");
+    const auto exampleOnceRead = [&] {
+        QSignalSpy read(session.get(), &Session::namingExampleChanged);
+        EXPECT_EQ(session->namingExample(), "undated 01.jpg");
+        EXPECT_TRUE(read.wait(30000));
+        return session->namingExample();
+    };
+    EXPECT_EQ(exampleOnceRead(), "2024-05-17 01.jpg");
 
     // The date rewritten in place: the folder's time does not move, the photo's does.
     dated("2025:01:02 08:30:00");
     fs::last_write_time(folder / "a.jpg", settled + std::chrono::seconds(1));
     fs::last_write_time(folder, settled);
-    EXPECT_EQ(session->namingExample(), "2025-01-02 01.jpg");
+    EXPECT_EQ(exampleOnceRead(), "2025-01-02 01.jpg");
 }
 
 TEST_F(SessionTest, CanStartNeedsBothAFolderAndAMark) {
@@ -223,11 +233,11 @@ TEST_F(SessionTest, StartEntersTheRunAtTheFirstPhoto) {
     EXPECT_EQ(session->queue().writtenCount(), 0);
     EXPECT_TRUE(session->editor().undoStack().empty());
     EXPECT_TRUE(session->editor().redoStack().empty());
-    EXPECT_EQ(session->queue().photoSize(), (Size{1200, 800}));
     ASSERT_TRUE(session->markFacts());
     EXPECT_TRUE(session->markFacts()->supportsColor);
     EXPECT_FALSE(fs::exists(dir / "Trip watermarked")); // the writer makes it with the first copy
     session->queue().waitUntilIdle();
+    EXPECT_EQ(session->queue().photoSize(), (Size{1200, 800}));
     EXPECT_FALSE(session->queue().preview().empty());
 }
 

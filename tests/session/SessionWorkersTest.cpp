@@ -3,6 +3,8 @@
 #include "engine/ExportError.h"
 #include "workers/Work.h"
 
+#include <QTest>
+#include <QTimer>
 #include <set>
 
 namespace orvane::test {
@@ -87,6 +89,40 @@ TEST_F(SessionTest, APhotoThatEndsItsWorkerFailsAloneWithItsSentence) {
     session->jump(0);
     waitForStage(queue);
     EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::shown);
+}
+
+// Moving to a photo never waits for its worker, not even for one that hangs: the photo shows as
+// loading, with no size, while the window goes on, and its sentence once the worker is ended.
+TEST_F(SessionTest, APhotoThatHangsItsWorkerNeverHoldsUpTheWindow) {
+    const fs::path trip = makeTrip({"a.jpg", "b.jpg", "trial-sleep.jpg"});
+    const auto session = makeSession(trialWorkers());
+    session->setShowHelp(false);
+    session->start();
+    ReviewQueue& queue = session->queue();
+    waitForStage(queue);
+
+    session->jump(2); // a jump: nothing was read ahead of it
+    EXPECT_EQ(queue.currentPhoto(), qpath(trip / "trial-sleep.jpg"));
+    EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::loading);
+    EXPECT_EQ(queue.photoSize(), Size{});
+    EXPECT_FALSE(queue.photoInfo().has_value());
+    EXPECT_TRUE(queue.previewProblem().isEmpty());
+    EXPECT_TRUE(queue.statuses().isEmpty());
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return turned; }));
+    session->handle(returnKey()); // nothing is stamped unseen
+    EXPECT_EQ(queue.index(), 2);
+    EXPECT_EQ(queue.pendingWrites(), 0);
+
+    waitForStage(queue);
+    EXPECT_EQ(queue.previewState(), ReviewQueue::PreviewState::unreadable);
+    EXPECT_EQ(queue.previewProblem(), QStringLiteral("Could not read trial-sleep.jpg."));
+    EXPECT_EQ(queue.photoSize(), Size{});
+    EXPECT_TRUE(session->handle(returnKey()));
+    EXPECT_EQ(session->phase(), Phase::done);
+    EXPECT_EQ(queue.statuses().value(qpath(trip / "trial-sleep.jpg")), PhotoStatus::failed);
+    EXPECT_EQ(queue.pendingWrites(), 0);
 }
 
 TEST_F(SessionTest, AMarkThatEndsItsWorkerIsRefusedOnSetup) {
